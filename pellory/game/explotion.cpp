@@ -1,0 +1,67 @@
+#include "explotion.h"
+
+#include <cmath>
+
+namespace {
+
+// Nearest integer with ties to the even neighbour (the default rounding mode), held in
+// 32 bits. A NaN gives 0 and anything beyond the 32-bit range saturates, so absurd
+// launch values cannot make the conversion undefined.
+std::int32_t RoundToInt32(long double v) {
+    if (std::isnan(v)) {
+        return 0;
+    }
+    const long double r = nearbyintl(v);
+    if (r >= 2147483648.0L) {
+        return std::numeric_limits<std::int32_t>::max();
+    }
+    if (r < -2147483648.0L) {
+        return std::numeric_limits<std::int32_t>::min();
+    }
+    return static_cast<std::int32_t>(r);
+}
+
+} // namespace
+
+void TPixel::Recalc() {
+    // Evaluated left to right in extended precision; cosine to x, sine to y.
+    OffsetX = RoundToInt32(cosl(LaunchAngle) * LaunchSpeed * Time);
+    OffsetY = RoundToInt32(sinl(LaunchAngle) * LaunchSpeed * Time - Gravity * Time * Time / 2);
+}
+
+void TPixel::SetGravity(long double gravity) {
+    Gravity = gravity;
+    Recalc();
+}
+
+bool TFlash::AddPixel(long double speed, long double angle) {
+    if (PixelCount >= Capacity) {
+        return false;
+    }
+    auto pixel = std::make_unique<TPixel>();
+    pixel->LaunchSpeed = speed;
+    pixel->LaunchAngle = angle;
+    Pixels[static_cast<std::size_t>(PixelCount)] = std::move(pixel);
+    ++PixelCount;
+    return true;
+}
+
+TPixel* TFlash::GetPixel(std::int32_t index) const {
+    if (index < 0 || index >= PixelCount) {
+        return nullptr;
+    }
+    return Pixels[static_cast<std::size_t>(index)].get();
+}
+
+void TFlash::Advance() {
+    for (std::int32_t i = 0; i < PixelCount; ++i) {
+        TPixel& p = *Pixels[static_cast<std::size_t>(i)];
+        // Time accumulates by repeated addition; the rounding of each sum is part of when
+        // a particle restarts.
+        p.Time = p.Time + TimeStep;
+        if (p.Time > static_cast<long double>(p.Lifetime)) {
+            p.Time = 0;
+        }
+        p.Recalc();
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// Particle burst: a set of particles thrown from one common origin on ballistic paths.
+// It only computes each particle's integer offset from the origin; drawing is up to its
+// user (the collectible items read the offsets as tenths of a pixel).
+//
+// Every fractional value is an x87 extended-precision float. Some results depend on that
+// precision: ten additions of 0.1L come to 1 + 2^-63, so a particle with lifetime 1
+// restarts on the tenth step, not the eleventh.
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the burst needs the 80-bit extended float (64-bit significand)");
+
+/// One particle. Offsets are in the burst's own units; OffsetY is positive upwards.
+class TPixel {
+public:
+    long double LaunchAngle = 0; ///< radians; 0 along +OffsetX, pi/2 along +OffsetY
+    long double LaunchSpeed = 0; ///< offset units per unit of time
+    std::int32_t OffsetX = 0;    ///< current offset from the origin
+    std::int32_t OffsetY = 0;    ///< current offset from the origin, up is positive
+    long double Time = 0;        ///< the particle's own clock
+    long double Gravity = 0.98L; ///< downward acceleration, offset units per time squared
+    std::int32_t ImageIndex = 0; ///< picture the user draws it with; never read here
+    std::int32_t Lifetime = 100; ///< once Time exceeds this, the particle starts again
+
+    /// Recomputes OffsetX and OffsetY from the launch values, Gravity and Time.
+    void Recalc();
+    /// Stores the gravity and recomputes the offsets.
+    void SetGravity(long double gravity);
+    void SetImageIndex(std::int32_t index) { ImageIndex = index; }
+    void SetLifetime(std::int32_t lifetime) { Lifetime = lifetime; }
+};
+
+/// A burst: owns up to Capacity particles in the order they were added. Nothing grows:
+/// the table is part of the object and each particle is allocated once, when added.
+class TFlash {
+public:
+    static constexpr std::int32_t Capacity = 32201;
+
+    std::array<std::unique_ptr<TPixel>, Capacity>
+        Pixels; ///< indices 0..PixelCount-1 hold particles
+    std::int32_t PixelCount = 0;
+    long double TimeStep = 0.1L; ///< time added to every particle by one Advance
+
+    /// Adds a particle with the default values and the given speed and angle (speed
+    /// first), at index PixelCount. Its offsets are not recomputed, so it reports (0, 0).
+    /// A full table stores nothing and returns false.
+    bool AddPixel(long double speed, long double angle);
+
+    /// The particle at index, or nullptr when index is not in 0..PixelCount-1.
+    TPixel* GetPixel(std::int32_t index) const;
+
+    /// Moves every particle on by one time step, restarting those past their lifetime.
+    void Advance();
+
+    void SetTimeStep(long double step) { TimeStep = step; }
+};
