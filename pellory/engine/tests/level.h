@@ -1,0 +1,91 @@
+// Small levels built in code, and ticks driven in the game's calling order.
+#pragma once
+
+#include "engine.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+
+namespace test {
+
+struct Seg {
+    int32_t X1, Y1, X2, Y2;
+};
+
+/// Adds the segments, in order, to a line set.
+template <typename Segs> void AddSegs(CLines& set, const Segs& segs) {
+    for (const Seg& s : segs) {
+        set.AddLine(CPoint{s.X1, s.Y1}, CPoint{s.X2, s.Y2});
+    }
+}
+inline void AddSegs(CLines& set, std::initializer_list<Seg> segs) {
+    AddSegs<std::initializer_list<Seg>>(set, segs);
+}
+
+/// Keys held at the end of the previous frame, consumed by the next Step.
+struct Keys {
+    bool Left = false;
+    bool Right = false;
+    bool Up = false;
+};
+inline constexpr Keys None{};
+inline constexpr Keys Left{true, false, false};
+inline constexpr Keys Right{false, true, false};
+inline constexpr Keys Up{false, false, true};
+inline constexpr Keys RightUp{false, true, true};
+inline constexpr Keys LeftRight{true, true, false};
+
+/// An engine set up the way the game sets it up: walker at (160, 1206) unless
+/// told otherwise, VerticalStep 4, WalkSpeed 5, a 640x480 view, the level
+/// measured after its lines are in.
+class Game {
+public:
+    explicit Game(std::initializer_list<Seg> segs, int32_t x = 160, int32_t y = 1206) {
+        AddSegs(*E, segs);
+        E->WalkerX = x;
+        E->WalkerY = y;
+        E->VerticalStep = 4;
+        E->WalkSpeed = 5;
+        E->ViewWidth = 640;
+        E->ViewHeight = 480;
+        E->MeasureLevel();
+    }
+
+    /// One frame of the player's move. The flags the game sets at the end of
+    /// a frame are set here at the start of the next one, which is the same
+    /// thing: Step is the first to read them.
+    void Tick(Keys k = None) {
+        E->RightKey = k.Right;
+        E->LeftKey = k.Left;
+        E->JumpKey = k.Up;
+        E->MoveMovers();
+        E->ProbeOffset = 12;
+        E->Step();
+        E->ResetInput();
+        E->UpdateCamera(CamX, CamY);
+    }
+
+    void Ticks(int n, Keys k = None) {
+        for (int i = 0; i < n; ++i) {
+            Tick(k);
+        }
+    }
+
+    /// Ticks (at most `limit`) until the walker stands on a line.
+    int TicksUntilOnGround(int limit = 1000, Keys k = None) {
+        for (int i = 1; i <= limit; ++i) {
+            Tick(k);
+            if (E->OnGround) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    std::unique_ptr<CEngine> E = std::make_unique<CEngine>();
+    int32_t CamX = 0;
+    int32_t CamY = 0;
+};
+
+} // namespace test

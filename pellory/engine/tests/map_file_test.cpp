@@ -1,0 +1,396 @@
+// The map file: records, round trip, file errors, the 2001-line limit,
+// truncated files, and saves that fail without tearing the old map.
+#include "engine.h"
+#include "level.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using test::AddSegs;
+
+namespace {
+
+struct Record {
+    int32_t f[7]; // X1, Y1, X2, Y2, TileX, TileY, TileIndex
+};
+
+std::vector<uint8_t> Encode(const std::vector<Record>& records) {
+    std::vector<uint8_t> out;
+    for (const Record& r : records) {
+        for (int32_t v : r.f) {
+            const auto u = static_cast<uint32_t>(v);
+            for (int b = 0; b < 4; ++b) {
+                out.push_back(static_cast<uint8_t>(u >> (8 * b)));
+            }
+        }
+    }
+    return out;
+}
+
+void ExpectLineIs(CLines& set, int32_t i, const Record& r) {
+    SCOPED_TRACE(testing::Message() << "line " << i);
+    const CLine* L = set.GetLine(i);
+    EXPECT_EQ(L->X1, r.f[0]);
+    EXPECT_EQ(L->Y1, r.f[1]);
+    EXPECT_EQ(L->X2, r.f[2]);
+    EXPECT_EQ(L->Y2, r.f[3]);
+    EXPECT_EQ(L->TileX, r.f[4]);
+    EXPECT_EQ(L->TileY, r.f[5]);
+    EXPECT_EQ(L->TileIndex, r.f[6]);
+}
+
+/// A fresh directory per test, removed afterwards.
+class MapFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/pellory-map-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir_, ec);
+    }
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        std::ofstream out(Path(name), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    std::vector<uint8_t> Read(const std::string& name) const {
+        std::ifstream in(Path(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_)) {
+            names.push_back(e.path().filename().string());
+        }
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+const std::vector<Record> kSample = {
+    {{0, 1300, 2000, 1300, 0, 1290, 3}},
+    {{400, 1200, 400, 1300, 392, 1200, 7}}, // a wall
+    {{400, 1300, 800, 1250, 400, 1250, 1}}, // joins the wall
+    {{400, 1250, 600, 1250, -5, 1, 2}},     // passes it
+    {{INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, -1, -2, INT32_MIN}},
+    {{9, 9, 9, 9, 0, 0, 0}}, // zero length
+};
+
+} // namespace
+
+TEST_F(MapFileTest, RecordsBecomeLines) {
+    Write("123.map", Encode(kSample));
+    CLines set;
+    set.LoadFromFile(Path("123.map"));
+    ASSERT_EQ(set.LineCount, static_cast<int32_t>(kSample.size()));
+    for (size_t i = 0; i < kSample.size(); ++i) {
+        ExpectLineIs(set, static_cast<int32_t>(i), kSample[i]);
+        EXPECT_EQ(set.GetLine(static_cast<int32_t>(i))->Index, static_cast<int32_t>(i));
+    }
+    // Wall flags and links are rebuilt while loading.
+    EXPECT_TRUE(set.GetLine(1)->IsWall);
+    EXPECT_EQ(set.GetLine(2)->LeftJoinWall, 1);
+    EXPECT_EQ(set.GetLine(3)->LeftPassWall, 1);
+    EXPECT_FALSE(set.GetLine(5)->IsWall);
+}
+
+TEST_F(MapFileTest, EmptyFileGivesEmptySet) {
+    Write("empty.map", {});
+    CLines set;
+    AddSegs(set, {{1, 2, 3, 4}});
+    set.LoadFromFile(Path("empty.map"));
+    EXPECT_EQ(set.LineCount, 0);
+    EXPECT_TRUE(set.Cleared);
+}
+
+TEST_F(MapFileTest, SaveLoadRoundTrip) {
+    Write("in.map", Encode(kSample));
+    CLines first;
+    first.LoadFromFile(Path("in.map"));
+    first.SaveToFile(Path("out.map"));
+    EXPECT_EQ(Read("out.map"), Encode(kSample));
+
+    CLines second;
+    second.LoadFromFile(Path("out.map"));
+    ASSERT_EQ(second.LineCount, first.LineCount);
+    for (int32_t i = 0; i < first.LineCount; ++i) {
+        SCOPED_TRACE(i);
+        const CLine* a = first.GetLine(i);
+        const CLine* b = second.GetLine(i);
+        EXPECT_EQ(b->X1, a->X1);
+        EXPECT_EQ(b->Y1, a->Y1);
+        EXPECT_EQ(b->X2, a->X2);
+        EXPECT_EQ(b->Y2, a->Y2);
+        EXPECT_EQ(b->TileX, a->TileX);
+        EXPECT_EQ(b->TileY, a->TileY);
+        EXPECT_EQ(b->TileIndex, a->TileIndex);
+        EXPECT_EQ(b->IsWall, a->IsWall);
+        EXPECT_EQ(b->LeftJoinWall, a->LeftJoinWall);
+        EXPECT_EQ(b->LeftPassWall, a->LeftPassWall);
+    }
+}
+
+TEST_F(MapFileTest, SaveReplacesOldMapAndKeepsItsMode) {
+    Write("123.map", Encode(kSample));
+    ASSERT_EQ(::chmod(Path("123.map").c_str(), 0640), 0);
+    CLines set;
+    AddSegs(set, {{1, 2, 3, 4}});
+    set.SaveToFile(Path("123.map"));
+    EXPECT_EQ(Read("123.map"), Encode({{{1, 2, 3, 4, 0, 0, 0}}}));
+    struct stat st {};
+    ASSERT_EQ(::stat(Path("123.map").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"123.map"}); // no temporary left
+
+    // Through a symbolic link the file it names is replaced; the link stays.
+    fs::create_symlink(Path("123.map"), Path("link.map"));
+    CLines two;
+    AddSegs(two, {{5, 6, 7, 8}, {9, 10, 11, 12}});
+    two.SaveToFile(Path("link.map"));
+    EXPECT_TRUE(fs::is_symlink(Path("link.map")));
+    EXPECT_EQ(Read("123.map").size(), 56u);
+}
+
+TEST_F(MapFileTest, LoadErrors) {
+    fs::create_directory(Path("dir.map"));
+    Write("plain", {1, 2, 3});
+    struct Case {
+        std::string path;
+        int code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {Path("missing.map"), ENOENT, "File not found"},
+        {Path("no-such-dir/123.map"), ENOENT, "File not found"},
+        {Path("dir.map"), EISDIR, "File access denied"},
+        {Path("plain/123.map"), ENOTDIR, "I/O error 20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        CLines set;
+        AddSegs(set, {{1, 2, 3, 4}});
+        try {
+            set.LoadFromFile(c.path);
+            ADD_FAILURE() << "no error";
+        } catch (const CInOutError& e) {
+            EXPECT_EQ(e.ErrorCode, c.code);
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        // The set was cleared before the file was opened.
+        EXPECT_EQ(set.LineCount, 0);
+    }
+}
+
+TEST_F(MapFileTest, UnreadableFileIsAccessDenied) {
+    Write("123.map", Encode(kSample));
+    ASSERT_EQ(::chmod(Path("123.map").c_str(), 0), 0);
+    if (::access(Path("123.map").c_str(), R_OK) == 0) {
+        GTEST_SKIP() << "running with privileges that read a mode-000 file (root)";
+    }
+    CLines set;
+    try {
+        set.LoadFromFile(Path("123.map"));
+        ADD_FAILURE() << "no error";
+    } catch (const CInOutError& e) {
+        EXPECT_EQ(e.ErrorCode, EACCES);
+        EXPECT_STREQ(e.what(), "File access denied");
+    }
+}
+
+TEST_F(MapFileTest, ReadOnlyMapLoads) {
+    Write("123.map", Encode(kSample));
+    ASSERT_EQ(::chmod(Path("123.map").c_str(), 0444), 0);
+    CLines set;
+    set.LoadFromFile(Path("123.map"));
+    EXPECT_EQ(set.LineCount, static_cast<int32_t>(kSample.size()));
+}
+
+TEST_F(MapFileTest, MessagesForCodes) {
+    EXPECT_EQ(CInOutError::MessageFor(ENOENT), "File not found");
+    EXPECT_EQ(CInOutError::MessageFor(EACCES), "File access denied");
+    EXPECT_EQ(CInOutError::MessageFor(EPERM), "File access denied");
+    EXPECT_EQ(CInOutError::MessageFor(EISDIR), "File access denied");
+    EXPECT_EQ(CInOutError::MessageFor(EIO), "I/O error 5");
+    EXPECT_EQ(CInOutError::MessageFor(ENOSPC), "I/O error 28");
+    const CInOutError e(ENOSPC);
+    EXPECT_EQ(e.ErrorCode, ENOSPC);
+    const std::runtime_error& base = e;
+    EXPECT_STREQ(base.what(), "I/O error 28");
+}
+
+TEST_F(MapFileTest, RecordLimit) {
+    struct Case {
+        int records;
+        bool rangeError;
+    };
+    const Case cases[] = {{2000, false}, {2001, false}, {2002, true}, {3000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.records);
+        std::vector<Record> recs;
+        for (int i = 0; i < c.records; ++i) {
+            recs.push_back({{i, -i, i + 1, 7, i * 2, i * 3, i % 50}});
+        }
+        Write("big.map", Encode(recs));
+        CLines set;
+        bool raised = false;
+        try {
+            set.LoadFromFile(Path("big.map"));
+        } catch (const CRangeError& e) {
+            raised = true;
+            EXPECT_STREQ(e.what(), "Range check error");
+        }
+        EXPECT_EQ(raised, c.rangeError);
+        // Whatever the file holds, the first 2001 lines are kept.
+        const int kept = std::min(c.records, 2001);
+        ASSERT_EQ(set.LineCount, kept);
+        ExpectLineIs(set, 0, recs[0]);
+        ExpectLineIs(set, kept - 1, recs[static_cast<size_t>(kept - 1)]);
+    }
+}
+
+TEST_F(MapFileTest, TrailingPartialRecordBecomesALine) {
+    // Two whole records, then k bytes of a third; the missing bytes read as 0.
+    const std::vector<Record> whole = {{{1, 2, 3, 4, 5, 6, 7}}, {{8, 9, 10, 11, 12, 13, 14}}};
+    const Record third{{-2, 0x01020304, 300, 400, 500, 600, 0x7F000123}};
+    struct Case {
+        size_t k;
+        Record expect;
+    };
+    const Case cases[] = {
+        {1, {{0xFE, 0, 0, 0, 0, 0, 0}}},             // one byte of X1 (-2 is FE FF FF FF)
+        {4, {{-2, 0, 0, 0, 0, 0, 0}}},               // X1 whole
+        {6, {{-2, 0x0304, 0, 0, 0, 0, 0}}},          // half of Y1
+        {16, {{-2, 0x01020304, 300, 400, 0, 0, 0}}}, // both end points, no tile
+        {27, {{-2, 0x01020304, 300, 400, 500, 600, 0x000123}}}, // top byte of TileIndex missing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.k);
+        std::vector<uint8_t> bytes = Encode(whole);
+        const std::vector<uint8_t> tail = Encode({third});
+        bytes.insert(bytes.end(), tail.begin(), tail.begin() + static_cast<long>(c.k));
+        Write("short.map", bytes);
+        CLines set;
+        set.LoadFromFile(Path("short.map"));
+        ASSERT_EQ(set.LineCount, 3);
+        ExpectLineIs(set, 0, whole[0]);
+        ExpectLineIs(set, 1, whole[1]);
+        ExpectLineIs(set, 2, c.expect);
+    }
+
+    // A file shorter than one record still gives one line.
+    CLines set;
+    const std::vector<uint8_t> three = {0x10, 0, 0};
+    set.LoadFromBytes(three);
+    ASSERT_EQ(set.LineCount, 1);
+    ExpectLineIs(set, 0, {{0x10, 0, 0, 0, 0, 0, 0}});
+}
+
+TEST_F(MapFileTest, SaveErrors) {
+    fs::create_directory(Path("dir.map"));
+    Write("plain", {1});
+    struct Case {
+        std::string path;
+        int code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {Path("dir.map"), EISDIR, "File access denied"},
+        {Path("no-such-dir/123.map"), ENOENT, "File not found"},
+        {Path("plain/123.map"), ENOTDIR, "I/O error 20"},
+        {"/dev/full", ENOSPC, "I/O error 28"}, // a device is written in place
+    };
+    CLines set;
+    AddSegs(set, {{1, 2, 3, 4}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            set.SaveToFile(c.path);
+            ADD_FAILURE() << "no error";
+        } catch (const CInOutError& e) {
+            EXPECT_EQ(e.ErrorCode, c.code);
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(Path("dir.map")));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+TEST_F(MapFileTest, FailedSaveLeavesOldMapWhole) {
+    const std::vector<uint8_t> old = Encode(kSample);
+    Write("123.map", old);
+    CLines set;
+    for (int32_t i = 0; i < 100; ++i) {
+        set.AddLine(CPoint{i, i}, CPoint{i + 1, i});
+    }
+
+    // Let writing fail part-way: files may not grow past 1000 bytes, and the
+    // signal that would stop the process becomes an EFBIG error instead.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    int code = 0;
+    std::string message;
+    try {
+        set.SaveToFile(Path("123.map"));
+    } catch (const CInOutError& e) {
+        code = e.ErrorCode;
+        message = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(code, EFBIG);
+    EXPECT_EQ(message, "I/O error 27");
+    EXPECT_EQ(Read("123.map"), old);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"123.map"}); // the temporary is gone
+}
+
+TEST_F(MapFileTest, WriteProtectedMapIsNotReplaced) {
+    const std::vector<uint8_t> old = Encode(kSample);
+    Write("123.map", old);
+    ASSERT_EQ(::chmod(Path("123.map").c_str(), 0444), 0);
+    if (::access(Path("123.map").c_str(), W_OK) == 0) {
+        GTEST_SKIP() << "running with privileges that write a read-only file (root)";
+    }
+    CLines set;
+    AddSegs(set, {{1, 2, 3, 4}});
+    try {
+        set.SaveToFile(Path("123.map"));
+        ADD_FAILURE() << "no error";
+    } catch (const CInOutError& e) {
+        EXPECT_STREQ(e.what(), "File access denied");
+    }
+    EXPECT_EQ(Read("123.map"), old);
+}
+
+TEST(MapBytesTest, LoadFromBytesMatchesSaveToBytes) {
+    std::vector<Record> recs;
+    for (int i = 0; i < 50; ++i) {
+        recs.push_back({{i * 1000003, -i * 7919, INT32_MAX - i, INT32_MIN + i, i, -i, i * i}});
+    }
+    const std::vector<uint8_t> bytes = Encode(recs);
+    CLines set;
+    set.LoadFromBytes(bytes);
+    EXPECT_EQ(set.SaveToBytes(), bytes);
+}
