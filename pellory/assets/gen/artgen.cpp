@@ -193,8 +193,8 @@ const Col StrataDark = C(116, 74, 42);
 
 // Underside of the grass, periodic over the 32-pixel tile width so tiles join.
 double grassBottom(double x) {
-    return GrassBase + 0.8 * std::sin(2 * Pi * 2 * x / 32) +
-           0.5 * std::sin(2 * Pi * 5 * x / 32 + 1);
+    return GrassBase + 0.6 * std::sin(2 * Pi * 2 * x / 32) +
+           0.4 * std::sin(2 * Pi * 5 * x / 32 + 1);
 }
 
 // Colour of ground at tile column x and depth d below the surface; depends only on x
@@ -330,6 +330,11 @@ void drawGround(Sheet& s, int ox, int oy, int h, const GroundTile& t, std::uint3
     });
     drawPebbles(s, ox, oy, t, seed);
 
+    // The surface row of every column, taken before anything pokes above it.
+    std::array<int, 32> tops{};
+    for (int x = 0; x < 32; ++x) {
+        tops[std::size_t(x)] = topRow(s, ox, oy, x, h);
+    }
     // Tiny blades above the surface, one or two pixels, kept off the tile edges.
     for (int i = 0; i < 6; ++i) {
         int x = 2 + int(rnd(seed, 100 + i) * 28);
@@ -339,7 +344,7 @@ void drawGround(Sheet& s, int ox, int oy, int h, const GroundTile& t, std::uint3
                 continue;
             }
         }
-        int top = topRow(s, ox, oy, x, h);
+        int top = tops[std::size_t(x)];
         if (top <= 0) {
             continue;
         }
@@ -352,7 +357,7 @@ void drawGround(Sheet& s, int ox, int oy, int h, const GroundTile& t, std::uint3
         static constexpr std::array<int, 3> xs{7, 17, 26};
         for (std::size_t i = 0; i < xs.size(); ++i) {
             int x = xs[i];
-            int top = topRow(s, ox, oy, x, h);
+            int top = tops[std::size_t(x)];
             if (top < 1) {
                 // the petal above the surface needs one row of room
                 top = 1;
@@ -432,11 +437,12 @@ void drawBlock(Sheet& s, int ox, int oy, bool brace, bool chamferTop) {
         double d1 = std::abs(x - y) / std::sqrt(2.0);
         double d2 = std::abs(x + y - 32) / std::sqrt(2.0);
         double d = std::min(d1, d2);
-        if (d < 3.2) {
-            Col c = grain(x + y, x - y, 2.0);
-            return d > 2.3 ? mix(c, WoodShade, 0.6) : c;
+        if (d < 3.4) {
+            Col c = mix(grain(x + y, x - y, 2.0), WoodLight, 0.2);
+            return d > 2.5 ? WoodGap : c;
         }
-        return mix(grain(x, y * 0.2, 3.1), WoodShade, 0.55);
+        // the boards behind the brace, in shadow
+        return mix(grain(x, y * 0.2, 3.1), C(170, 110, 36), 0.6);
     });
     if (!brace) {
         for (int plank = 0; plank < 3; ++plank) {
@@ -540,6 +546,10 @@ void drawBarSlope(Sheet& s, bool rising) {
 
 constexpr Rgb Black{0, 0, 0};
 
+// A foot tilt of Plant means: tilt the toe down just far enough to touch the ground (the
+// pushing-off foot of a stride).
+constexpr double Plant = 1000;
+
 struct Pose {
     double legA, kneeA, footA; // near leg: hip angle from vertical (+ forward), knee bend, toe tilt
     double legB, kneeB, footB; // far leg
@@ -550,11 +560,11 @@ struct Pose {
 
 // One full stride in five poses; pose 0 doubles as the standing pose.
 constexpr std::array<Pose, 5> Stride{{
-    {4, 3, 0, -4, 3, 0, -5, 12, 6, 12, 0},
-    {24, 3, -10, -22, 24, 32, -24, 20, 26, 36, 4},
-    {0, 6, 0, 8, 58, 24, -6, 16, 8, 22, 4},
-    {-22, 24, 32, 24, 3, -10, 26, 36, -24, 20, 4},
-    {8, 58, 24, 0, 6, 0, 8, 22, -6, 16, 4},
+    {4, 3, 0, -4, 3, 0, 10, 14, -10, 10, 0},
+    {24, 3, -10, -22, 20, Plant, -24, 20, 26, 36, 4},
+    {0, 6, 0, 8, 56, 16, -6, 16, 8, 22, 4},
+    {-22, 20, Plant, 24, 3, -10, 26, 36, -24, 20, 4},
+    {8, 56, 16, 0, 6, 0, 8, 22, -6, 16, 4},
 }};
 
 constexpr double Thigh = 17, Shin = 17, Foot = 6.5, Torso = 24, UpperArm = 13.5, Forearm = 12.5;
@@ -564,14 +574,25 @@ struct Leg {
     Vec hip, knee, ankle, toe, heel;
 };
 
+constexpr double LegWidth = 4.0, FootWidth = 3.2;
+
+void setFoot(Leg& l, double footDeg) {
+    Vec f{std::cos(footDeg * Pi / 180), std::sin(footDeg * Pi / 180)};
+    l.toe = l.ankle + f * Foot;
+    l.heel = l.ankle - f * 1.5;
+}
+
 Leg leg(double hipDeg, double kneeDeg, double footDeg) {
     Leg l;
     l.knee = dirDeg(hipDeg) * Thigh;
     l.ankle = l.knee + dirDeg(hipDeg - kneeDeg) * Shin;
-    Vec f{std::cos(footDeg * Pi / 180), std::sin(footDeg * Pi / 180)};
-    l.toe = l.ankle + f * Foot;
-    l.heel = l.ankle - f * 1.5;
+    setFoot(l, footDeg == Plant ? 0 : footDeg);
     return l;
+}
+
+// Lowest edge of a leg's strokes.
+double legBottom(const Leg& l) {
+    return std::max({l.ankle.y + LegWidth / 2, l.toe.y + FootWidth / 2, l.heel.y + FootWidth / 2});
 }
 
 struct Stroke {
@@ -583,14 +604,16 @@ void drawWalker(Sheet& s, int ox, const Pose& p, int dir) {
     // Build the figure relative to the hip, x forward, y down.
     Leg la = leg(p.legA, p.kneeA, p.footA);
     Leg lb = leg(p.legB, p.kneeB, p.footB);
-    double lowest = 0;
-    for (const Leg* l : {&la, &lb}) {
-        for (Vec v : {l->ankle, l->toe, l->heel}) {
-            lowest = std::max(lowest, v.y);
+    double lowest =
+        std::max(p.footA == Plant ? 0.0 : legBottom(la), p.footB == Plant ? 0.0 : legBottom(lb));
+    for (auto [l, tilt] : {std::pair{&la, p.footA}, std::pair{&lb, p.footB}}) {
+        if (tilt == Plant) {
+            double reach = (lowest - FootWidth / 2 - l->ankle.y) / Foot;
+            setFoot(*l, std::asin(std::clamp(reach, 0.0, 0.9)) * 180 / Pi);
         }
     }
-    // Feet rest on row 90: the sole's stroke covers rows 88..90.
-    const Vec hip{36.5, 89.5 - lowest};
+    // The feet rest on row 90: the lowest stroke edge is the top of row 91.
+    const Vec hip{36.5, 91.0 - lowest};
     Vec up{std::sin(p.lean * Pi / 180), -std::cos(p.lean * Pi / 180)};
     Vec neck = up * Torso;
     Vec shoulder = up * (Torso - 2.5);
@@ -630,7 +653,7 @@ void drawWalker(Sheet& s, int ox, const Pose& p, int dir) {
     };
     auto legStrokes = [&](const Leg& l) {
         return std::vector<Stroke>{
-            {l.hip, l.knee, 4.0}, {l.knee, l.ankle, 4.0}, {l.heel, l.toe, 3.2}};
+            {l.hip, l.knee, LegWidth}, {l.knee, l.ankle, LegWidth}, {l.heel, l.toe, FootWidth}};
     };
     auto armStrokes = [&](const std::array<Vec, 3>& a) {
         return std::vector<Stroke>{{a[0], a[1], 3.5}, {a[1], a[2], 3.5}};
@@ -728,8 +751,8 @@ void drawCherries(Sheet& s, int ox, double angle) {
     }
     // the leaf turns with the pair: seen edge-on it narrows
     double la = angle + Pi / 2;
-    Vec tip = joint + Vec{7.5 * std::cos(la), -1.0};
-    double width = 1.0 + 1.6 * std::abs(std::sin(la));
+    Vec tip = joint + Vec{7.5 * std::cos(la), -2.5};
+    double width = 0.7 + 1.4 * std::abs(std::sin(la));
     paint(s, ox, 0, ox + 24, 24, [&](double x, double y) -> std::optional<Col> {
         Vec ab = tip - joint;
         double l2 = dot(ab, ab);
@@ -740,7 +763,7 @@ void drawCherries(Sheet& s, int ox, double angle) {
         if (t <= 0 || t >= 1) {
             return std::nullopt;
         }
-        double w = width * std::sin(t * Pi);
+        double w = width * std::pow(std::sin(t * Pi), 0.7);
         if (segDist({x, y}, joint, tip) >= w) {
             return std::nullopt;
         }
@@ -764,11 +787,9 @@ void drawApple(Sheet& s, int ox, double angle) {
         double l = -0.5 * u - 0.55 * v + 0.67 * z;
         Col col = mix(C(44, 120, 34), C(150, 222, 70), clamp01(l * 1.1));
         // a blush and speckles on the skin turn with the apple
-        double lon = std::atan2(u, z) - angle;
-        double blush = std::cos(lon) * smooth(0.2, 0.9, z);
-        if (blush > 0.55) {
-            col = mix(col, C(214, 120, 44), (blush - 0.55) * 1.6);
-        }
+        // a sunlit patch on one side shows the turn: its centre moves round the axis
+        double patch = u * std::sin(-angle) + v * 0.15 + z * std::cos(-angle);
+        col = mix(col, C(222, 232, 110), smooth(0.78, 0.97, patch) * 0.6);
         for (int k = 0; k < 5; ++k) {
             double sl = k * 1.9 - angle;
             double sx = std::sin(sl) * 0.7, sz = std::cos(sl);
@@ -788,9 +809,9 @@ void drawApple(Sheet& s, int ox, double angle) {
         }
         return std::nullopt;
     });
-    Vec tip = Vec{stemTop.x + 6.5 * std::cos(angle), 3.0 - 1.5 * std::sin(angle)};
-    double width = 1.0 + 1.5 * std::abs(std::sin(angle));
-    Vec root{ox + 12.4, 3.0};
+    Vec tip = Vec{stemTop.x + 7.0 * std::cos(angle), 1.0 - 0.8 * std::sin(angle)};
+    double width = 0.7 + 1.3 * std::abs(std::sin(angle));
+    Vec root{ox + 12.4, 3.5};
     paint(s, ox, 0, ox + 24, 24, [&](double x, double y) -> std::optional<Col> {
         Vec ab = tip - root;
         double l2 = dot(ab, ab);
@@ -801,10 +822,10 @@ void drawApple(Sheet& s, int ox, double angle) {
         if (t <= 0 || t >= 1) {
             return std::nullopt;
         }
-        if (segDist({x, y}, root, tip) >= width * std::sin(t * Pi)) {
+        if (segDist({x, y}, root, tip) >= width * std::pow(std::sin(t * Pi), 0.7)) {
             return std::nullopt;
         }
-        return mix(C(40, 150, 50), C(110, 210, 80), t);
+        return mix(C(40, 150, 50), C(120, 214, 84), t);
     });
 }
 
