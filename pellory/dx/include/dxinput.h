@@ -1,0 +1,147 @@
+// The input component: 36 held states fed by the keyboard (through a table of
+// Windows virtual-key codes) and the first joystick.
+#pragma once
+
+#include "dxtypes.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+union SDL_Event;
+struct _SDL_Joystick;
+
+namespace dx {
+
+class TDXForm;
+
+/// The 36 input states: four directions, then buttons 1..32.
+enum TDXInputState {
+    isUp,
+    isDown,
+    isLeft,
+    isRight,
+    isButton1,
+    isButton2,
+    isButton3,
+    isButton4,
+    isButton5,
+    isButton6,
+    isButton7,
+    isButton8,
+    isButton9,
+    isButton10,
+    isButton11,
+    isButton12,
+    isButton13,
+    isButton14,
+    isButton15,
+    isButton16,
+    isButton17,
+    isButton18,
+    isButton19,
+    isButton20,
+    isButton21,
+    isButton22,
+    isButton23,
+    isButton24,
+    isButton25,
+    isButton26,
+    isButton27,
+    isButton28,
+    isButton29,
+    isButton30,
+    isButton31,
+    isButton32,
+};
+constexpr int InputStateCount = 36;
+using TDXInputStates = TSet<TDXInputState, InputStateCount>;
+
+/// Up to three Windows virtual-key codes per state; 0 is no key.
+using TKeyAssignList = std::array<std::array<std::int32_t, 3>, InputStateCount>;
+
+/// Windows virtual-key codes used by key bindings and by TDXForm::OnKeyDown.
+namespace vk {
+constexpr int Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, Control = 0x11, Menu = 0x12,
+              Pause = 0x13, Capital = 0x14, Escape = 0x1B, Space = 0x20, Prior = 0x21, Next = 0x22,
+              End = 0x23, Home = 0x24, Left = 0x25, Up = 0x26, Right = 0x27, Down = 0x28,
+              Insert = 0x2D, Delete = 0x2E, Numpad0 = 0x60, Multiply = 0x6A, Add = 0x6B,
+              Subtract = 0x6D, Decimal = 0x6E, Divide = 0x6F, F1 = 0x70, NumLock = 0x90,
+              Scroll = 0x91;
+/// 'A'..'Z' are 0x41..0x5A and '0'..'9' are 0x30..0x39; NumpadN is Numpad0 + N; Fn is F1 + n - 1.
+constexpr int Numpad(int n) {
+    return Numpad0 + n;
+}
+constexpr int F(int n) {
+    return F1 + n - 1;
+}
+} // namespace vk
+
+/// The SDL scancodes (as ints) of a virtual key: at most two (Enter is both the
+/// main and the keypad key, Shift both shift keys). Returns how many were written.
+int VirtualKeyToScancodes(int vk, std::array<int, 2>& scancodes);
+/// The virtual-key code of an SDL scancode, 0 for keys without one.
+int ScancodeToVirtualKey(int scancode);
+
+/// Held input states, read once per frame by Update().
+///
+/// A state is on while any of its bound keys is held, or while the joystick
+/// holds it: stick or hat up/down/left/right for states 0..3 (an axis counts
+/// beyond DeadZone percent of its range), buttons 1..32 for states 4..35.
+/// With ActiveOnly, nothing is read while the owning form has no focus.
+class TDXInput {
+public:
+    explicit TDXInput(TDXForm* owner = nullptr);
+    ~TDXInput();
+    TDXInput(const TDXInput&) = delete;
+    TDXInput& operator=(const TDXInput&) = delete;
+
+    TKeyAssignList KeyAssigns{};
+    bool ActiveOnly = true;
+    bool UseKeyboard = true;
+    bool UseJoystick = true;
+    /// The joystick's axes are scaled to -JoystickRange..+JoystickRange.
+    int JoystickRange = 1000;
+    /// Percent of the range around the centre in which an axis holds no state.
+    int DeadZone = 50;
+
+    /// States held as of the last Update().
+    TDXInputStates States;
+
+    /// Reads keyboard and joystick into States (or takes injected states).
+    void Update();
+
+    /// Seam for tests and scripted replays: the next Update() sets States to
+    /// exactly these instead of reading the devices.
+    void InjectStates(TDXInputStates states) { injected_ = states; }
+
+    /// Seam for tests: where key state comes from (SDL scancode -> held). By
+    /// default SDL's keyboard state, which the event loop keeps current.
+    std::function<bool(int scancode)> KeyboardSource;
+
+    /// Keeps the joystick current on device arrival or removal events.
+    void HandleEvent(const SDL_Event& e);
+    /// The joystick in use, if any.
+    bool JoystickAttached() const { return joystick_ != nullptr; }
+
+    /// The last joystick axis values after scaling (x, y), for inspection.
+    int AxisX() const { return axisX_; }
+    int AxisY() const { return axisY_; }
+
+private:
+    void CheckJoystick();
+    void CloseJoystick();
+    TDXInputStates ReadKeyboard() const;
+    TDXInputStates ReadJoystick();
+
+    TDXForm* owner_;
+    std::optional<TDXInputStates> injected_;
+    _SDL_Joystick* joystick_ = nullptr;
+    int joystickId_ = -1;
+    int axisX_ = 0;
+    int axisY_ = 0;
+    bool subsystem_ = false;
+};
+
+} // namespace dx

@@ -1,0 +1,217 @@
+#include "dxdraws.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace dx {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The screen's resolution the text sizes are given for.
+constexpr unsigned TextDpi = 96;
+// Rendered lines kept between frames; the text display changes once a second.
+constexpr std::size_t TextCacheSize = 16;
+
+bool IsFile(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+// Looks for a file of that name below dir, a few folders deep at most.
+fs::path FindBelow(const fs::path& dir, const std::string& name) {
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        return {};
+    }
+    fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it.depth() > 4) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->path().filename() == name && IsFile(it->path())) {
+            return it->path();
+        }
+    }
+    return {};
+}
+
+TFontFiles LocateFonts() {
+    std::vector<fs::path> roots = {"/usr/share/fonts", "/usr/local/share/fonts"};
+    if (const char* home = std::getenv("HOME")) {
+        roots.emplace_back(fs::path(home) / ".local/share/fonts");
+        roots.emplace_back(fs::path(home) / ".fonts");
+    }
+    // Faces in order of preference; the first one found decides the pair.
+    const std::pair<const char*, const char*> faces[] = {
+        {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"},
+        {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf"},
+        {"FreeSans.ttf", "FreeSansBold.ttf"},
+        {"NotoSans-Regular.ttf", "NotoSans-Bold.ttf"},
+    };
+    // The usual places first, so the common case needs no folder walk.
+    const char* knownDirs[] = {
+#ifdef PQ_FONT_DIR
+        PQ_FONT_DIR,
+#endif
+        "/usr/share/fonts/truetype/dejavu",
+        "/usr/share/fonts/dejavu",
+        "/usr/share/fonts/TTF",
+        "/usr/share/fonts/dejavu-sans-fonts",
+        "/usr/share/fonts/truetype/liberation",
+        "/usr/share/fonts/truetype/freefont",
+    };
+    for (const auto& [regular, bold] : faces) {
+        for (const char* dir : knownDirs) {
+            const fs::path r = fs::path(dir) / regular;
+            if (IsFile(r)) {
+                const fs::path b = fs::path(dir) / bold;
+                return {r.string(), IsFile(b) ? b.string() : std::string()};
+            }
+        }
+    }
+    for (const auto& [regular, bold] : faces) {
+        for (const auto& root : roots) {
+            const fs::path r = FindBelow(root, regular);
+            if (!r.empty()) {
+                const fs::path b = r.parent_path() / bold;
+                return {r.string(), IsFile(b) ? b.string() : std::string()};
+            }
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+const TFontFiles& FindFontFiles() {
+    static const TFontFiles files = LocateFonts();
+    return files;
+}
+
+TCanvas::~TCanvas() {
+    for (auto& t : texts_) {
+        SDL_FreeSurface(t.surface);
+    }
+    for (auto& f : fonts_) {
+        TTF_CloseFont(f.font);
+    }
+    if (ttfInit_) {
+        TTF_Quit();
+    }
+}
+
+_TTF_Font* TCanvas::FontFor(int size, bool bold) {
+    for (auto& f : fonts_) {
+        if (f.size == size && f.bold == bold) {
+            return f.font;
+        }
+    }
+    if (!ttfInit_) {
+        if (TTF_Init() != 0) {
+            throw EDXError(std::string("Cannot start the font library: ") + TTF_GetError());
+        }
+        ttfInit_ = true;
+    }
+    const TFontFiles& files = FindFontFiles();
+    if (files.Regular.empty()) {
+        return nullptr;
+    }
+    const bool boldFile = bold && !files.Bold.empty();
+    TTF_Font* font = TTF_OpenFontDPI(boldFile ? files.Bold.c_str() : files.Regular.c_str(),
+                                     std::max(size, 1), TextDpi, TextDpi);
+    if (font == nullptr) {
+        throw EDXError(std::string("Cannot open font: ") + TTF_GetError());
+    }
+    if (bold && !boldFile) {
+        // No bold face installed: let the renderer embolden the regular one.
+        TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+    }
+    fonts_.push_back({size, bold, font});
+    return font;
+}
+
+SDL_Surface* TCanvas::RenderCached(std::string_view text) {
+    ++useCounter_;
+    for (auto& t : texts_) {
+        if (t.size == Font.Size && t.style == Font.Style && t.color == Font.Color &&
+            t.text == text) {
+            t.lastUse = useCounter_;
+            return t.surface;
+        }
+    }
+    TTF_Font* font = FontFor(Font.Size, Font.Style.Contains(fsBold));
+    if (font == nullptr) {
+        if (fontMissingReported_) {
+            return nullptr;
+        }
+        fontMissingReported_ = true;
+        throw EDXError("No TrueType font found (install fonts-dejavu-core)");
+    }
+    int style = TTF_GetFontStyle(font) & TTF_STYLE_BOLD;
+    if (Font.Style.Contains(fsItalic)) {
+        style |= TTF_STYLE_ITALIC;
+    }
+    if (Font.Style.Contains(fsUnderline)) {
+        style |= TTF_STYLE_UNDERLINE;
+    }
+    if (Font.Style.Contains(fsStrikeOut)) {
+        style |= TTF_STYLE_STRIKETHROUGH;
+    }
+    if (TTF_GetFontStyle(font) != style) {
+        TTF_SetFontStyle(font, style);
+    }
+    const std::string line(text);
+    const SDL_Color color{static_cast<Uint8>(GetRValue(Font.Color)),
+                          static_cast<Uint8>(GetGValue(Font.Color)),
+                          static_cast<Uint8>(GetBValue(Font.Color)), 255};
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, line.c_str(), color);
+    if (rendered == nullptr) {
+        throw EDXError(std::string("Cannot draw text: ") + TTF_GetError());
+    }
+    if (texts_.size() >= TextCacheSize) {
+        auto oldest = std::min_element(texts_.begin(), texts_.end(),
+                                       [](auto& a, auto& b) { return a.lastUse < b.lastUse; });
+        SDL_FreeSurface(oldest->surface);
+        texts_.erase(oldest);
+    }
+    texts_.push_back({line, Font.Size, Font.Style, Font.Color, rendered, useCounter_});
+    return rendered;
+}
+
+void TCanvas::TextExtent(std::string_view text, int& width, int& height) {
+    width = 0;
+    height = 0;
+    if (text.empty()) {
+        return;
+    }
+    if (SDL_Surface* s = RenderCached(text)) {
+        width = s->w;
+        height = s->h;
+    }
+}
+
+void TCanvas::TextOut(int x, int y, std::string_view text) {
+    held_ = true;
+    if (text.empty()) {
+        return;
+    }
+    SDL_Surface* s = RenderCached(text);
+    if (s == nullptr) {
+        return;
+    }
+    SDL_Rect box{x, y, s->w, s->h};
+    if (Brush.Style == bsSolid) {
+        SDL_FillRect(target_, &box, ColorTo565(Brush.Color));
+    }
+    SDL_BlitSurface(s, nullptr, target_, &box);
+}
+
+} // namespace dx

@@ -1,0 +1,407 @@
+#include "dxclass.h"
+
+#include "dxdraws.h"
+#include "dxinput.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
+namespace dx {
+
+using std::chrono::milliseconds;
+
+namespace {
+
+std::int64_t WholeMs(TClock::Duration d) {
+    return std::chrono::duration_cast<milliseconds>(d).count();
+}
+
+// frames * 1000 / elapsedMs rounded to the nearest integer, halves to even,
+// in exact integer arithmetic.
+int RoundedRate(std::int64_t frames, std::int64_t elapsedMs) {
+    const std::int64_t n = frames * 1000;
+    std::int64_t q = n / elapsedMs;
+    const std::int64_t twice = 2 * (n % elapsedMs);
+    if (twice > elapsedMs || (twice == elapsedMs && (q % 2) != 0)) {
+        ++q;
+    }
+    return static_cast<int>(std::min<std::int64_t>(q, INT_MAX));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TDXTimer
+
+TDXTimer::TDXTimer(TDXForm* owner) : owner_(owner), clock_(&SystemClock()), pacer_(SystemClock()) {
+    lastTick_ = rateStart_ = clock_->Now();
+    if (owner_ != nullptr) {
+        owner_->timers_.push_back(this);
+    }
+}
+
+TDXTimer::~TDXTimer() {
+    if (owner_ != nullptr) {
+        TDXForm::Unregister(owner_->timers_, this);
+    }
+}
+
+void TDXTimer::SetEnabled(bool on) {
+    if (on && !enabled_) {
+        Activated();
+    }
+    enabled_ = on;
+}
+
+void TDXTimer::SetClock(TClock& clock) {
+    clock_ = &clock;
+    pacer_.SetClock(clock);
+    lastTick_ = rateStart_ = clock_->Now();
+    rateFrames_ = 0;
+}
+
+bool TDXTimer::Running() const {
+    return enabled_ && (!ActiveOnly || owner_ == nullptr || owner_->Active());
+}
+
+void TDXTimer::Activated() {
+    // Time spent paused or switching is no frame time: LagCount and the
+    // frame-rate count both start again from here.
+    lastTick_ = rateStart_ = clock_->Now();
+    rateFrames_ = 0;
+    pacer_.Reset();
+}
+
+void TDXTimer::Tick() {
+    const TClock::Duration now = clock_->Now();
+    const std::int64_t lag = std::clamp<std::int64_t>(WholeMs(now - lastTick_), 1, INT_MAX);
+    lastTick_ = now;
+    ++rateFrames_;
+    const std::int64_t elapsed = WholeMs(now - rateStart_);
+    if (elapsed >= 1000) {
+        frameRate_ = RoundedRate(rateFrames_, elapsed);
+        rateFrames_ = 0;
+        rateStart_ = now;
+    }
+    if (OnTimer) {
+        OnTimer(static_cast<int>(lag));
+    }
+}
+
+void TDXTimer::DoIdle() {
+    if (!Running()) {
+        return;
+    }
+    pacer_.Wait();
+    Tick();
+}
+
+// ---------------------------------------------------------------------------
+// TDXForm
+
+TDXForm::TDXForm() = default;
+
+TDXForm::~TDXForm() {
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+    }
+    if (videoInit_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+SDL_Window* TDXForm::Handle() {
+    if (window_ != nullptr) {
+        return window_;
+    }
+    if (!videoInit_) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            throw EDXError(SDL_GetError());
+        }
+        videoInit_ = true;
+    }
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (placement_.BorderStyle == bsSizeable) {
+        flags |= SDL_WINDOW_RESIZABLE;
+    } else {
+        flags |= SDL_WINDOW_BORDERLESS;
+    }
+    window_ = SDL_CreateWindow(caption_.c_str(), placement_.Left, placement_.Top,
+                               placement_.ClientWidth, placement_.ClientHeight, flags);
+    if (window_ == nullptr) {
+        throw EDXError(SDL_GetError());
+    }
+    return window_;
+}
+
+unsigned TDXForm::WindowID() const {
+    return window_ != nullptr ? SDL_GetWindowID(window_) : 0;
+}
+
+void TDXForm::SetCaption(const std::string& caption) {
+    caption_ = caption;
+    if (window_ != nullptr) {
+        SDL_SetWindowTitle(window_, caption_.c_str());
+    }
+}
+
+void TDXForm::SetBounds(int left, int top, int clientWidth, int clientHeight) {
+    placement_.Left = left;
+    placement_.Top = top;
+    placement_.ClientWidth = clientWidth;
+    placement_.ClientHeight = clientHeight;
+    ApplyPlacement();
+}
+
+void TDXForm::SetBorderStyle(TBorderStyle style) {
+    placement_.BorderStyle = style;
+    if (window_ != nullptr) {
+        SDL_SetWindowBordered(window_, style == bsNone ? SDL_FALSE : SDL_TRUE);
+        SDL_SetWindowResizable(window_, style == bsSizeable ? SDL_TRUE : SDL_FALSE);
+    }
+}
+
+void TDXForm::StoreWindow() {
+    stored_ = placement_;
+    if (window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0) {
+        SDL_GetWindowPosition(window_, &stored_.Left, &stored_.Top);
+        SDL_GetWindowSize(window_, &stored_.ClientWidth, &stored_.ClientHeight);
+    }
+    hasStored_ = true;
+}
+
+void TDXForm::RestoreWindow() {
+    if (!hasStored_) {
+        return;
+    }
+    placement_ = stored_;
+    ApplyPlacement();
+}
+
+void TDXForm::ApplyPlacement() {
+    // In full screen the placement waits for the return to the window.
+    if (window_ == nullptr || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) {
+        return;
+    }
+    SetBorderStyle(placement_.BorderStyle);
+    SDL_SetWindowSize(window_, placement_.ClientWidth, placement_.ClientHeight);
+    SDL_SetWindowPosition(window_, placement_.Left, placement_.Top);
+}
+
+void TDXForm::Show() {
+    Handle();
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    shown_ = true;
+    for (TDXDraw* draw : std::vector<TDXDraw*>(draws_)) {
+        if (draw->AutoInitialize && !draw->Initialized()) {
+            draw->Initialize();
+        }
+    }
+}
+
+void TDXForm::SetActive(bool active) {
+    if (active && !active_) {
+        for (TDXTimer* t : timers_) {
+            t->Activated();
+        }
+    }
+    active_ = active;
+}
+
+void TDXForm::HandleEvent(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+        Close();
+        break;
+    case SDL_WINDOWEVENT:
+        if (window_ == nullptr || e.window.windowID != SDL_GetWindowID(window_)) {
+            break;
+        }
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            SetActive(true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            SetActive(false);
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            Close();
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_EXPOSED:
+            if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0) {
+                SDL_GetWindowPosition(window_, &placement_.Left, &placement_.Top);
+                SDL_GetWindowSize(window_, &placement_.ClientWidth, &placement_.ClientHeight);
+            }
+            if (e.window.event != SDL_WINDOWEVENT_MOVED) {
+                for (TDXDraw* draw : draws_) {
+                    draw->Repaint();
+                }
+            }
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_KEYDOWN:
+        DoKeyDown(e);
+        break;
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED:
+        for (TDXInput* input : inputs_) {
+            input->HandleEvent(e);
+        }
+        break;
+    case SDL_RENDER_DEVICE_RESET:
+        for (TDXDraw* draw : draws_) {
+            draw->SurfaceLost();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TDXForm::DoKeyDown(const SDL_Event& e) {
+    const int code = ScancodeToVirtualKey(e.key.keysym.scancode);
+    if (code == 0) {
+        return;
+    }
+    TShiftState shift;
+    if ((e.key.keysym.mod & KMOD_SHIFT) != 0) {
+        shift += ssShift;
+    }
+    if ((e.key.keysym.mod & KMOD_ALT) != 0) {
+        shift += ssAlt;
+    }
+    if ((e.key.keysym.mod & KMOD_CTRL) != 0) {
+        shift += ssCtrl;
+    }
+    Word key = static_cast<Word>(code);
+    if (OnKeyDown) {
+        OnKeyDown(key, shift);
+    }
+}
+
+bool TDXForm::Idle() {
+    bool any = false;
+    for (TDXTimer* t : std::vector<TDXTimer*>(timers_)) {
+        if (t->Running()) {
+            any = true;
+            t->DoIdle();
+        }
+    }
+    return any;
+}
+
+std::optional<TClock::Duration> TDXForm::IdleWait() const {
+    std::optional<TClock::Duration> wait;
+    for (const TDXTimer* t : timers_) {
+        if (t->Running()) {
+            const TClock::Duration d = t->Pacer().TimeUntilDue();
+            wait = wait ? std::min(*wait, d) : d;
+        }
+    }
+    return wait;
+}
+
+void TDXForm::FinalizeSurfaces() {
+    for (TDXDraw* draw : std::vector<TDXDraw*>(draws_)) {
+        draw->Finalize();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TApplication
+
+namespace {
+constexpr Uint32 AppSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_JOYSTICK;
+}
+
+TApplication::TApplication() {
+    if (SDL_InitSubSystem(AppSubsystems) != 0) {
+        throw EDXError(SDL_GetError());
+    }
+    // Keys are read as keys; no text input or on-screen keyboard.
+    SDL_StopTextInput();
+    ErrorBox = [this](const std::string& message) {
+        SDL_Window* parent = nullptr;
+        if (running_ != nullptr && running_->HandleAllocated()) {
+            parent = running_->Handle();
+        }
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Title.c_str(), message.c_str(),
+                                     parent) != 0) {
+            std::fprintf(stderr, "%s: %s\n", Title.c_str(), message.c_str());
+        }
+    };
+}
+
+TApplication::~TApplication() {
+    forms_.clear();
+    SDL_QuitSubSystem(AppSubsystems);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
+        SDL_Quit();
+    }
+}
+
+void TApplication::ShowError(const std::string& message) {
+    if (ErrorBox) {
+        ErrorBox(message);
+    }
+}
+
+void TApplication::Dispatch(TDXForm& form, const SDL_Event& e) {
+    Guard([&] { form.HandleEvent(e); });
+}
+
+bool TApplication::ProcessMessages(TDXForm& form) {
+    SDL_Event e;
+    while (!form.Closed() && SDL_PollEvent(&e) != 0) {
+        Dispatch(form, e);
+    }
+    return !form.Closed();
+}
+
+void TApplication::Idle(TDXForm& form) {
+    Guard([&] { form.Idle(); });
+}
+
+void TApplication::Run() {
+    if (TDXForm* form = MainForm()) {
+        Run(*form);
+    }
+}
+
+void TApplication::Run(TDXForm& form) {
+    running_ = &form;
+    Guard([&] { form.Show(); });
+    while (ProcessMessages(form)) {
+        const std::optional<TClock::Duration> wait = form.IdleWait();
+        SDL_Event e;
+        if (!wait) {
+            // Nothing to tick (paused or no surface): sleep until something happens.
+            if (SDL_WaitEvent(&e) != 0) {
+                Dispatch(form, e);
+            }
+            continue;
+        }
+        // Stay responsive while the next frame is not due: wait for events up
+        // to a millisecond before the deadline, the pacer sleeps the rest.
+        const std::int64_t ms = WholeMs(*wait) - 1;
+        if (ms > 0 &&
+            SDL_WaitEventTimeout(&e, static_cast<int>(std::min<std::int64_t>(ms, 1000)))) {
+            Dispatch(form, e);
+            continue;
+        }
+        Idle(form);
+    }
+    Guard([&] { form.FinalizeSurfaces(); });
+    running_ = nullptr;
+}
+
+} // namespace dx

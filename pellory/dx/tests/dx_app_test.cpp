@@ -1,0 +1,248 @@
+// The application shell and the drawing surface's life on the dummy video driver.
+#include "dxclass.h"
+#include "dxdraws.h"
+#include "dxinput.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace dx;
+
+namespace {
+
+// A small game window in the shape the game uses.
+class TTestForm : public TDXForm {
+public:
+    TTestForm() {
+        SetCaption("Test");
+        DXDraw.OnInitializing = [this] { events.push_back("initializing"); };
+        DXDraw.OnInitialize = [this] {
+            events.push_back("initialize");
+            DXTimer.SetEnabled(true);
+        };
+        DXDraw.OnFinalize = [this] {
+            events.push_back("finalize");
+            DXTimer.SetEnabled(false);
+        };
+        DXTimer.SetClock(clock);
+        DXTimer.OnTimer = [this](int) {
+            ++frames;
+            if (!DXDraw.CanDraw()) {
+                return;
+            }
+            DXDraw.Surface().Fill(0xF800);
+            DXDraw.Flip();
+            if (frameAction) {
+                frameAction();
+            }
+        };
+        OnKeyDown = [this](Word& key, TShiftState shift) {
+            keys.push_back({key, shift});
+            if (keyAction) {
+                keyAction(key, shift);
+            }
+        };
+    }
+    TDXDraw DXDraw{this};
+    TDXTimer DXTimer{this};
+    TManualClock clock;
+    std::vector<std::string> events;
+    std::vector<std::pair<Word, TShiftState>> keys;
+    std::function<void()> frameAction;
+    std::function<void(Word, TShiftState)> keyAction;
+    int frames = 0;
+};
+
+struct AppRig {
+    TApplication app;
+    std::vector<std::string> errors;
+    AppRig() {
+        app.ErrorBox = [this](const std::string& m) { errors.push_back(m); };
+    }
+};
+
+void PushKey(SDL_Scancode sc, Uint16 mod, Uint32 windowID) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = windowID;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+    e.key.keysym.mod = mod;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+}
+
+} // namespace
+
+TEST(Surface, EventsFireInOrderAroundMakingAndReleasing) {
+    AppRig rig;
+    auto& form = rig.app.CreateForm<TTestForm>();
+    EXPECT_FALSE(form.DXDraw.CanDraw());
+    form.Show();
+    EXPECT_TRUE(form.DXDraw.Initialized());
+    EXPECT_TRUE(form.DXDraw.CanDraw());
+    form.DXDraw.Initialize(); // remaking releases first
+    form.DXDraw.Finalize();
+    form.DXDraw.Finalize(); // only a made surface fires OnFinalize
+    EXPECT_EQ(form.events, (std::vector<std::string>{"initializing", "initialize", "finalize",
+                                                     "initializing", "initialize", "finalize"}));
+    EXPECT_FALSE(form.DXDraw.CanDraw());
+    EXPECT_TRUE(rig.errors.empty());
+}
+
+TEST(Surface, OffScreenSurfaceNeedsNoWindow) {
+    TDXDraw draw;
+    int made = 0;
+    draw.OnInitialize = [&] { ++made; };
+    draw.Initialize();
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(draw.CanDraw());
+    draw.Surface().Fill(1);
+    draw.Flip(); // nothing to show, nothing to fail
+    EXPECT_EQ(draw.Surface().Pixel(0, 0), 1);
+}
+
+// The picture keeps its shape in any window size: stretched and centred.
+TEST(Presentation, ResizedWindowKeepsTheRatio) {
+    AppRig rig;
+    auto& form = rig.app.CreateForm<TTestForm>();
+    form.Show();
+    form.DXDraw.Flip();
+    EXPECT_EQ(form.DXDraw.PresentRect(), (TRect{0, 0, 640, 480}));
+    form.SetBounds(10, 10, 1000, 500);
+    form.DXDraw.Flip();
+    EXPECT_EQ(form.DXDraw.PresentRect(), (TRect{167, 0, 833, 500}));
+}
+
+// The full-screen switch: store, border off, desktop full screen; back again
+// restores the stored placement and border.
+TEST(Presentation, FullScreenAndBackRestoresThePlacement) {
+    AppRig rig;
+    auto& form = rig.app.CreateForm<TTestForm>();
+    form.Show();
+    form.SetBounds(50, 60, 700, 500);
+    const TFormPlacement before = form.Placement();
+
+    form.DXDraw.Finalize();
+    form.StoreWindow();
+    form.DXDraw.SetCursor(crNone);
+    form.SetBorderStyle(bsNone);
+    form.DXDraw.Options += doFullScreen;
+    form.DXDraw.Initialize();
+    EXPECT_NE(SDL_GetWindowFlags(form.Handle()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    EXPECT_TRUE(form.DXDraw.CanDraw());
+
+    form.DXDraw.Finalize();
+    form.RestoreWindow();
+    form.DXDraw.SetCursor(crDefault);
+    form.SetBorderStyle(bsSizeable);
+    form.DXDraw.Options -= doFullScreen;
+    form.DXDraw.Initialize();
+    EXPECT_EQ(SDL_GetWindowFlags(form.Handle()) & SDL_WINDOW_FULLSCREEN, 0u);
+    EXPECT_EQ(form.Placement(), before);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(form.Handle(), &w, &h);
+    EXPECT_EQ(w, 700);
+    EXPECT_EQ(h, 500);
+    EXPECT_EQ(SDL_GetWindowFlags(form.Handle()) & SDL_WINDOW_BORDERLESS, 0u);
+    EXPECT_EQ(form.DXDraw.Cursor(), crDefault);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
+TEST(Application, KeyDownCarriesTheVirtualKeyAndModifiers) {
+    AppRig rig;
+    auto& form = rig.app.CreateForm<TTestForm>();
+    form.Show();
+    const Uint32 id = form.WindowID();
+    PushKey(SDL_SCANCODE_ESCAPE, KMOD_NONE, id);
+    PushKey(SDL_SCANCODE_RETURN, KMOD_LALT, id);
+    PushKey(SDL_SCANCODE_KP_ENTER, KMOD_LCTRL | KMOD_RALT, id);
+    PushKey(SDL_SCANCODE_RETURN, KMOD_LSHIFT, id);
+    rig.app.ProcessMessages(form);
+    ASSERT_EQ(form.keys.size(), 4u);
+    EXPECT_EQ(form.keys[0].first, 27);
+    EXPECT_TRUE(form.keys[0].second.Empty());
+    EXPECT_EQ(form.keys[1].first, 13);
+    EXPECT_EQ(form.keys[1].second, TShiftState{ssAlt});
+    EXPECT_EQ(form.keys[2].first, 13);
+    EXPECT_EQ(form.keys[2].second, (TShiftState{ssAlt, ssCtrl}));
+    EXPECT_EQ(form.keys[3].second, TShiftState{ssShift});
+}
+
+// An error raised by a key or a frame goes to the error box; the program
+// carries on with the next event or frame.
+TEST(Application, ErrorsGoToTheErrorBoxAndTheLoopCarriesOn) {
+    AppRig rig;
+    auto& form = rig.app.CreateForm<TTestForm>();
+    form.Show();
+    form.keyAction = [](Word key, TShiftState) {
+        if (key == 'B') {
+            throw std::runtime_error("key failed");
+        }
+    };
+    PushKey(SDL_SCANCODE_B, KMOD_NONE, form.WindowID());
+    PushKey(SDL_SCANCODE_C, KMOD_NONE, form.WindowID());
+    EXPECT_TRUE(rig.app.ProcessMessages(form));
+    EXPECT_EQ(rig.errors, (std::vector<std::string>{"key failed"}));
+    EXPECT_EQ(form.keys.size(), 2u) << "the event after the failing one is still handled";
+
+    int calls = 0;
+    form.frameAction = [&] {
+        if (++calls == 1) {
+            throw std::out_of_range("List index out of bounds (26)");
+        }
+    };
+    rig.app.Idle(form);
+    rig.app.Idle(form);
+    EXPECT_EQ(form.frames, 2);
+    EXPECT_EQ(rig.errors.back(), "List index out of bounds (26)");
+    EXPECT_EQ(rig.errors.size(), 2u);
+}
+
+TEST(Application, CreationErrorIsShownAndTheFormStays) {
+    AppRig rig;
+    struct TFailing : TTestForm {
+        TFailing() {
+            OnCreate = [] { throw EDXError("File not found"); };
+        }
+    };
+    TFailing* ref = nullptr;
+    auto& form = rig.app.CreateForm<TFailing>(&ref);
+    EXPECT_EQ(ref, &form);
+    EXPECT_EQ(rig.app.MainForm(), &form);
+    EXPECT_EQ(rig.errors, (std::vector<std::string>{"File not found"}));
+}
+
+// The whole loop: show, idle ticks until a frame closes the form, then the
+// surface is released while the components still exist.
+TEST(Application, RunTicksFramesUntilTheFormCloses) {
+    AppRig rig;
+    auto& form = rig.app.CreateForm<TTestForm>();
+    form.frameAction = [&] {
+        if (form.frames == 3) {
+            form.Close();
+        }
+    };
+    rig.app.Run();
+    EXPECT_EQ(form.frames, 3);
+    EXPECT_EQ(form.events, (std::vector<std::string>{"initializing", "initialize", "finalize"}));
+    EXPECT_EQ(form.DXDraw.Surface().Pixel(0, 0), 0xF800);
+    EXPECT_TRUE(rig.errors.empty());
+}
+
+TEST(Application, WindowCloseEndsTheLoop) {
+    AppRig rig;
+    auto& form = rig.app.CreateForm<TTestForm>();
+    form.Show();
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = form.WindowID();
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&e);
+    EXPECT_FALSE(rig.app.ProcessMessages(form));
+    EXPECT_TRUE(form.Closed());
+}

@@ -1,0 +1,255 @@
+// Back buffer, image lists and text on real RGB565 SDL surfaces.
+#include "bmp_builder.h"
+#include "dxdraws.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+using namespace dx;
+using dxtest::MakeBmp;
+
+namespace {
+
+constexpr TColor Magenta = RGB(255, 0, 246); // a tile's key colour
+constexpr TColor Gold = RGB(200, 160, 40);
+constexpr TColor Backdrop = RGB(0, 0, 255);
+
+// A 32 x 32 picture: gold, with a 10 x 10 block of the key colour at (4, 4).
+std::vector<std::uint8_t> BlockWithKeyHole() {
+    return MakeBmp(32, 32, [](int x, int y) {
+        return (x >= 4 && x < 14 && y >= 4 && y < 14) ? Magenta : Gold;
+    });
+}
+
+// A picture of `count` patterns in `rows` rows; pattern n is filled with colour n+1 (grey levels).
+TColor PatternColour(int n) {
+    return RGB(10 * (n + 1), 10 * (n + 1), 10 * (n + 1));
+}
+
+std::vector<std::uint8_t> PatternSheet(int pw, int ph, int columns, int rows) {
+    return MakeBmp(pw * columns, ph * rows,
+                   [=](int x, int y) { return PatternColour((y / ph) * columns + x / pw); });
+}
+
+} // namespace
+
+TEST(Surface, BackBufferIsRgb565AndFillSetsEveryPixel) {
+    TDXDraw draw;
+    auto& s = draw.Surface();
+    ASSERT_EQ(s.Width(), 640);
+    ASSERT_EQ(s.Height(), 480);
+    s.Fill(TDirectDrawSurface::ColorMatch(RGB(255, 0, 0)));
+    EXPECT_EQ(s.Pixel(0, 0), 0xF800);
+    EXPECT_EQ(s.Pixel(639, 479), 0xF800);
+    s.Fill(0);
+    EXPECT_EQ(s.Pixel(320, 240), 0);
+    EXPECT_EQ(ColorTo565(RGB(12, 0, 255)), 0x081F);
+    EXPECT_EQ(ColorTo565(RGB(8, 3, 250)), 0x081F); // neighbours collapse at 16 bits
+}
+
+// An opaque item (like "W2") covers what lies beneath, key colour or not; a
+// transparent one (like "W1") leaves its key pixels undrawn. The key is
+// compared at 16 bits, so a colour that collapses onto it is transparent too.
+TEST(ImageList, KeyColourBlitsAt16Bits) {
+    TDXDraw draw;
+    auto& s = draw.Surface();
+    const std::uint16_t backdrop = ColorTo565(Backdrop);
+    const std::uint16_t gold = ColorTo565(Gold);
+    const std::uint16_t magenta = ColorTo565(Magenta);
+
+    TDXImageList list(&draw);
+    auto& opaque = list.Items.Add();
+    opaque.LoadFromMemory(BlockWithKeyHole());
+    opaque.Transparent = false;
+    opaque.TransparentColor = Magenta;
+    auto& keyed = list.Items.Add();
+    keyed.LoadFromMemory(BlockWithKeyHole());
+    keyed.Transparent = true;
+    keyed.TransparentColor = Magenta;
+    auto& nearKey = list.Items.Add();
+    nearKey.LoadFromMemory(MakeBmp(4, 4, [](int, int) { return RGB(250, 2, 244); }));
+    nearKey.Transparent = true;
+    nearKey.TransparentColor = Magenta;
+
+    s.Fill(backdrop);
+    opaque.Draw(s, 100, 100, 0);
+    keyed.Draw(s, 200, 100, 0);
+    nearKey.Draw(s, 300, 100, 0);
+
+    EXPECT_EQ(s.Pixel(100, 100), gold);
+    EXPECT_EQ(s.Pixel(105, 105), magenta) << "opaque item must draw its key pixels";
+    EXPECT_EQ(s.Pixel(200, 100), gold);
+    EXPECT_EQ(s.Pixel(205, 105), backdrop) << "key pixels must stay undrawn";
+    EXPECT_EQ(s.Pixel(213, 113), backdrop);
+    EXPECT_EQ(s.Pixel(214, 114), gold);
+    EXPECT_EQ(s.Pixel(231, 131), gold);
+    EXPECT_EQ(s.Pixel(232, 132), backdrop) << "nothing beyond the picture";
+    EXPECT_EQ(s.Pixel(301, 101), backdrop) << "a colour equal to the key at 16 bits is transparent";
+}
+
+TEST(ImageList, PatternsNumberLeftToRightThenTopToBottom) {
+    TDXDraw draw;
+    auto& s = draw.Surface();
+    TPictureCollectionItem item;
+    item.LoadFromMemory(PatternSheet(8, 6, 3, 2));
+    item.PatternWidth = 8;
+    item.PatternHeight = 6;
+    item.Transparent = false;
+    ASSERT_EQ(item.PatternCount(), 6);
+    EXPECT_EQ(item.Width(), 8);
+    EXPECT_EQ(item.Height(), 6);
+    EXPECT_EQ(item.PatternRect(4), (TRect{8, 6, 16, 12}));
+    for (int n = 0; n < 6; ++n) {
+        SCOPED_TRACE(n);
+        s.Fill(0);
+        item.Draw(s, 10, 10, n);
+        EXPECT_EQ(s.Pixel(10, 10), ColorTo565(PatternColour(n)));
+        EXPECT_EQ(s.Pixel(17, 15), ColorTo565(PatternColour(n)));
+        EXPECT_EQ(s.Pixel(18, 10), 0);
+        EXPECT_EQ(s.Pixel(10, 16), 0);
+    }
+
+    // Pattern size 0 means the whole picture: one pattern.
+    TPictureCollectionItem whole;
+    whole.LoadFromMemory(PatternSheet(8, 6, 3, 2));
+    EXPECT_EQ(whole.PatternCount(), 1);
+    EXPECT_EQ(whole.Width(), 24);
+    EXPECT_EQ(whole.Height(), 12);
+}
+
+TEST(ImageList, IndexOutsideThePatternsDrawsNothing) {
+    TDXDraw draw;
+    auto& s = draw.Surface();
+    TPictureCollectionItem item;
+    item.LoadFromMemory(PatternSheet(24, 24, 7, 1));
+    item.PatternWidth = 24;
+    item.PatternHeight = 24;
+    item.Transparent = false;
+    ASSERT_EQ(item.PatternCount(), 7);
+    for (int n : {-1, 7, 8, INT_MIN, INT_MAX}) {
+        SCOPED_TRACE(n);
+        s.Fill(0xFFFF);
+        item.Draw(s, 0, 0, n);
+        EXPECT_EQ(s.Pixel(0, 0), 0xFFFF);
+        EXPECT_EQ(s.Pixel(23, 23), 0xFFFF);
+    }
+    // Without a picture there is nothing to draw.
+    TPictureCollectionItem empty;
+    EXPECT_EQ(empty.PatternCount(), 0);
+    empty.Draw(s, 0, 0, 0);
+    EXPECT_EQ(s.Pixel(0, 0), 0xFFFF);
+}
+
+TEST(ImageList, DrawingClipsAtTheEdgesAndSurvivesExtremeCoordinates) {
+    TDXDraw draw;
+    auto& s = draw.Surface();
+    TPictureCollectionItem item;
+    item.LoadFromMemory(MakeBmp(4, 4, [](int x, int y) { return RGB(x * 60, y * 60, 0); }));
+    item.Transparent = false;
+    s.Fill(0);
+    item.Draw(s, -3, -2, 0);
+    EXPECT_EQ(s.Pixel(0, 0), ColorTo565(RGB(180, 120, 0)));
+    EXPECT_EQ(s.Pixel(1, 0), 0);
+    item.Draw(s, 638, 478, 0);
+    EXPECT_EQ(s.Pixel(639, 479), ColorTo565(RGB(60, 60, 0)));
+    const int extremes[] = {INT_MIN, INT_MIN + 1, -5, 640, 700, INT_MAX - 2, INT_MAX};
+    for (int x : extremes) {
+        for (int y : extremes) {
+            item.Draw(s, x, y, 0); // nothing to check but that it stays inside
+        }
+    }
+    EXPECT_EQ(s.Pixel(639, 479), ColorTo565(RGB(60, 60, 0)));
+}
+
+TEST(ImageList, UnreadablePicturesRaiseErrors) {
+    TPictureCollectionItem item;
+    const std::vector<std::uint8_t> junk = {'B', 'M', 1, 2, 3};
+    EXPECT_THROW(item.LoadFromMemory(junk), EDXError);
+    auto bmp = MakeBmp(16, 16, [](int, int) { return clWhite; });
+    bmp.resize(bmp.size() / 2); // truncated pixel rows
+    EXPECT_THROW(item.LoadFromMemory(bmp), EDXError);
+    EXPECT_THROW(item.LoadFromFile("/nonexistent/picture.bmp"), EDXError);
+    EXPECT_FALSE(item.HasPicture());
+
+    TPictureCollection items;
+    items.Add().Name = "S1";
+    EXPECT_EQ(items.Find("S1"), &items[0]);
+    EXPECT_EQ(items.Find("S2"), nullptr);
+    EXPECT_THROW(items[1], std::out_of_range);
+    EXPECT_THROW(items[-1], std::out_of_range);
+}
+
+TEST(Presentation, FitRectKeepsTheRatioAndCentres) {
+    struct Case {
+        int w, h;
+        TRect expected;
+    } cases[] = {
+        {640, 480, {0, 0, 640, 480}},       // exact
+        {1280, 960, {0, 0, 1280, 960}},     // double
+        {1920, 1080, {240, 0, 1680, 1080}}, // wide desktop: bars left and right
+        {800, 1000, {0, 200, 800, 800}},    // tall window: bars above and below
+        {641, 480, {0, 0, 640, 480}},       // odd extra pixel stays on the right
+        {0, 480, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        EXPECT_EQ(FitRect(c.w, c.h, 640, 480), c.expected);
+    }
+}
+
+// The text display: bold red 12 pt text with a clear brush, top-left corner at
+// the given point, nothing drawn outside its box, background kept.
+TEST(Canvas, TextIsDrawnInRedAtItsPoint) {
+    if (FindFontFiles().Regular.empty()) {
+        GTEST_SKIP() << "no TrueType font installed";
+    }
+    TDXDraw draw;
+    auto& s = draw.Surface();
+    const std::uint16_t blue = ColorTo565(Backdrop);
+    s.Fill(blue);
+    TCanvas& canvas = s.Canvas();
+    canvas.Brush.Style = bsClear;
+    canvas.Font.Color = clRed;
+    canvas.Font.Size = 12;
+    canvas.Font.Style = canvas.Font.Style + fsBold;
+    canvas.TextOut(10, 20, "FPS: 60");
+    int w = 0;
+    int h = 0;
+    canvas.TextExtent("FPS: 60", w, h);
+    canvas.Release();
+    EXPECT_FALSE(canvas.Held());
+    // 12 pt at 96 dpi: a line of about 19 pixels.
+    EXPECT_GE(h, 17);
+    EXPECT_LE(h, 22);
+
+    int minX = INT_MAX, minY = INT_MAX, maxX = -1, maxY = -1, red = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const std::uint16_t p = s.Pixel(x, y);
+            if (p == blue) {
+                continue;
+            }
+            minX = std::min(minX, x);
+            minY = std::min(minY, y);
+            maxX = std::max(maxX, x);
+            maxY = std::max(maxY, y);
+            red += p == 0xF800 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(red, 50) << "bold strokes have solid red pixels";
+    EXPECT_GE(minX, 10);
+    EXPECT_LE(minX, 13);
+    EXPECT_GE(minY, 20);
+    EXPECT_LE(minY, 26) << "cap height starts a few pixels below the line's top";
+    EXPECT_LT(maxX, 10 + w);
+    EXPECT_LT(maxY, 20 + h);
+    EXPECT_EQ(s.Pixel(5, 5), blue);
+
+    // A solid brush paints the text's box first.
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = clWhite;
+    canvas.TextOut(300, 300, "A: 0");
+    EXPECT_EQ(s.Pixel(300, 300), 0xFFFF);
+}
