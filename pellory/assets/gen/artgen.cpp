@@ -700,7 +700,8 @@ void drawWalker(Sheet& s, int ox, const Pose& p, int dir) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Items: cherries and apple, both turning about a vertical axis.
+// Items: cherries and apple, both turning about a vertical axis. An item stands 22 rows
+// above its floor line, so its bottom row (22) sits just inside the grass.
 
 // A shaded ball lit from the upper left.
 std::optional<Col> ball(double x, double y, Vec c, double r, Col dark, Col lit, Col shine) {
@@ -717,7 +718,7 @@ std::optional<Col> ball(double x, double y, Vec c, double r, Col dark, Col lit, 
 }
 
 void drawCherries(Sheet& s, int ox, double angle) {
-    const Vec joint{ox + 12.0, 4.0};
+    const Vec joint{ox + 12.0, 5.0};
     struct Berry {
         Vec c;
         double r, z;
@@ -727,7 +728,7 @@ void drawCherries(Sheet& s, int ox, double angle) {
         double a = angle + i * Pi;
         double z = std::sin(a);
         berries[std::size_t(i)] = {
-            {ox + 12.0 + 5.2 * std::cos(a), 17.0 - 0.6 * z}, 5.0 + 0.35 * z, z};
+            {ox + 12.0 + 5.2 * std::cos(a), 18.0 - 0.6 * z}, 5.0 + 0.35 * z, z};
     }
     std::sort(berries.begin(), berries.end(),
               [](const Berry& a, const Berry& b) { return a.z < b.z; });
@@ -772,7 +773,7 @@ void drawCherries(Sheet& s, int ox, double angle) {
 }
 
 void drawApple(Sheet& s, int ox, double angle) {
-    const Vec c{ox + 12.0, 13.5};
+    const Vec c{ox + 12.0, 14.5};
     const double r = 9.0;
     paint(s, ox, 0, ox + 24, 24, [&](double x, double y) -> std::optional<Col> {
         // two overlapping lobes and a dimple at the top make the apple shape
@@ -802,16 +803,16 @@ void drawApple(Sheet& s, int ox, double angle) {
         return col;
     });
     // stem on the axis, leaf turning about it
-    const Vec stemTop{ox + 12.5, 1.2}, stemBase{ox + 12.0, 6.0};
+    const Vec stemTop{ox + 12.5, 2.2}, stemBase{ox + 12.0, 7.0};
     paint(s, ox, 0, ox + 24, 24, [&](double x, double y) -> std::optional<Col> {
         if (segDist({x, y}, stemBase, stemTop) < 0.9) {
             return C(132, 92, 44);
         }
         return std::nullopt;
     });
-    Vec tip = Vec{stemTop.x + 7.0 * std::cos(angle), 1.0 - 0.8 * std::sin(angle)};
+    Vec tip = Vec{stemTop.x + 7.0 * std::cos(angle), 2.0 - 0.8 * std::sin(angle)};
     double width = 0.7 + 1.3 * std::abs(std::sin(angle));
-    Vec root{ox + 12.4, 3.5};
+    Vec root{ox + 12.4, 4.5};
     paint(s, ox, 0, ox + 24, 24, [&](double x, double y) -> std::optional<Col> {
         Vec ab = tip - root;
         double l2 = dot(ab, ab);
