@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# Quarrow as a real window on an X server with a window manager (run it through
+# scripts/with-xvfb), driven by xdotool and checked on root-window screenshots:
+# it opens 230 × 280, centred, borderless and on top; a press on block 7 and a
+# release to its right moves it; a drag by the top-left corner moves the window
+# and nothing on the board; the next click moves a block again; the menu entry
+# "结束游戏" ends the program.
+#
+# Usage: real_window_test.sh QUARROW_BINARY BITBACK_BMP
+# Screenshots are kept in ./quarrow_real_window/ for a look after a failure.
+set -euo pipefail
+
+prog=$1
+bitback=$2
+shots=$PWD/quarrow_real_window
+mkdir -p "$shots"
+rm -f "$shots"/*.png
+tmp=$(mktemp -d)
+pid=
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    kill "$pid" 2>/dev/null || true
+  fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -s "$tmp/quarrow.log" ] && { echo "--- program output:" >&2; cat "$tmp/quarrow.log" >&2; }
+  exit 1
+}
+
+# Polls a command until it succeeds: at most $1 seconds, 0.1 s apart.
+wait_for() {
+  local seconds=$1
+  shift
+  local tries=$((seconds * 10))
+  for _ in $(seq "$tries"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+shot() { import -window root "$1"; }
+# Number of differing pixels between a 50 × 50 cell of a screenshot and a
+# 50 × 50 region of BITBACK.
+cell_matches() { # screenshot x y bitback_x bitback_y
+  convert "$1" -crop "50x50+$2+$3" +repage "$tmp/a.png"
+  convert "$bitback" -crop "50x50+$4+$5" +repage "$tmp/b.png"
+  [ "$(compare -metric AE "$tmp/a.png" "$tmp/b.png" null: 2>&1)" = 0 ]
+}
+# A small block stands in cell (c, r), or the cell is empty (the board's own
+# picture shows), for the window at ($wx, $wy).
+small_block_at() { cell_matches "$tmp/now.png" $((wx + 15 + 50 * $1)) $((wy + 15 + 50 * $2)) 0 200; }
+empty_at() {
+  cell_matches "$tmp/now.png" $((wx + 15 + 50 * $1)) $((wy + 15 + 50 * $2)) \
+    $((200 + 15 + 50 * $1)) $((15 + 50 * $2))
+}
+board_shows() { # "c r small|empty" ...
+  shot "$tmp/now.png"
+  local spec
+  for spec in "$@"; do
+    set -- $spec
+    if [ "$3" = small ]; then small_block_at "$1" "$2" || return 1; else empty_at "$1" "$2" || return 1; fi
+  done
+}
+geometry() { eval "$(xdotool getwindowgeometry --shell "$wid")"; wx=$X; wy=$Y; ww=$WIDTH; wh=$HEIGHT; }
+
+"$prog" >"$tmp/quarrow.log" 2>&1 &
+pid=$!
+
+wid=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n1) ||
+  fail "no window appeared"
+[ -n "$wid" ] || fail "no window appeared"
+
+# --- the window: size, place, title, no frame, on top -----------------------
+read -r sw sh < <(xdotool getdisplaygeometry)
+geometry
+[ "$ww" = 230 ] && [ "$wh" = 280 ] || fail "window is ${ww}x${wh}, not 230x280"
+[ "$wx" = $(((sw - 230) / 2)) ] && [ "$wy" = $(((sh - 280) / 2)) ] ||
+  fail "window at ($wx, $wy), not centred on ${sw}x${sh}"
+[ "$(xdotool getwindowname "$wid")" = "Quarrow★☆★Kelvane☆★☆" ] ||
+  fail "title is '$(xdotool getwindowname "$wid")'"
+xprop -id "$wid" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "not kept on top"
+extents=$(xprop -id "$wid" _NET_FRAME_EXTENTS)
+echo "$extents" | grep -q '= 0, 0, 0, 0' || fail "window has a frame: $extents"
+
+# --- a press on block 7 and a release to its right ---------------------------
+wait_for 10 board_shows "0 4 small" "1 4 empty" "2 4 empty" "3 4 small" ||
+  fail "start layout not shown"
+cp "$tmp/now.png" "$shots/1-start.png"
+xdotool mousemove $((wx + 40)) $((wy + 240)) mousedown 1 \
+  mousemove $((wx + 90)) $((wy + 240)) mouseup 1
+wait_for 10 board_shows "0 4 empty" "1 4 small" "2 4 empty" "3 4 small" ||
+  { cp "$tmp/now.png" "$shots/2-moved.png"; fail "block 7 did not move right"; }
+cp "$tmp/now.png" "$shots/2-moved.png"
+convert "$tmp/now.png" -crop "230x280+$wx+$wy" +repage "$tmp/window-before-drag.png"
+
+# --- drag by the corner: the window moves, the board does not ----------------
+# The press is on block 0, which could move left; the drag's end must not
+# reach the board as a release.
+old_x=$wx
+old_y=$wy
+xdotool mousemove $((wx + 190)) $((wy + 240)) mousedown 1
+xdotool mousemove $((wx + 5)) $((wy + 5))
+sleep 0.2 # give the window manager the pointer grab of its move
+for step in 10 20 30 40 50 60; do
+  xdotool mousemove $((old_x + 5 + step)) $((old_y + 5 + step * 2 / 3))
+  sleep 0.05
+done
+moved() { geometry; [ "$wx" != "$old_x" ] || [ "$wy" != "$old_y" ]; }
+wait_for 5 moved || { xdotool mouseup 1; fail "corner drag did not move the window"; }
+xdotool mouseup 1
+settled() { local px=$wx py=$wy; sleep 0.1; geometry; [ "$px" = "$wx" ] && [ "$py" = "$wy" ]; }
+wait_for 5 settled || fail "window does not come to rest"
+echo "dragged from ($old_x, $old_y) to ($wx, $wy)"
+[ "$wx" -gt "$old_x" ] && [ "$wy" -gt "$old_y" ] || fail "window moved the wrong way"
+unchanged() {
+  shot "$tmp/now.png"
+  convert "$tmp/now.png" -crop "230x280+$wx+$wy" +repage "$tmp/window-after-drag.png"
+  [ "$(compare -metric AE "$tmp/window-before-drag.png" "$tmp/window-after-drag.png" null: 2>&1)" = 0 ]
+}
+wait_for 5 unchanged || { cp "$tmp/now.png" "$shots/3-dragged.png"; fail "the drag changed the board"; }
+cp "$tmp/now.png" "$shots/3-dragged.png"
+
+# --- the next click works normally: block 0 one cell left -------------------
+xdotool mousemove $((wx + 190)) $((wy + 240)) mousedown 1 \
+  mousemove $((wx + 140)) $((wy + 240)) mouseup 1
+wait_for 10 board_shows "0 4 empty" "1 4 small" "2 4 small" "3 4 empty" ||
+  { cp "$tmp/now.png" "$shots/4-after-drag-click.png"; fail "click after the drag did nothing"; }
+cp "$tmp/now.png" "$shots/4-after-drag-click.png"
+
+# --- the menu: right click, then its last entry "结束游戏" --------------------
+popup_open() { [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -ge 2 ]; }
+xdotool mousemove $((wx + 115)) $((wy + 140)) click 3
+wait_for 10 popup_open || fail "right click opened no menu"
+sleep 0.2 # the menu grabs the keyboard as it maps
+shot "$shots/5-menu.png"
+# From no active entry, Up wraps round to the last one.
+xdotool key Up
+xdotool key Return
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+wait_for 15 ended || fail "the program did not end"
+rc=0
+wait "$pid" || rc=$?
+pid=
+[ "$rc" = 0 ] || fail "the program ended with status $rc"
+echo "PASS"

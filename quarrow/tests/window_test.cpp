@@ -1,0 +1,560 @@
+// The puzzle window under the offscreen platform: mouse events go through the
+// real window (QTest on its QWindow), pictures are read back from its paint.
+#include "unit1.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace quarrow;
+
+namespace {
+
+const char* const StartLayout = "2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / 7 . . 0";
+
+QString Picture(const TPuzzleBoard& b) {
+    QStringList rows;
+    for (int r = 0; r < BoardRows; ++r) {
+        QStringList cells;
+        for (int c = 0; c < BoardColumns; ++c) {
+            const std::int32_t v = b.Board[c][r];
+            cells << (v == CellCovered ? QStringLiteral("#")
+                      : v == CellEmpty ? QStringLiteral(".")
+                                       : QString::number(v));
+        }
+        rows << cells.join(u' ');
+    }
+    return rows.join(QStringLiteral(" / "));
+}
+
+void Load(TPuzzleBoard& b, const QString& picture) {
+    const QStringList tokens = QString(picture).remove(u'/').split(u' ', Qt::SkipEmptyParts);
+    QCOMPARE(tokens.size(), BoardColumns * BoardRows);
+    for (int i = 0; i < tokens.size(); ++i) {
+        const QString& t = tokens[i];
+        b.Board[i % BoardColumns][i / BoardColumns] = t == u"#"   ? CellCovered
+                                                      : t == u"." ? CellEmpty
+                                                                  : t.toInt();
+    }
+}
+
+// The picture the window must show for a board, built pixel by pixel from the
+// committed bitmap file rather than through the code under test.
+QImage ExpectedPicture(const QString& board) {
+    const QImage back =
+        QImage(QStringLiteral(QUARROW_BITBACK_FILE)).convertToFormat(QImage::Format_RGB32);
+    QImage out(FormWidth, FormHeight, QImage::Format_RGB32);
+    for (int y = 0; y < FormHeight; ++y) {
+        for (int x = 0; x < FormWidth; ++x) {
+            out.setPixel(x, y, back.pixel(200 + x, y));
+        }
+    }
+    const QStringList cells = QString(board).remove(u'/').split(u' ', Qt::SkipEmptyParts);
+    for (int i = 0; i < cells.size(); ++i) {
+        bool number = false;
+        const QRect src = BlockSourceRect(cells[i].toInt(&number));
+        if (!number) {
+            continue;
+        }
+        const int c = i % BoardColumns;
+        const int r = i / BoardColumns;
+        for (int y = 0; y < src.height(); ++y) {
+            for (int x = 0; x < src.width(); ++x) {
+                out.setPixel(15 + 50 * c + x, 15 + 50 * r + y,
+                             back.pixel(src.x() + x, src.y() + y));
+            }
+        }
+    }
+    return out;
+}
+QImage ExpectedPicture(const TPuzzleBoard& b) {
+    return ExpectedPicture(Picture(b));
+}
+
+// First differing pixel, for a readable failure.
+QString FirstDifference(const QImage& actual, const QImage& expected) {
+    if (actual.size() != expected.size()) {
+        return QStringLiteral("size %1x%2").arg(actual.width()).arg(actual.height());
+    }
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            if (actual.pixel(x, y) != expected.pixel(x, y)) {
+                return QStringLiteral("pixel (%1, %2): %3, expected %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(actual.pixel(x, y), 8, 16)
+                    .arg(expected.pixel(x, y), 8, 16);
+            }
+        }
+    }
+    return {};
+}
+
+// What the window's paint event draws right now.
+QImage Shown(TForm1& form) {
+    return form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+struct TSeenBox {
+    int Count = 0;
+    QString Title;
+    QString Text;
+    int Buttons = 0;
+    bool OkOnly = false;
+    QString BoardWhileShown;
+    QImage PictureWhileShown;
+};
+
+// Answers the next modal message box with OK, after noting what it showed
+// and what the window painted meanwhile.
+class TBoxCloser : public QObject {
+public:
+    TBoxCloser(TForm1& form, TSeenBox& seen) : Form(form), Seen(seen) {
+        connect(&Timer, &QTimer::timeout, this, [this] { Poll(); });
+        Timer.start(10);
+    }
+
+private:
+    void Poll() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        ++Seen.Count;
+        Seen.Title = box->windowTitle();
+        Seen.Text = box->text();
+        Seen.Buttons = static_cast<int>(box->buttons().size());
+        Seen.OkOnly = box->standardButtons() == QMessageBox::Ok;
+        Seen.BoardWhileShown = Picture(Form);
+        Seen.PictureWhileShown = Shown(Form);
+        box->button(QMessageBox::Ok)->click();
+    }
+    TForm1& Form;
+    TSeenBox& Seen;
+    QTimer Timer;
+};
+
+} // namespace
+
+class TestForm : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> Form;
+
+    QWindow* Win() { return Form->windowHandle(); }
+    // QTest replaces a (0, 0) position by the window's centre; no test uses it.
+    void Press(QPoint p, Qt::MouseButton b = Qt::LeftButton) { QTest::mousePress(Win(), b, {}, p); }
+    void Release(QPoint p, Qt::MouseButton b = Qt::LeftButton) {
+        QTest::mouseRelease(Win(), b, {}, p);
+    }
+    void Move(QPoint p) { QTest::mouseMove(Win(), p); }
+    void Click(QPoint press, QPoint release) {
+        Press(press);
+        Release(release);
+    }
+    static QPoint CellCentre(int c, int r) { return {15 + 50 * c + 25, 15 + 50 * r + 25}; }
+
+private Q_SLOTS:
+    void init() {
+        SelCol = 0;
+        SelRow = 0;
+        DemoMode = false;
+        Form = std::make_unique<TForm1>();
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+    }
+    void cleanup() { Form.reset(); }
+
+    void windowIsSmallBorderlessOnTopAndCentred() {
+        QCOMPARE(Form->size(), QSize(230, 280));
+        QCOMPARE(Form->minimumSize(), QSize(230, 280));
+        QCOMPARE(Form->maximumSize(), QSize(230, 280));
+        QVERIFY(Form->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(Form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        const QRect desk = QGuiApplication::primaryScreen()->virtualGeometry();
+        QCOMPARE(Form->pos(),
+                 QPoint(desk.x() + (desk.width() - 230) / 2, desk.y() + (desk.height() - 280) / 2));
+        QCOMPARE(Form->windowTitle(), QStringLiteral("Quarrow★☆★Kelvane☆★☆"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Quarrow★☆★Kelvane☆★☆"));
+        QCOMPARE(Win()->title(), QStringLiteral("Quarrow★☆★Kelvane☆★☆"));
+        QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.0.0.0"));
+        QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Kelvane"));
+        QVERIFY(!QApplication::windowIcon().isNull());
+        QVERIFY(!QApplication::windowIcon().pixmap(64, 64).isNull());
+        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+    }
+
+    void scriptIsStoredInTheHiddenList() {
+        QVERIFY(!Form->ListBox1->isVisible());
+        QVERIFY(Form->ListBox1->isHidden());
+        QCOMPARE(Form->ListBox1->count(), 122);
+        QCOMPARE(Form->ListBox1->item(0)->text(), QStringLiteral("7 1 4"));
+        QCOMPARE(Form->ListBox1->item(121)->text(), QStringLiteral("1 1 3"));
+    }
+
+    void pixelToCellTruncatesTowardZero_data() {
+        QTest::addColumn<int>("pixel");
+        QTest::addColumn<int>("cell");
+        const int table[][2] = {{-85, -2}, {-84, -1}, {-35, -1}, {-34, 0}, {0, 0},
+                                {14, 0},   {15, 0},   {64, 0},   {65, 1},  {114, 1},
+                                {115, 2},  {164, 2},  {165, 3},  {214, 3}, {215, 4},
+                                {229, 4},  {264, 4},  {265, 5},  {279, 5}};
+        for (const auto& row : table) {
+            QTest::addRow("%d", row[0]) << row[0] << row[1];
+        }
+    }
+    void pixelToCellTruncatesTowardZero() {
+        QFETCH(int, pixel);
+        QFETCH(int, cell);
+        QCOMPARE(PixelToCell(pixel), cell);
+    }
+
+    void pressSelectsTheCellUnderThePointer_data() {
+        QTest::addColumn<QPoint>("press");
+        QTest::addColumn<QPoint>("selection");
+        QTest::newRow("left margin, block 7") << QPoint(3, 240) << QPoint(0, 4);
+        QTest::newRow("top margin") << QPoint(150, 2) << QPoint(1, 0);
+        QTest::newRow("lower-right of the big block") << QPoint(110, 110) << QPoint(1, 0);
+        QTest::newRow("right half of the wide block") << QPoint(140, 120) << QPoint(1, 2);
+        QTest::newRow("last board pixel") << QPoint(214, 264) << QPoint(3, 4);
+        QTest::newRow("right margin") << QPoint(215, 100) << QPoint(4, 1);
+        QTest::newRow("bottom margin") << QPoint(100, 265) << QPoint(1, 5);
+        QTest::newRow("bottom-right corner") << QPoint(229, 279) << QPoint(4, 5);
+    }
+    void pressSelectsTheCellUnderThePointer() {
+        QFETCH(QPoint, press);
+        QFETCH(QPoint, selection);
+        Press(press);
+        QCOMPARE(QPoint(SelCol, SelRow), selection);
+        Release(press);
+        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+        QCOMPARE(Form->CanMoveRight + Form->CanMoveUp + Form->CanMoveLeft + Form->CanMoveDown, 0);
+    }
+
+    void releaseMovesTheSelectedBlock_data() {
+        QTest::addColumn<QPoint>("press");
+        QTest::addColumn<QPoint>("release");
+        QTest::addColumn<QString>("after");
+        const QString seven = QStringLiteral("2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / . 7 . 0");
+        const QString zero = QStringLiteral("2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / 7 . 0 .");
+        QTest::newRow("block 7 onto the next cell")
+            << CellCentre(0, 4) << CellCentre(1, 4) << seven;
+        QTest::newRow("release on the anchor")
+            << CellCentre(0, 4) << QPoint(20, 220) << QString::fromLatin1(StartLayout);
+        QTest::newRow("press in the left margin") << QPoint(5, 240) << CellCentre(1, 4) << seven;
+        QTest::newRow("release far outside, right")
+            << CellCentre(0, 4) << QPoint(900, 240) << seven;
+        QTest::newRow("release far outside, left") << CellCentre(3, 4) << QPoint(-400, 240) << zero;
+        QTest::newRow("release outside, below-left")
+            << CellCentre(3, 4) << QPoint(-60, 300) << zero;
+        // On its way up-left the held pointer passes x < 15, y < 15: that
+        // is a drag by the corner, and its release moves nothing.
+        QTest::newRow("release outside, above-left")
+            << CellCentre(3, 4) << QPoint(-60, -60) << QString::fromLatin1(StartLayout);
+        QTest::newRow("right margin press does nothing")
+            << QPoint(220, 240) << QPoint(-400, 240) << QString::fromLatin1(StartLayout);
+        QTest::newRow("bottom margin press does nothing")
+            << QPoint(190, 270) << QPoint(-400, 240) << QString::fromLatin1(StartLayout);
+        QTest::newRow("empty cell press does nothing")
+            << CellCentre(1, 4) << CellCentre(0, 4) << QString::fromLatin1(StartLayout);
+    }
+    void releaseMovesTheSelectedBlock() {
+        QFETCH(QPoint, press);
+        QFETCH(QPoint, release);
+        QFETCH(QString, after);
+        Click(press, release);
+        QCOMPARE(Picture(*Form), after);
+        if (release.x() >= DragCorner || release.y() >= DragCorner) {
+            // Cleared by the release (a drag's release never comes through).
+            QCOMPARE(Form->CanMoveRight + Form->CanMoveUp + Form->CanMoveLeft + Form->CanMoveDown,
+                     0);
+        }
+        const QImage shown = Shown(*Form);
+        QCOMPARE(FirstDifference(shown, ExpectedPicture(*Form)), QString());
+    }
+
+    void rightButtonNeverSelectsOrMoves() {
+        SelCol = 3;
+        SelRow = 4; // block 0, which could move left
+        Form->CanMoveLeft = 1;
+        Press(CellCentre(0, 4), Qt::RightButton);
+        QCOMPARE(QPoint(SelCol, SelRow), QPoint(3, 4));
+        Release(CellCentre(0, 4), Qt::RightButton);
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+        }
+        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+        QCOMPARE(QPoint(SelCol, SelRow), QPoint(3, 4));
+        QCOMPARE(Form->CanMoveLeft, 1);
+    }
+
+    void rightClickOpensTheMenuAtThePointer() {
+        const QPoint local(100, 150);
+        const QPoint global = Form->mapToGlobal(local);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, local, global);
+        QCoreApplication::sendEvent(Form.get(), &event);
+        QTRY_VERIFY(Form->PopupMenu1->isVisible());
+        QCOMPARE(Form->PopupMenu1->pos(), global);
+        Form->PopupMenu1->close();
+        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+    }
+
+    void doubleClickActsAsTwoClicks() {
+        // Block 4's lower half, with the cell below it free: the first click
+        // moves it down; the second press then lands on its new anchor.
+        Click(CellCentre(0, 4), CellCentre(1, 4));
+        QTest::mouseDClick(Win(), Qt::LeftButton, {}, CellCentre(0, 3));
+        QCOMPARE(Picture(*Form), QStringLiteral("2 1 # 3 / # # # # / . 6 # 5 / 4 8 9 # / # 7 . 0"));
+        QCOMPARE(QPoint(SelCol, SelRow), QPoint(0, 3));
+    }
+
+    void cornerDragMovesTheWindowAndSwallowsItsRelease() {
+        // Block 0 may move left; a release in the corner would move it.
+        const QPoint start = Form->pos();
+        Press(CellCentre(3, 4));
+        QCOMPARE(Form->CanMoveLeft, 1);
+        Move(QPoint(100, 100));
+        QCOMPARE(Form->pos(), start);
+        Move(QPoint(5, 5)); // into the corner: the drag begins
+        Move(QPoint(25, 15));
+        QTRY_COMPARE(Form->pos(), start + QPoint(20, 10));
+        Release(QPoint(5, 5));
+        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+        // The next press and release are ordinary ones.
+        Move(QPoint(60, 60));
+        QCOMPARE(Form->pos(), start + QPoint(20, 10));
+        Click(CellCentre(3, 4), CellCentre(2, 4));
+        QCOMPARE(Picture(*Form), QStringLiteral("2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / 7 . 0 ."));
+    }
+
+    void cornerDragDuringTheDemoPlaysNoLine() {
+        Form->menudemoClick();
+        Press(QPoint(5, 5));
+        Move(QPoint(8, 9));
+        Release(QPoint(8, 9));
+        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+        QCOMPARE(Form->ListBox1->currentRow(), 0);
+        Click(CellCentre(2, 2), CellCentre(2, 2));
+        QCOMPARE(Picture(*Form), QStringLiteral("2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / . 7 . 0"));
+    }
+
+    void menuHasTheCaptionsInOrder() {
+        const QList<QAction*> actions = Form->PopupMenu1->actions();
+        QCOMPARE(actions.size(), 6);
+        const QList<QAction*> named = {Form->menuabout, Form->N1, Form->menurestar,
+                                       Form->menudemo,  Form->N4, Form->menuClose};
+        QCOMPARE(actions, named);
+        const QStringList captions = {
+            QStringLiteral("★K☆K★"),    QString(), QStringLiteral("开始游戏"),
+            QStringLiteral("开始演示"), QString(), QStringLiteral("结束游戏")};
+        for (int i = 0; i < actions.size(); ++i) {
+            QCOMPARE(actions[i]->isSeparator(), i == 1 || i == 4);
+            QCOMPARE(actions[i]->text(), captions[i]);
+            QVERIFY(actions[i]->isEnabled());
+            QVERIFY(actions[i]->isVisible());
+            QVERIFY(actions[i]->shortcut().isEmpty());
+        }
+    }
+
+    void aboutEntryDoesNothing() {
+        Click(CellCentre(0, 4), CellCentre(1, 4));
+        const QString before = Picture(*Form);
+        Press(CellCentre(1, 3));
+        Form->menuabout->trigger();
+        QCOMPARE(Picture(*Form), before);
+        QCOMPARE(QPoint(SelCol, SelRow), QPoint(1, 3));
+        QCOMPARE(Form->CanMoveRight + Form->CanMoveUp + Form->CanMoveLeft + Form->CanMoveDown, 0);
+        QVERIFY(Form->isVisible());
+    }
+
+    void restartEndsTheDemoInTheStartLayout() {
+        Form->menudemo->trigger();
+        Click(CellCentre(2, 2), CellCentre(2, 2));
+        Click(CellCentre(2, 2), CellCentre(2, 2));
+        QVERIFY(Picture(*Form) != QString::fromLatin1(StartLayout));
+        Form->menurestar->trigger();
+        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+        QVERIFY(!DemoMode);
+        QCOMPARE(Form->CanMoveRight + Form->CanMoveUp + Form->CanMoveLeft + Form->CanMoveDown, 0);
+        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(*Form)), QString());
+        // Presses work by hand again.
+        Click(CellCentre(0, 4), CellCentre(1, 4));
+        QCOMPARE(Picture(*Form), QStringLiteral("2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / . 7 . 0"));
+    }
+
+    void demoDiscardsAHalfPlayedGameAndIgnoresPresses() {
+        Click(CellCentre(3, 4), CellCentre(2, 4));
+        Press(QPoint(220, 100)); // right margin: selection off the board
+        Form->menudemo->trigger();
+        QVERIFY(DemoMode);
+        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+        QCOMPARE(Form->ListBox1->currentRow(), 0);
+        QCOMPARE(Form->CanMoveRight + Form->CanMoveUp + Form->CanMoveLeft + Form->CanMoveDown, 4);
+        // Presses neither select nor move; right releases play nothing.
+        Press(CellCentre(1, 3));
+        QCOMPARE(QPoint(SelCol, SelRow), QPoint(4, 1));
+        Release(CellCentre(1, 3), Qt::RightButton);
+        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+        // The first left release, wherever it is, moves block 7 onto (1, 4).
+        Release(QPoint(-300, 900));
+        QCOMPARE(Picture(*Form), QStringLiteral("2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / . 7 . 0"));
+        QCOMPARE(QPoint(SelCol, SelRow), QPoint(0, 4));
+        QCOMPARE(Form->ListBox1->currentRow(), 1);
+        QCOMPARE(Form->CanMoveRight + Form->CanMoveUp + Form->CanMoveLeft + Form->CanMoveDown, 4);
+    }
+
+    void demoPlaysToTheWinAndResets() {
+        Form->menudemo->trigger();
+        // Anywhere in or around the window, but never through the drag corner.
+        const QPoint spots[] = {CellCentre(2, 2), QPoint(3, 200), QPoint(-50, 100),
+                                QPoint(228, 278), QPoint(100, -30)};
+        for (int i = 0; i < 121; ++i) {
+            Press(spots[i % 5]);
+            Release(spots[(i + 2) % 5]);
+        }
+        QCOMPARE(Form->Board[0][3], 1);
+        QCOMPARE(Form->Board[2][3], CellEmpty);
+        QCOMPARE(Form->Board[2][4], CellEmpty);
+        QVERIFY(DemoMode);
+
+        TSeenBox seen;
+        TBoxCloser closer(*Form, seen);
+        Click(CellCentre(1, 1), CellCentre(1, 1));
+        QCOMPARE(seen.Count, 1);
+        QCOMPARE(seen.BoardWhileShown,
+                 QStringLiteral("4 2 3 5 / # # # # / 9 8 6 # / . 1 # 0 / . # # 7"));
+        QCOMPARE(FirstDifference(seen.PictureWhileShown, ExpectedPicture(seen.BoardWhileShown)),
+                 QString());
+
+        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+        QVERIFY(!DemoMode);
+        QCOMPARE(Form->CanMoveRight + Form->CanMoveUp + Form->CanMoveLeft + Form->CanMoveDown, 0);
+        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(*Form)), QString());
+        // Played out: a further release plays nothing, and presses are ordinary.
+        QVERIFY(Form->ListBox1->currentRow() < 0 || Form->ListBox1->currentRow() >= 122);
+        Click(CellCentre(0, 4), CellCentre(1, 4));
+        QCOMPARE(Picture(*Form), QStringLiteral("2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / . 7 . 0"));
+    }
+
+    void winMessageIsModalWithOneOkAndTheTitle() {
+        Load(*Form, QStringLiteral("2 6 # 3 / # 7 8 # / 4 1 # 5 / # # # # / 9 . . 0"));
+        TSeenBox seen;
+        TBoxCloser closer(*Form, seen);
+        Click(CellCentre(2, 3), CellCentre(2, 3)); // lower-right quarter: down
+        QCOMPARE(seen.Count, 1);
+        QCOMPARE(seen.Title, QStringLiteral("Quarrow★☆★Kelvane☆★☆"));
+        QCOMPARE(seen.Text, QStringLiteral("  终于走出来啦！  一身大汗咧！"));
+        QCOMPARE(seen.Buttons, 1);
+        QVERIFY(seen.OkOnly);
+        QCOMPARE(seen.BoardWhileShown,
+                 QStringLiteral("2 6 # 3 / # 7 8 # / 4 . . 5 / # 1 # # / 9 # # 0"));
+        QCOMPARE(FirstDifference(seen.PictureWhileShown, ExpectedPicture(seen.BoardWhileShown)),
+                 QString());
+        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(*Form)), QString());
+    }
+
+    void drawBoardComposesBackgroundAndBlocks_data() {
+        QTest::addColumn<QString>("board");
+        QTest::newRow("start") << QString::fromLatin1(StartLayout);
+        QTest::newRow("solved") << QStringLiteral(
+            "4 2 3 5 / # # # # / 9 8 6 # / . 1 # 0 / . # # 7");
+        QTest::newRow("empty cells and edges")
+            << QStringLiteral("8 . 2 3 / . 7 # # / 4 1 # 5 / # # # # / 9 6 # 0");
+    }
+    void drawBoardComposesBackgroundAndBlocks() {
+        QFETCH(QString, board);
+        Load(*Form, board);
+        const QImage expected = ExpectedPicture(*Form);
+        QCOMPARE(FirstDifference(Form->ComposeBoard(), expected), QString());
+        QCOMPARE(FirstDifference(Shown(*Form), expected), QString());
+        // The four small blocks share one picture.
+        const QImage shown = Shown(*Form);
+        QCOMPARE(shown.copy(15, 15, 50, 50), expected.copy(15, 15, 50, 50));
+    }
+
+    void bitbackIsA24BitBitmapOfTheRightSize() {
+        QFile file(QStringLiteral(":/quarrow/BITBACK.bmp"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.size() >= 54);
+        auto le32 = [&](int at) {
+            return static_cast<quint32>(static_cast<quint8>(bytes[at])) |
+                   static_cast<quint32>(static_cast<quint8>(bytes[at + 1])) << 8 |
+                   static_cast<quint32>(static_cast<quint8>(bytes[at + 2])) << 16 |
+                   static_cast<quint32>(static_cast<quint8>(bytes[at + 3])) << 24;
+        };
+        QCOMPARE(bytes.left(2), QByteArray("BM"));
+        QCOMPARE(le32(18), 430u);
+        QCOMPARE(le32(22), 280u);
+        QCOMPARE(static_cast<int>(static_cast<quint8>(bytes[28])), 24);
+        QCOMPARE(le32(30), 0u); // uncompressed
+        // The board's exit: the bottom edge is open below columns 1 and 2 and
+        // framed below columns 0 and 3.
+        const QImage back(QStringLiteral(":/quarrow/BITBACK.bmp"));
+        const QRgb openBelow1 = back.pixel(200 + 75, 277);
+        const QRgb frameBelow0 = back.pixel(200 + 40, 277);
+        QVERIFY(openBelow1 != frameBelow0);
+        QCOMPARE(back.pixel(200 + 75, 277), back.pixel(200 + 155, 277));
+    }
+
+    void chineseTextsRenderAsGlyphs() {
+        QVERIFY(!QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty());
+        // With no CJK font every character falls back to the same empty box.
+        auto render = [&](const QString& text) {
+            QImage image(40, 40, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setFont(Form->PopupMenu1->font());
+            painter.setPen(Qt::black);
+            painter.drawText(image.rect(), Qt::AlignCenter, text);
+            return image;
+        };
+        const QImage zhong = render(QStringLiteral("终"));
+        const QImage yu = render(QStringLiteral("于"));
+        const QImage box = render(QString(QChar(0xE000)));
+        QVERIFY(zhong != yu);
+        QVERIFY(zhong != box);
+        QVERIFY(yu != box);
+    }
+
+    // Last of the window tests: it runs the application's event loop to its end.
+    void closeEntryEndsTheProgram() {
+        qApp->setQuitOnLastWindowClosed(true);
+        QTimer::singleShot(0, Form.get(), [this] { Form->menuClose->trigger(); });
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        guard.start(10000);
+        const int rc = QApplication::exec();
+        qApp->setQuitOnLastWindowClosed(false);
+        QCOMPARE(rc, 0);
+        QVERIFY(!Form->isVisible());
+    }
+};
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    InitApplication(app);
+    app.setQuitOnLastWindowClosed(false);
+    TestForm test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "window_test.moc"
