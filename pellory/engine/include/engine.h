@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -108,7 +109,10 @@ public:
 
     // Virtual operations, in slot order.
     /// The line at Position. Unchecked: pass 0..LineCount-1.
-    virtual CLine* GetLine(int32_t Position);
+    virtual CLine* GetLine(int32_t Position) {
+        assert(Position >= 0 && Position < LineCapacity);
+        return Lines[static_cast<std::size_t>(Position)].get();
+    }
     /// Set the left-hand links of line K from the walls at lower positions.
     virtual void LinkNeighbours(int32_t K);
     /// The highest position with an end point inside HitRect, or -1.
@@ -174,7 +178,10 @@ public:
 /// platform shifts and travel counters wrap modulo 2^32 (a platform keeps its
 /// exact shape); intersections that do not exist (parallel lines) or lie
 /// outside the int32 plane are no hit; distances saturate.
-class CEngine : public CLines {
+///
+/// Final, so that the per-tick scans call their own operations directly
+/// instead of through the virtual table (2001 lines, twice a tick).
+class CEngine final : public CLines {
 public:
     static constexpr int32_t MoverCapacity = 2001;
     // Direction codes.
@@ -201,7 +208,10 @@ public:
     /// Wall and ground probe for a walker at (X, Y).
     virtual void Probe(int32_t X, int32_t Y);
     /// The mover at Index. Unchecked: pass 0..MoverCount-1.
-    virtual CMovingObjects* GetMover(int32_t Index);
+    virtual CMovingObjects* GetMover(int32_t Index) {
+        assert(Index >= 0 && Index < MoverCapacity);
+        return Movers[static_cast<std::size_t>(Index)].get();
+    }
     /// Clear the key flags; Direction := none.
     virtual void ResetInput();
     /// One tick of walker motion.

@@ -49,12 +49,22 @@ constexpr int32_t SatSub(int32_t a, int32_t b) {
     return Saturate(static_cast<int64_t>(a) - b);
 }
 
+/// Exact integers convert exactly; wider ones round to nearest. The int64
+/// path is the common one and much cheaper than the 128-bit conversion.
+inline long double ToLongDouble(Int128 v) {
+    if (v >= std::numeric_limits<int64_t>::min() && v <= std::numeric_limits<int64_t>::max()) {
+        return static_cast<long double>(static_cast<int64_t>(v));
+    }
+    return static_cast<long double>(v);
+}
+
 /// Rounds to the nearest integer, ties to the even neighbour (R(1289.5) =
-/// 1290, R(1288.5) = 1288): nearbyintl in the default rounding mode.
+/// 1290, R(1288.5) = 1288): rintl in the default rounding mode. (nearbyintl
+/// rounds the same but saves and restores the FPU state, about 70 times slower.)
 /// Returns false for NaN, an infinity or a result outside int32; Out is then
 /// left alone, so no out-of-range float-to-int conversion ever happens.
 inline bool RoundToInt32(long double v, int32_t& Out) {
-    const long double r = std::nearbyintl(v);
+    const long double r = std::rintl(v);
     if (!(r >= static_cast<long double>(Int32Min) && r <= static_cast<long double>(Int32Max))) {
         return false; // also NaN
     }
@@ -65,7 +75,7 @@ inline bool RoundToInt32(long double v, int32_t& Out) {
 /// Like RoundToInt32 but saturating: values beyond int32 become INT32_MIN or
 /// INT32_MAX, NaN becomes 0 (callers never produce NaN; it is defined anyway).
 inline int32_t RoundSaturate(long double v) {
-    const long double r = std::nearbyintl(v);
+    const long double r = std::rintl(v);
     if (std::isnan(r)) {
         return 0;
     }

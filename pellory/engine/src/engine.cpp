@@ -76,13 +76,12 @@ bool CEngine::IntersectLines(int32_t Ax1, int32_t Ay1, int32_t Ax2, int32_t Ay2,
     // Quotients in extended precision, then rounded ties-to-even. A point
     // beyond the int32 plane is no hit either.
     int32_t x = 0;
-    if (!RoundToInt32(static_cast<long double>(b1 * c2 - b2 * c1) / static_cast<long double>(det),
-                      x)) {
+    if (!RoundToInt32(ToLongDouble(b1 * c2 - b2 * c1) / ToLongDouble(det), x)) {
         return false;
     }
     // y is that of B at the rounded x, not at the exact intersection.
     int32_t y = 0;
-    if (!RoundToInt32(static_cast<long double>(-a2 * x - c2) / static_cast<long double>(b2), y)) {
+    if (!RoundToInt32(ToLongDouble(-a2 * x - c2) / ToLongDouble(b2), y)) {
         return false;
     }
     X = x;
@@ -99,8 +98,7 @@ void CEngine::DistanceToLine(int32_t X, int32_t Y, int32_t X1, int32_t Y1, int32
     const Int128 B = static_cast<int64_t>(X2) - X1;
     const Int128 C = static_cast<Int128>(X1) * Y2 - static_cast<Int128>(X2) * Y1;
     // B != 0, so the root is positive and e finite.
-    const long double e = static_cast<long double>(A * X + B * Y + C) /
-                          std::sqrt(static_cast<long double>(A * A + B * B));
+    const long double e = ToLongDouble(A * X + B * Y + C) / std::sqrt(ToLongDouble(A * A + B * B));
     // Oriented so that a point above the line is positive whichever end comes
     // first. A distance beyond int32 saturates; it lies far outside any window.
     int32_t d = X2 > X1 ? RoundSaturate(-e) : RoundSaturate(e);
@@ -190,11 +188,6 @@ void CEngine::Probe(int32_t X, int32_t Y) {
             RightFree = true;
         }
     }
-}
-
-CMovingObjects* CEngine::GetMover(int32_t Index) {
-    assert(Index >= 0 && Index < MoverCapacity);
-    return Movers[static_cast<std::size_t>(Index)].get();
 }
 
 void CEngine::ResetInput() {

@@ -40,11 +40,6 @@ void CLine::UpdateGeometry() {
 
 CLines::~CLines() = default;
 
-CLine* CLines::GetLine(int32_t Position) {
-    assert(Position >= 0 && Position < LineCapacity);
-    return Lines[static_cast<std::size_t>(Position)].get();
-}
-
 void CLines::LinkNeighbours(int32_t K) {
     if (K <= 0 || K > LineCount - 1) {
         return;
