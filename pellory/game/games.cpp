@@ -1,0 +1,244 @@
+// The main window: its stored settings, the set-up of the level, the frame,
+// the keys it answers and the switch between window and full screen.
+#include "games.h"
+
+#include "keybindings.h"
+#include "sheets.h"
+
+#include <cstdio>
+#include <limits>
+
+namespace Games {
+
+TForm1* Form1 = nullptr;
+CEngine* GameEngine = nullptr;
+std::int32_t CameraX = 0;
+std::int32_t CameraY = 0;
+std::array<TPoint, ItemSlotCount> ItemSlots{};
+std::int32_t StatusS = 0;
+std::int32_t StatusH = 0;
+long double StatusA = 0;
+
+namespace {
+
+// The engine lives until the program ends; this only lets a test (or the
+// end of the process) give its memory back.
+std::unique_ptr<CEngine>& EngineHolder() {
+    static std::unique_ptr<CEngine> holder;
+    return holder;
+}
+
+// The two moving platforms, in the order they are registered.
+struct TMoverSetting {
+    std::int32_t LineIndex, MoveX, MoveY, RangeX, RangeY;
+    bool AutoStart, YFollowsMove;
+};
+constexpr TMoverSetting MoverSettings[] = {
+    {179, 2, 3, 300, 380, false, false}, // the lift: waits for the walker
+    {180, 0, 3, 0, 120, true, true},     // the elevator: runs from the start
+};
+
+// Where the walker starts, in level pixels.
+constexpr std::int32_t StartX = 160;
+constexpr std::int32_t StartY = 1206;
+
+} // namespace
+
+void ResetModuleState() {
+    EngineHolder().reset();
+    GameEngine = nullptr;
+    Form1 = nullptr;
+    CameraX = 0;
+    CameraY = 0;
+    ItemSlots.fill(TPoint{});
+    StatusS = 0;
+    StatusH = 0;
+    StatusA = 0;
+}
+
+std::string ExtendedToText(long double Value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.15Lg", Value);
+    return text;
+}
+
+void LoadStoredData(TForm1& Form) {
+    pellory::LoadBSpr(Form.BSpr);
+    pellory::LoadPSpr(Form.PSpr);
+    pellory::LoadTSpr(Form.TSpr);
+    pellory::LoadDXInput(Form.DXInput);
+}
+
+// ---------------------------------------------------------------------------
+// TForm1
+
+TForm1::TForm1() {
+    SetCaption("Pellory");
+    SetBounds(223, 197, 640, 480);
+    DXDraw.Options = {dx::doNoWindowChange, dx::doAllowReboot,  dx::doWaitVBlank,
+                      dx::doStretch,        dx::doCenter,       dx::doFlip,
+                      dx::doDirectX7Mode,   dx::doRetainedMode, dx::doHardware,
+                      dx::doSelectDriver};
+    DXDraw.AutoInitialize = true;
+    DXTimer.Interval = 0;
+    DXTimer.ActiveOnly = true;
+    DXTimer.SetEnabled(true);
+    LoadStoredData(*this);
+
+    OnCreate = [this] { FormCreate(); };
+    OnKeyDown = [this](dx::Word& Key, dx::TShiftState Shift) { FormKeyDown(Key, Shift); };
+    DXTimer.OnTimer = [this](int LagCount) { DXTimerTimer(LagCount); };
+    DXDraw.OnInitializing = [this] { DXDrawInitializing(); };
+    DXDraw.OnInitialize = [this] { DXDrawInitialize(); };
+    DXDraw.OnFinalize = [this] { DXDrawFinalize(); };
+}
+
+TForm1::~TForm1() {
+    // The sprites die with the sprite engine; nothing may reach this window
+    // through the module variable afterwards.
+    if (Form1 == this) {
+        Form1 = nullptr;
+    }
+}
+
+void TForm1::FormCreate() {
+    DXDraw.SetCursor(dx::crNone);
+
+    // Only a 256-colour display would use these; at 16 bits they are data.
+    DXDraw.ColorTable = BSpr.Items.ColorTable;
+    DXDraw.DefColorTable = BSpr.Items.ColorTable;
+    DXDraw.UpdatePalette();
+
+    EngineHolder() = std::make_unique<CEngine>();
+    GameEngine = EngineHolder().get();
+    CameraX = 0;
+    CameraY = 0;
+    GameEngine->WalkerX = StartX;
+    GameEngine->WalkerY = StartY;
+
+    // From the working directory only. A missing or unreadable map raises here,
+    // and the window runs on with the text display alone.
+    GameEngine->LoadFromFile("123.map");
+
+    GameEngine->VerticalStep = 4;
+    GameEngine->WalkSpeed = 5;
+    GameEngine->MeasureLevel();
+    GameEngine->ViewWidth = 640;
+    GameEngine->ViewHeight = 480;
+
+    // A mover shifts its line without checking that it exists, so a map too
+    // short to hold a platform's line gets no such platform.
+    for (const TMoverSetting& m : MoverSettings) {
+        if (m.LineIndex < GameEngine->LineCount) {
+            GameEngine->AddMover(m.LineIndex, m.MoveX, m.MoveY, m.RangeX, m.RangeY, m.AutoStart,
+                                 m.YFollowsMove);
+        }
+    }
+
+    PlaceItems();
+
+    auto* player = dx::CreateSprite<TPlayerSprite>(DXSpriteEngine.Engine());
+    player->Image = &BSpr.Items[0];
+    player->Z = -1;
+    player->Width = player->Image->Width();
+    player->Height = player->Image->Height();
+}
+
+bool TForm1::DrawFrame(int LagCount) {
+    if (!DXDraw.CanDraw()) {
+        return false;
+    }
+    DXInput.Update();
+    dx::TDirectDrawSurface& surface = DXDraw.Surface();
+    surface.Fill(0);
+
+    DXSpriteEngine.Dead();
+    DXSpriteEngine.Move(LagCount);
+    DXSpriteEngine.Draw();
+
+    // Tiles go over the sprites: their opaque pixels cover walker and items.
+    if (GameEngine != nullptr) {
+        const int tileCount = PSpr.Items.Count();
+        for (std::int32_t i = 0; i < GameEngine->LineCount; ++i) {
+            if (!GameEngine->IsNearView(i)) {
+                continue;
+            }
+            const CLine* line = GameEngine->GetLine(i);
+            // A tile index the list does not hold has no picture to draw.
+            if (line->TileIndex < 0 || line->TileIndex >= tileCount) {
+                continue;
+            }
+            // In 64 bits: a tile far across the plane from the camera lies
+            // off the surface, it does not wrap onto it.
+            const std::int64_t x = static_cast<std::int64_t>(line->TileX) - CameraX;
+            const std::int64_t y = static_cast<std::int64_t>(line->TileY) - CameraY;
+            constexpr std::int64_t lo = std::numeric_limits<int>::min();
+            constexpr std::int64_t hi = std::numeric_limits<int>::max();
+            if (x < lo || x > hi || y < lo || y > hi) {
+                continue;
+            }
+            PSpr.Items[line->TileIndex].Draw(surface, static_cast<int>(x), static_cast<int>(y), 0);
+        }
+    }
+
+    dx::TCanvas& canvas = surface.Canvas();
+    canvas.Brush.Style = dx::bsClear;
+    canvas.Font.Color = dx::RGB(255, 0, 0);
+    canvas.Font.Size = 12;
+    canvas.Font.Style += dx::fsBold;
+    canvas.TextOut(10, 0, "FPS: " + std::to_string(DXTimer.FrameRate()));
+    canvas.TextOut(10, 20, "S: " + std::to_string(StatusS));
+    canvas.TextOut(10, 35, "H: " + std::to_string(StatusH));
+    canvas.TextOut(10, 50, "A: " + ExtendedToText(StatusA));
+    canvas.Release();
+    return true;
+}
+
+void TForm1::DXTimerTimer(int LagCount) {
+    if (DrawFrame(LagCount)) {
+        DXDraw.Flip();
+    }
+}
+
+void TForm1::FormKeyDown(dx::Word& Key, dx::TShiftState Shift) {
+    if (Key == 27) {
+        Close();
+    }
+    // Only Alt is looked at: Ctrl or Shift held as well changes nothing.
+    if (Key == 13 && Shift.Contains(dx::ssAlt)) {
+        ToggleFullScreen();
+    }
+}
+
+void TForm1::ToggleFullScreen() {
+    DXDraw.Finalize();
+    if (DXDraw.Options.Contains(dx::doFullScreen)) {
+        RestoreWindow();
+        DXDraw.SetCursor(dx::crDefault);
+        SetBorderStyle(dx::bsSizeable);
+        DXDraw.Options -= dx::doFullScreen;
+    } else {
+        StoreWindow();
+        DXDraw.SetCursor(dx::crNone);
+        SetBorderStyle(dx::bsNone);
+        DXDraw.Options += dx::doFullScreen;
+    }
+    DXDraw.Initialize();
+}
+
+void TForm1::DXDrawInitializing() {
+    if (DXDraw.Options.Contains(dx::doFullScreen)) {
+        SetBorderStyle(dx::bsNone);
+        DXDraw.SetCursor(dx::crNone);
+    }
+}
+
+void TForm1::DXDrawInitialize() {
+    DXTimer.SetEnabled(true);
+}
+
+void TForm1::DXDrawFinalize() {
+    DXTimer.SetEnabled(false);
+}
+
+} // namespace Games

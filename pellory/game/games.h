@@ -1,0 +1,142 @@
+// The platformer itself: the main window with its components, the set-up of
+// the level and the frame, the player's sprite and the collectible items.
+//
+// Screen coordinates are level pixels minus (CameraX, CameraY), the view's
+// top-left corner, which the player's move writes once per frame. Items move
+// before the player, so they are placed with the camera of the previous frame.
+#pragma once
+
+#include "dxclass.h"
+#include "dxdraws.h"
+#include "dxinput.h"
+#include "dxsprite.h"
+#include "engine.h"
+#include "explotion.h"
+#include "random.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Games {
+
+/// A level position in pixels.
+struct TPoint {
+    std::int32_t X = 0;
+    std::int32_t Y = 0;
+    bool operator==(const TPoint&) const = default;
+};
+
+/// The main window and its seven components, in their stored order.
+class TForm1 : public dx::TDXForm {
+public:
+    /// Builds the window from its stored description: caption, placement,
+    /// surface options, the three image lists and the key bindings.
+    TForm1();
+    ~TForm1() override;
+
+    dx::TDXDraw DXDraw{this};
+    dx::TDXImageList BSpr{&DXDraw};
+    dx::TDXSpriteEngine DXSpriteEngine{&DXDraw};
+    dx::TDXTimer DXTimer{this};
+    dx::TDXImageList PSpr{&DXDraw};
+    dx::TDXInput DXInput{this};
+    dx::TDXImageList TSpr{&DXDraw};
+
+    /// Set-up: the level engine, "123.map", the platforms, the items and the
+    /// player. An error (a missing map) skips the rest and reaches the error box.
+    void FormCreate();
+    /// Esc closes the window; Alt+Enter switches between window and full screen.
+    void FormKeyDown(dx::Word& Key, dx::TShiftState Shift);
+    /// One frame: DrawFrame, then present the back buffer.
+    void DXTimerTimer(int LagCount);
+    void DXDrawInitializing();
+    void DXDrawInitialize();
+    void DXDrawFinalize();
+
+    /// Every step of a frame up to presenting: input, clear, the sprite passes,
+    /// the tiles and the text display. Returns false, having done nothing at
+    /// all, when the surface cannot draw now.
+    bool DrawFrame(int LagCount);
+    /// Releases the surface and makes it again in the other mode.
+    void ToggleFullScreen();
+};
+
+/// The walking figure: drives the level engine once per frame and bursts the
+/// items it touches.
+class TPlayerSprite : public dx::TImageSprite {
+public:
+    explicit TPlayerSprite(dx::TSprite* Parent) : dx::TImageSprite(Parent) {}
+
+    /// Frames counted towards the next step of the walking animation (0..5).
+    std::int32_t AnimTick = 0;
+    /// Pattern shown: 0..4 facing right, 5..9 facing left.
+    std::int32_t AnimFrame = 0;
+
+    void DoCollision(dx::TSprite* Sprite, bool& Done) override;
+    void DoMove(int MoveCount) override;
+};
+
+/// A collectible item: animates in place until the player touches it, then
+/// bursts into 61 dots for 151 frames and disappears.
+class TBallSprite : public dx::TImageSprite {
+public:
+    static constexpr int ParticleCount = 61;
+    /// The burst lasts this many frames after the frame of the touch.
+    static constexpr int BurstLength = 151;
+
+    explicit TBallSprite(dx::TSprite* Parent);
+    ~TBallSprite() override;
+
+    std::int32_t IdleFrame = 0; ///< pattern shown while idle
+    std::int32_t Kind = 0;      ///< 0: looping cherries (TSpr 0), 1: back-and-forth apple (TSpr 1)
+    std::int32_t IdleStep = 1;  ///< direction of the back-and-forth animation
+    std::int32_t BurstFrames = 0;
+    std::unique_ptr<TFlash> Flash; ///< the burst's particles, while bursting
+    std::array<dx::TImageSprite*, ParticleCount> ParticleSprites{}; ///< owned by the sprite engine
+    std::int32_t IdleTick = 0; ///< frames since the last idle step
+    long double LevelX = 0;    ///< top-left corner in level pixels; never changes
+    long double LevelY = 0;
+
+    void DoMove(int MoveCount) override;
+    /// Stops the item being collidable and throws out its particle dots.
+    void Burst();
+};
+
+// ---------------------------------------------------------------------------
+// Module state
+
+inline constexpr int ItemSlotCount = 151;
+
+extern TForm1* Form1;
+/// The level engine; made by FormCreate, kept until the program ends.
+extern CEngine* GameEngine;
+/// Top-left corner of the view in level pixels, written by the player's move.
+extern std::int32_t CameraX;
+extern std::int32_t CameraY;
+/// Where the items stand; filled while FormCreate places them.
+extern std::array<TPoint, ItemSlotCount> ItemSlots;
+/// Shown by the text display after "S: ", "H: " and "A: ". Nothing changes them.
+extern std::int32_t StatusS;
+extern std::int32_t StatusH;
+extern long double StatusA;
+
+/// Frees the level engine and puts every module variable back to its value
+/// at start, so a test can make a fresh game in the same process.
+void ResetModuleState();
+
+/// The placement step of FormCreate: chooses ItemSlots from the floor lines
+/// of GameEngine and makes one item per slot used. Returns how many it made.
+int PlaceItems();
+/// Makes the item of one slot as a child of the sprite engine's root.
+TBallSprite* CreateItem(const TPoint& Slot);
+
+/// A long double in the general form with up to 15 significant digits.
+std::string ExtendedToText(long double Value);
+
+/// Loads BSpr, PSpr and TSpr with the game's pictures and the key bindings
+/// into DXInput (the form's stored data).
+void LoadStoredData(TForm1& Form);
+
+} // namespace Games

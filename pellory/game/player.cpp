@@ -1,0 +1,91 @@
+// The player's sprite: one tick of the level engine per frame, the key flags
+// for the next tick, the walking animation and the collision sweep.
+#include "games.h"
+
+namespace Games {
+
+namespace {
+
+// The walker's foot point within a 72 x 97 pattern: the middle of the feet,
+// 7 pixels above the picture's bottom edge.
+constexpr std::int64_t FootX = 36;
+constexpr std::int64_t FootY = 90;
+// A walking step shows for this many frames plus one.
+constexpr std::int32_t AnimTicksPerStep = 5;
+
+} // namespace
+
+void TPlayerSprite::DoMove(int MoveCount) {
+    // With the animation settings left at 0 this only zeroes AnimPos; it is
+    // set again below.
+    dx::TImageSprite::DoMove(MoveCount);
+    if (GameEngine == nullptr) {
+        return;
+    }
+    CEngine& engine = *GameEngine;
+    engine.MoveMovers();
+    engine.ProbeOffset = 12;
+    // Steps with the key flags set at the end of the previous frame: input
+    // reaches the walker's motion one frame after it is read.
+    engine.Step();
+    engine.ResetInput();
+    engine.UpdateCamera(CameraX, CameraY);
+
+    const dx::TDXInputStates states =
+        Form1 != nullptr ? Form1->DXInput.States : dx::TDXInputStates{};
+    if (states.Contains(dx::isRight)) {
+        engine.RightKey = true;
+        if (++AnimTick > AnimTicksPerStep) {
+            AnimTick = 0;
+            --AnimFrame;
+        }
+        if (AnimFrame > 4) {
+            AnimFrame = 0;
+        }
+        if (AnimFrame < 0) {
+            AnimFrame = 4;
+        }
+    }
+    // Both directions held: both rules run, and the left one wins the picture.
+    if (states.Contains(dx::isLeft)) {
+        engine.LeftKey = true;
+        if (++AnimTick > AnimTicksPerStep) {
+            AnimTick = 0;
+            ++AnimFrame;
+        }
+        if (AnimFrame > 9) {
+            AnimFrame = 5;
+        }
+        if (AnimFrame < 5) {
+            AnimFrame = 9;
+        }
+    }
+    if (states.Contains(dx::isUp)) {
+        engine.JumpKey = true;
+    }
+    if (!engine.RightKey && !engine.LeftKey && !engine.JumpKey) {
+        if (AnimFrame >= 0 && AnimFrame <= 4) {
+            AnimFrame = 0;
+        } else if (AnimFrame >= 5 && AnimFrame <= 9) {
+            AnimFrame = 5;
+        }
+    }
+
+    // Wider than 32 bits so a walker saturated at the edge of the plane
+    // cannot overflow; in the level's range the result is the same.
+    X = static_cast<double>(engine.WalkerX - FootX - CameraX);
+    Y = static_cast<double>(engine.WalkerY - FootY - CameraY);
+    AnimPos = AnimFrame;
+
+    Collision();
+}
+
+void TPlayerSprite::DoCollision(dx::TSprite* Sprite, bool& Done) {
+    // Dots of a burst are reported too; only items react.
+    if (auto* item = dynamic_cast<TBallSprite*>(Sprite)) {
+        item->Burst();
+    }
+    Done = false;
+}
+
+} // namespace Games

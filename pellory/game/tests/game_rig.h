@@ -1,0 +1,154 @@
+// A whole game on the dummy video driver: a map written to a private working
+// directory as "123.map", a deterministic random generator, a captured error
+// box, a manual clock, and frames run through the real frame function with
+// scripted input states.
+#pragma once
+
+#include "games.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gametest {
+
+/// One map record: end points, tile position and tile index.
+struct MapLine {
+    std::int32_t X1, Y1, X2, Y2, TileX, TileY, TileIndex;
+};
+
+inline void WriteMap(const std::filesystem::path& file, const std::vector<MapLine>& lines) {
+    std::ofstream out(file, std::ios::binary);
+    for (const MapLine& l : lines) {
+        for (std::int32_t v : {l.X1, l.Y1, l.X2, l.Y2, l.TileX, l.TileY, l.TileIndex}) {
+            const auto u = static_cast<std::uint32_t>(v);
+            const char bytes[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
+                                   static_cast<char>((u >> 16) & 0xFF),
+                                   static_cast<char>((u >> 24) & 0xFF)};
+            out.write(bytes, 4);
+        }
+    }
+}
+
+/// A generator whose numbers a test can dictate. Queued values are handed out
+/// first; after them a fixed-seed generator takes over. Every call is logged.
+class ScriptedRandom : public Games::TRandomSource {
+public:
+    std::int32_t Random(std::int32_t n) override {
+        Calls.push_back(n);
+        if (!Queue.empty()) {
+            const std::int32_t v = Queue.front();
+            Queue.pop_front();
+            EXPECT_TRUE(v >= 0 && v < n) << "queued " << v << " for Random(" << n << ")";
+            return v;
+        }
+        return Fallback.Random(n);
+    }
+    void Randomize() override {
+        ++Seedings;
+        Calls.push_back(-1); // marks where the seeding happened
+    }
+
+    std::deque<std::int32_t> Queue;
+    /// The n of every Random(n) in order; -1 stands for a Randomize().
+    std::vector<std::int32_t> Calls;
+    int Seedings = 0;
+    Games::TLinearRandom Fallback{12345};
+};
+
+/// States held in one frame.
+inline dx::TDXInputStates Held(std::initializer_list<dx::TDXInputState> s) {
+    return dx::TDXInputStates(s);
+}
+
+/// A floor from (0, 1300) to (2000, 1300): the walker released at (160, 1206)
+/// lands on it. Its tile is drawn far below the view.
+inline const MapLine FlatFloor{0, 1300, 2000, 1300, 0, 5000, 0};
+
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        oldCwd_ = std::filesystem::current_path();
+        dir_ =
+            std::filesystem::temp_directory_path() /
+            ("pellory-game-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+        std::filesystem::create_directories(dir_);
+        std::filesystem::current_path(dir_);
+        Games::SetRandomSource(&random);
+    }
+
+    void TearDown() override {
+        app.reset();
+        Games::ResetModuleState();
+        Games::SetRandomSource(nullptr);
+        std::filesystem::current_path(oldCwd_);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    /// Writes the map (none when nullopt), creates the window as the program
+    /// does (FormCreate runs) and, unless told not to, makes the surface.
+    void StartGame(const std::optional<std::vector<MapLine>>& map, bool makeSurface = true) {
+        if (map) {
+            WriteMap(dir_ / "123.map", *map);
+        }
+        app = std::make_unique<dx::TApplication>();
+        app->ErrorBox = [this](const std::string& m) { errors.push_back(m); };
+        app->CreateForm<Games::TForm1>(&Games::Form1);
+        ASSERT_NE(Games::Form1, nullptr);
+        form().DXTimer.SetClock(clock);
+        if (makeSurface) {
+            form().DXDraw.Initialize();
+        }
+    }
+
+    Games::TForm1& form() { return *Games::Form1; }
+    CEngine& engine() { return *Games::GameEngine; }
+    dx::TDirectDrawSurface& backBuffer() { return form().DXDraw.Surface(); }
+
+    /// One timer tick with these states held.
+    void Frame(dx::TDXInputStates states = {}) {
+        form().DXInput.InjectStates(states);
+        form().DXTimerTimer(16);
+    }
+    void Frames(int n, dx::TDXInputStates states = {}) {
+        for (int i = 0; i < n; ++i) {
+            Frame(states);
+        }
+    }
+
+    /// The sprites under the root, in creation order.
+    template <class T> std::vector<T*> Sprites() {
+        std::vector<T*> out;
+        for (const auto& s : form().DXSpriteEngine.Engine()->Children()) {
+            if (auto* t = dynamic_cast<T*>(s.get())) {
+                out.push_back(t);
+            }
+        }
+        return out;
+    }
+    Games::TPlayerSprite* player() {
+        auto players = Sprites<Games::TPlayerSprite>();
+        return players.size() == 1 ? players[0] : nullptr;
+    }
+
+    ScriptedRandom random;
+    dx::TManualClock clock;
+    std::vector<std::string> errors;
+    std::unique_ptr<dx::TApplication> app;
+
+private:
+    std::filesystem::path oldCwd_;
+    std::filesystem::path dir_;
+    static inline int counter_ = 0;
+};
+
+} // namespace gametest
