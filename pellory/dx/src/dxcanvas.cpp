@@ -16,8 +16,9 @@ namespace fs = std::filesystem;
 
 // The screen's resolution the text sizes are given for.
 constexpr unsigned TextDpi = 96;
-// Rendered lines kept between frames; the text display changes once a second.
-constexpr std::size_t TextCacheSize = 16;
+// Rendered lines kept between frames: the text display changes once a second,
+// and a screen of labels stays well below this.
+constexpr std::size_t TextCacheSize = 128;
 
 bool IsFile(const fs::path& p) {
     std::error_code ec;
