@@ -244,8 +244,15 @@ void CLines::SaveToFile(const std::string& FileName) {
         ::unlink(temp.c_str());
         throw CInOutError(Code);
     };
-    if (exists && ::fchmod(fd.get(), st.st_mode & 07777) != 0) {
-        fail(errno);
+    if (exists) {
+        // The new map takes the old one's owner and mode. Only a privileged
+        // process may give a file away; for anyone else the map becomes theirs.
+        if (::fchown(fd.get(), st.st_uid, st.st_gid) != 0 && errno != EPERM) {
+            fail(errno);
+        }
+        if (::fchmod(fd.get(), st.st_mode & 07777) != 0) {
+            fail(errno);
+        }
     }
     if (const int e = WriteAll(fd.get(), bytes.data(), bytes.size()); e != 0) {
         fail(e);

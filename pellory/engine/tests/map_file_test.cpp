@@ -151,6 +151,11 @@ TEST_F(MapFileTest, SaveLoadRoundTrip) {
 TEST_F(MapFileTest, SaveReplacesOldMapAndKeepsItsMode) {
     Write("123.map", Encode(kSample));
     ASSERT_EQ(::chmod(Path("123.map").c_str(), 0640), 0);
+    // Run as root, the test can hand the map to another owner first.
+    const bool privileged = ::geteuid() == 0;
+    if (privileged) {
+        ASSERT_EQ(::chown(Path("123.map").c_str(), 65534, 65534), 0);
+    }
     CLines set;
     AddSegs(set, {{1, 2, 3, 4}});
     set.SaveToFile(Path("123.map"));
@@ -158,6 +163,10 @@ TEST_F(MapFileTest, SaveReplacesOldMapAndKeepsItsMode) {
     struct stat st {};
     ASSERT_EQ(::stat(Path("123.map").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (privileged) {
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
     EXPECT_EQ(Entries(), std::vector<std::string>{"123.map"}); // no temporary left
 
     // Through a symbolic link the file it names is replaced; the link stays.
