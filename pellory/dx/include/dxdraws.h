@@ -273,8 +273,8 @@ public:
     void LoadFromFile(const std::string& path);
     bool HasPicture() const { return picture_ != nullptr; }
 
-    int PictureWidth() const;
-    int PictureHeight() const;
+    int PictureWidth() const { return pictureWidth_; }
+    int PictureHeight() const { return pictureHeight_; }
     /// The pattern size: PatternWidth if above 0, else the picture's width.
     int Width() const { return PatternWidth > 0 ? PatternWidth : PictureWidth(); }
     /// The pattern size: PatternHeight if above 0, else the picture's height.
@@ -291,7 +291,37 @@ public:
     void Draw(TDirectDrawSurface& dest, int x, int y, int n) const;
 
 private:
+    // Pattern geometry and, for a transparent item, the opaque runs of every
+    // pattern row, derived from the picture, the pattern size and the key.
+    // Rebuilt on the first draw after any of these changed.
+    struct Run {
+        std::uint32_t start;
+        std::uint32_t length;
+    };
+    struct Layout {
+        int rawWidth = -1, rawHeight = -1; // PatternWidth/Height it was made for
+        bool transparent = false;
+        std::uint16_t key = 0;
+        int pw = 0, ph = 0, columns = 0, count = 0;
+        std::vector<Run> runs;
+        std::vector<std::uint32_t> origins; // per pattern: x, y of its top-left in the picture
+        std::vector<std::uint32_t> rowRuns; // runs of pattern n, row r: [rowRuns[n*ph+r], next)
+    };
+    const Layout& CurrentLayout() const {
+        if (layoutValid_ && layout_.rawWidth == PatternWidth &&
+            layout_.rawHeight == PatternHeight && layout_.transparent == Transparent &&
+            (!Transparent || layout_.key == ColorTo565(TransparentColor))) {
+            return layout_;
+        }
+        return RebuildLayout();
+    }
+    const Layout& RebuildLayout() const;
+
     SDL_Surface* picture_ = nullptr;
+    int pictureWidth_ = 0;
+    int pictureHeight_ = 0;
+    mutable Layout layout_;
+    mutable bool layoutValid_ = false;
 };
 
 /// The items of an image list, addressed by index.

@@ -260,6 +260,9 @@ void TPictureCollectionItem::LoadFromMemory(std::span<const std::uint8_t> bmp) {
     }
     SDL_FreeSurface(picture_);
     picture_ = converted;
+    pictureWidth_ = converted->w;
+    pictureHeight_ = converted->h;
+    layoutValid_ = false;
 }
 
 void TPictureCollectionItem::LoadFromFile(const std::string& path) {
@@ -272,33 +275,70 @@ void TPictureCollectionItem::LoadFromFile(const std::string& path) {
     LoadFromMemory(data);
 }
 
-int TPictureCollectionItem::PictureWidth() const {
-    return picture_ ? picture_->w : 0;
-}
-
-int TPictureCollectionItem::PictureHeight() const {
-    return picture_ ? picture_->h : 0;
+const TPictureCollectionItem::Layout& TPictureCollectionItem::RebuildLayout() const {
+    const std::uint16_t key = ColorTo565(TransparentColor);
+    Layout& l = layout_;
+    l = Layout{};
+    l.rawWidth = PatternWidth;
+    l.rawHeight = PatternHeight;
+    l.transparent = Transparent;
+    l.key = key;
+    layoutValid_ = true;
+    l.pw = Width();
+    l.ph = Height();
+    if (picture_ == nullptr || l.pw <= 0 || l.ph <= 0) {
+        return l;
+    }
+    l.columns = PictureWidth() / l.pw;
+    l.count = l.columns * (PictureHeight() / l.ph);
+    l.origins.reserve(static_cast<std::size_t>(l.count) * 2);
+    for (int n = 0; n < l.count; ++n) {
+        l.origins.push_back(static_cast<std::uint32_t>((n % l.columns) * l.pw));
+        l.origins.push_back(static_cast<std::uint32_t>((n / l.columns) * l.ph));
+    }
+    if (!Transparent) {
+        return l;
+    }
+    // Runs of pixels that are not the key, per pattern row: drawing then
+    // only stores, never reads the destination or compares pixels.
+    l.rowRuns.reserve(static_cast<std::size_t>(l.count) * l.ph + 1);
+    for (int n = 0; n < l.count; ++n) {
+        const int sx = static_cast<int>(l.origins[2 * n]);
+        const int sy = static_cast<int>(l.origins[2 * n + 1]);
+        for (int r = 0; r < l.ph; ++r) {
+            l.rowRuns.push_back(static_cast<std::uint32_t>(l.runs.size()));
+            int x = 0;
+            while (x < l.pw) {
+                while (x < l.pw && PicturePixel(sx + x, sy + r) == key) {
+                    ++x;
+                }
+                const int start = x;
+                while (x < l.pw && PicturePixel(sx + x, sy + r) != key) {
+                    ++x;
+                }
+                if (x > start) {
+                    l.runs.push_back(
+                        {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(x - start)});
+                }
+            }
+        }
+    }
+    l.rowRuns.push_back(static_cast<std::uint32_t>(l.runs.size()));
+    return l;
 }
 
 int TPictureCollectionItem::PatternCount() const {
-    const int pw = Width();
-    const int ph = Height();
-    if (picture_ == nullptr || pw <= 0 || ph <= 0) {
-        return 0;
-    }
-    return (PictureWidth() / pw) * (PictureHeight() / ph);
+    return CurrentLayout().count;
 }
 
 TRect TPictureCollectionItem::PatternRect(int n) const {
-    if (n < 0 || n >= PatternCount()) {
+    const Layout& l = CurrentLayout();
+    if (n < 0 || n >= l.count) {
         return {};
     }
-    const int pw = Width();
-    const int ph = Height();
-    const int columns = PictureWidth() / pw;
-    const int x = (n % columns) * pw;
-    const int y = (n / columns) * ph;
-    return {x, y, x + pw, y + ph};
+    const int x = static_cast<int>(l.origins[2 * n]);
+    const int y = static_cast<int>(l.origins[2 * n + 1]);
+    return {x, y, x + l.pw, y + l.ph};
 }
 
 std::uint16_t TPictureCollectionItem::PicturePixel(int x, int y) const {
@@ -311,49 +351,53 @@ std::uint16_t TPictureCollectionItem::PicturePixel(int x, int y) const {
 }
 
 void TPictureCollectionItem::Draw(TDirectDrawSurface& dest, int x, int y, int n) const {
-    const TRect src = PatternRect(n);
-    if (src.Right == src.Left) {
+    const Layout& l = CurrentLayout();
+    if (n < 0 || n >= l.count) {
         return;
     }
     // Clip in 64 bits: positions near the int limits must not overflow.
     const long long left = std::max<long long>(x, 0);
     const long long top = std::max<long long>(y, 0);
-    const long long right =
-        std::min<long long>(static_cast<long long>(x) + (src.Right - src.Left), dest.Width());
-    const long long bottom =
-        std::min<long long>(static_cast<long long>(y) + (src.Bottom - src.Top), dest.Height());
+    const long long right = std::min<long long>(static_cast<long long>(x) + l.pw, dest.Width());
+    const long long bottom = std::min<long long>(static_cast<long long>(y) + l.ph, dest.Height());
     if (left >= right || top >= bottom) {
         return;
     }
-    const int w = static_cast<int>(right - left);
-    const int h = static_cast<int>(bottom - top);
-    const int sx = src.Left + static_cast<int>(left - x);
-    const int sy = src.Top + static_cast<int>(top - y);
+    // Visible part in pattern coordinates: columns [c0, c1), rows [r0, r1).
+    const int c0 = static_cast<int>(left - x);
+    const int c1 = static_cast<int>(right - x);
+    const int r0 = static_cast<int>(top - y);
+    const int r1 = static_cast<int>(bottom - y);
+    const int sx = static_cast<int>(l.origins[2 * n]);
+    const int sy = static_cast<int>(l.origins[2 * n + 1]);
 
-    const auto* srcBase = static_cast<const std::uint8_t*>(picture_->pixels);
-    auto* dstBase = reinterpret_cast<std::uint8_t*>(dest.Pixels());
     const int srcPitch = picture_->pitch;
     const int dstPitch = dest.Pitch();
-    const std::uint8_t* srcRow = srcBase + static_cast<std::ptrdiff_t>(sy) * srcPitch + sx * 2;
-    std::uint8_t* dstRow = dstBase + top * dstPitch + left * 2;
+    const auto* srcRow = static_cast<const std::uint8_t*>(picture_->pixels) +
+                         static_cast<std::ptrdiff_t>(sy + r0) * srcPitch +
+                         static_cast<std::ptrdiff_t>(sx) * 2;
+    // Points at the first visible pixel of the row: (left, row).
+    auto* dstRow = reinterpret_cast<std::uint8_t*>(dest.Pixels()) + top * dstPitch + left * 2;
 
     if (!Transparent) {
-        for (int row = 0; row < h; ++row) {
-            std::memcpy(dstRow, srcRow, static_cast<std::size_t>(w) * 2);
+        for (int r = r0; r < r1; ++r) {
+            std::memcpy(dstRow, srcRow + c0 * 2, static_cast<std::size_t>(c1 - c0) * 2);
             srcRow += srcPitch;
             dstRow += dstPitch;
         }
         return;
     }
-    // The key is compared after conversion to 16 bits, as the display sees it.
-    const std::uint16_t key = ColorTo565(TransparentColor);
-    for (int row = 0; row < h; ++row) {
+    const std::uint32_t* rowRuns = l.rowRuns.data() + static_cast<std::size_t>(n) * l.ph;
+    for (int r = r0; r < r1; ++r) {
         const auto* s = reinterpret_cast<const std::uint16_t*>(srcRow);
         auto* d = reinterpret_cast<std::uint16_t*>(dstRow);
-        // Written without a branch so the compiler can vectorise it.
-        for (int i = 0; i < w; ++i) {
-            const std::uint16_t p = s[i];
-            d[i] = p == key ? d[i] : p;
+        for (std::uint32_t i = rowRuns[r]; i < rowRuns[r + 1]; ++i) {
+            const Run& run = l.runs[i];
+            const int a = std::max(static_cast<int>(run.start), c0);
+            const int b = std::min(static_cast<int>(run.start + run.length), c1);
+            for (int k = a; k < b; ++k) {
+                d[k - c0] = s[k];
+            }
         }
         srcRow += srcPitch;
         dstRow += dstPitch;

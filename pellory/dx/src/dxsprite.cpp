@@ -8,24 +8,23 @@ namespace dx {
 
 namespace {
 
-// Whole pixels of a position, truncated toward zero. Positions beyond the
-// int range (or not numbers) are held at a bound far off any surface, so
-// no conversion overflows.
-int TruncPixel(double v) {
+// Whole pixels of a position, truncated toward zero. Positions beyond
+// +-2^30 (or not numbers) are held at a bound far off any surface, so no
+// conversion or later sum overflows.
+inline int TruncPixel(double v) {
     constexpr double Limit = 1 << 30;
-    if (!(v > -Limit)) { // also NaN
-        return std::isnan(v) ? 0 : -(1 << 30);
+    if (v >= -Limit && v <= Limit) [[likely]] {
+        return static_cast<int>(v);
     }
-    if (v > Limit) {
-        return 1 << 30;
-    }
-    return static_cast<int>(v);
+    return v > 0 ? (1 << 30) : (v < 0 ? -(1 << 30) : 0); // NaN fails both tests: 0
 }
 
-int SaturatedAdd(int a, int b) {
+// a + b for a within +-2^30, held to the int range.
+inline int SaturatedAdd(int a, int b) {
     const long long s = static_cast<long long>(a) + b;
-    return static_cast<int>(
-        std::clamp<long long>(s, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return s > std::numeric_limits<int>::max()   ? std::numeric_limits<int>::max()
+           : s < std::numeric_limits<int>::min() ? std::numeric_limits<int>::min()
+                                                 : static_cast<int>(s);
 }
 
 } // namespace

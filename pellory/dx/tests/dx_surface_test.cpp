@@ -89,6 +89,42 @@ TEST(ImageList, KeyColourBlitsAt16Bits) {
     EXPECT_EQ(s.Pixel(301, 101), backdrop) << "a colour equal to the key at 16 bits is transparent";
 }
 
+// Drawing works from data derived once (pattern origins, opaque runs); a
+// property changed between draws must still take effect at once.
+TEST(ImageList, PropertyChangesBetweenDrawsTakeEffect) {
+    TDXDraw draw;
+    auto& s = draw.Surface();
+    const std::uint16_t backdrop = ColorTo565(Backdrop);
+    TPictureCollectionItem item;
+    item.LoadFromMemory(BlockWithKeyHole());
+    item.Transparent = true;
+    item.TransparentColor = Magenta;
+    s.Fill(backdrop);
+    item.Draw(s, 0, 0, 0);
+    EXPECT_EQ(s.Pixel(5, 5), backdrop);
+
+    item.TransparentColor = Gold; // now the block is the hole and the square is drawn
+    s.Fill(backdrop);
+    item.Draw(s, 0, 0, 0);
+    EXPECT_EQ(s.Pixel(0, 0), backdrop);
+    EXPECT_EQ(s.Pixel(5, 5), ColorTo565(Magenta));
+
+    item.Transparent = false;
+    item.Draw(s, 0, 0, 0);
+    EXPECT_EQ(s.Pixel(0, 0), ColorTo565(Gold));
+
+    item.PatternWidth = 16; // two patterns side by side
+    EXPECT_EQ(item.PatternCount(), 2);
+    s.Fill(backdrop);
+    item.Draw(s, 100, 0, 1);
+    EXPECT_EQ(s.Pixel(100, 0), ColorTo565(Gold));
+    EXPECT_EQ(s.Pixel(116, 0), backdrop);
+
+    item.LoadFromMemory(MakeBmp(16, 8, [](int, int) { return clWhite; }));
+    EXPECT_EQ(item.PatternCount(), 1);
+    EXPECT_EQ(item.Height(), 8);
+}
+
 TEST(ImageList, PatternsNumberLeftToRightThenTopToBottom) {
     TDXDraw draw;
     auto& s = draw.Surface();
