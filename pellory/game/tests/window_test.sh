@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The real program in a real window (run inside scripts/with-xvfb): it opens
+# 640x480 with the text display, holding Right walks the figure and scrolls the
+# view, and Esc ends the process.
+# Usage: window_test.sh path/to/pellory path/to/123.map
+set -euo pipefail
+game=$1
+map=$2
+
+unset SDL_VIDEODRIVER # the X11 driver, not the headless one
+export SDL_RENDER_VSYNC=0
+# The software renderer: no GL driver is loaded (and unloaded again before
+# the leak check, where its allocations could not be attributed).
+export SDL_RENDER_DRIVER=software
+export SDL_FRAMEBUFFER_ACCELERATION=0
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$work/game.log" ] && cat "$work/game.log" >&2
+    exit 1
+}
+
+cp "$map" "$work/123.map"
+cd "$work"
+"$game" >"$work/game.log" 2>&1 &
+pid=$!
+
+wid=
+for _ in $(seq 200); do
+    wid=$(xdotool search --onlyvisible --name '^Pellory$' 2>/dev/null | head -n1 || true)
+    [ -n "$wid" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "the game ended before its window appeared"
+    sleep 0.1
+done
+[ -n "$wid" ] || fail "no window named Pellory"
+# SDL may remake the X window when it makes the renderer: take the one that
+# stays.
+sleep 1.5
+wid=$(xdotool search --onlyvisible --name '^Pellory$' | tail -n1)
+[ -n "$wid" ] || fail "the Pellory window went away"
+
+size=$(xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+[ "$size" = "640x480" ] || fail "window is $size, not 640x480"
+
+xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus "$wid" 2>/dev/null || true
+sleep 1 # frames run; the walker lands
+
+shot() { import -window "$wid" "$work/$1.png"; }
+# Pixels of pure-ish red in the text display's corner.
+red_in_corner() {
+    convert "$work/$1.png" -crop 220x75+0+0 +repage \
+        -fx '(r>0.75 && g<0.25 && b<0.25) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:
+}
+# Mean x of the walker's blue head (the only strongly blue pixels in view).
+head_x() {
+    convert "$work/$1.png" -crop 640x405+0+75 +repage -depth 8 txt:- |
+        awk -F'[,:() ]+' 'NR>1 && $5>140 && $3<90 && $4<130 {s+=$1; n++}
+                          END {if (n>20) printf "%d\n", s/n; else print -1}'
+}
+
+shot before
+red=$(red_in_corner before)
+[ "$red" -gt 50 ] || fail "no red text display in the top-left corner ($red red pixels)"
+x1=$(head_x before)
+[ "$x1" -ge 0 ] || fail "no walker in the picture"
+
+xdotool keydown Right
+sleep 1.5
+xdotool keyup Right
+sleep 0.3
+shot after
+x2=$(head_x after)
+red=$(red_in_corner after)
+[ "$red" -gt 50 ] || fail "text display gone after walking ($red red pixels)"
+# The walker starts left of the middle and walks right; once past the middle
+# the view scrolls under it: the ground of the second picture is the ground
+# of the first moved left.
+[ "$x2" -gt $((x1 + 60)) ] || fail "walker did not move right: head at $x1, then $x2"
+convert "$work/before.png" -crop 640x90+0+205 +repage "$work/ground1.png"
+convert "$work/after.png" -crop 180x90+380+205 +repage "$work/ground2.png"
+match=$(compare -metric RMSE -subimage-search "$work/ground1.png" "$work/ground2.png" null: 2>&1 || true)
+# "804.7 (0.0123) @ 435,0": the error, then where the piece sits in the first picture.
+error=$(echo "$match" | sed -n 's/.*(\([0-9.e-]*\)).*/\1/p')
+found=$(echo "$match" | sed -n 's/.*@ \([0-9]*\),.*/\1/p')
+[ -n "$found" ] || fail "could not compare the ground: $match"
+scroll=$((found - 380))
+awk -v e="$error" 'BEGIN {exit !(e < 0.1)}' || fail "the ground changed beyond a scroll: $match"
+[ "$scroll" -ge 10 ] || fail "the view did not scroll (ground moved $scroll px)"
+
+xdotool key --window "$wid" Escape 2>/dev/null || xdotool key Escape
+for _ in $(seq 200); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+    fail "still running 20 s after Esc"
+fi
+set +e
+wait "$pid"
+rc=$?
+set -e
+pid=
+[ "$rc" -eq 0 ] || fail "exit status $rc after Esc"
+echo "window ok: 640x480, red text, head x $x1 -> $x2, view scrolled $scroll px, Esc ended it"
