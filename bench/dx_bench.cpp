@@ -228,12 +228,16 @@ void BM_KeyedBlitsSdlColorKey(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyedBlitsSdlColorKey)->Unit(benchmark::kMicrosecond);
 
-// Prints the composed frame's cost as a multiple of the memory floor.
+// Prints the composed frame's cost as a multiple of the memory floor, in CPU time
+// (steadier than wall time on a shared machine).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
+        // Single runs, or the median when runs are repeated.
         for (const Run& r : runs) {
-            times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median") {
+                times_[r.run_name.function_name] = r.GetAdjustedCPUTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -242,7 +246,7 @@ public:
         const auto compose = times_.find("BM_ComposeFrame");
         const auto floor = times_.find("BM_MemoryFloor");
         if (compose != times_.end() && floor != times_.end() && floor->second > 0) {
-            std::printf("compose / memory floor = %.2f (goal: at most 3)\n",
+            std::printf("compose / memory floor (CPU time) = %.2f (goal: at most 3)\n",
                         compose->second / floor->second);
         }
     }
