@@ -242,17 +242,43 @@ TEST_F(GameTest, TilesAreDrawnOverThePlayer) {
     EXPECT_GT(shown, 50);
 }
 
-TEST_F(GameTest, MissingMapShowsTheErrorAndFramesDrawOnlyTheText) {
-    StartGame(std::nullopt);
-    EXPECT_EQ(errors, std::vector<std::string>{"File not found"});
-    ASSERT_NE(Games::GameEngine, nullptr);
-    EXPECT_EQ(engine().LineCount, 0);
-    EXPECT_EQ(engine().MoverCount, 0);
-    EXPECT_EQ(form().DXSpriteEngine.Engine()->AllCount(), 0); // no items, no player
-    EXPECT_EQ(random.Calls.size(), 0u);
-    Frames(3, Held({dx::isRight}));
-    EXPECT_EQ(Differences(backBuffer(), *TextOnly("0")), 0);
-    EXPECT_EQ(errors.size(), 1u);
+TEST_F(GameTest, AMapThatCannotBeReadShowsTheErrorAndFramesDrawOnlyTheText) {
+    // Records far off the view, one more than the line table holds.
+    std::vector<MapLine> oversized;
+    for (int i = 0; i < 2002; ++i) {
+        oversized.push_back({9000 + i, 9000, 9001 + i, 9000, 9000, 9000, 0});
+    }
+    struct Case {
+        const char* what;
+        std::optional<std::vector<MapLine>> map;
+        bool directory;
+        const char* error;
+        int lines;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, false, "File not found", 0},
+        {"a directory", std::nullopt, true, "File access denied", 0},
+        {"oversized", oversized, false, "Range check error", 2001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        if (c.directory) {
+            std::filesystem::create_directory("123.map");
+        }
+        StartGame(c.map);
+        EXPECT_EQ(errors, std::vector<std::string>{c.error});
+        ASSERT_NE(Games::GameEngine, nullptr);
+        EXPECT_EQ(engine().LineCount, c.lines);
+        // The rest of the set-up is skipped: no platforms, items or player.
+        EXPECT_EQ(engine().MoverCount, 0);
+        EXPECT_EQ(engine().WalkSpeed, 0);
+        EXPECT_EQ(form().DXSpriteEngine.Engine()->AllCount(), 0);
+        EXPECT_TRUE(random.Calls.empty());
+        Frames(3, Held({dx::isRight}));
+        EXPECT_EQ(Differences(backBuffer(), *TextOnly("0")), 0);
+        EXPECT_EQ(errors.size(), 1u);
+    }
 }
 
 TEST_F(GameTest, TileIndicesOutsideTheListAndFarTilesDrawNothing) {

@@ -110,6 +110,15 @@ protected:
         }
     }
 
+    /// Ends the game and starts afresh in a new working directory, as a new
+    /// test would (for tables of cases that each need a game of their own).
+    void Restart() {
+        TearDown();
+        errors.clear();
+        random = ScriptedRandom{};
+        SetUp();
+    }
+
     Games::TForm1& form() { return *Games::Form1; }
     CEngine& engine() { return *Games::GameEngine; }
     dx::TDirectDrawSurface& backBuffer() { return form().DXDraw.Surface(); }

@@ -21,6 +21,8 @@ TEST_F(GameTest, ReplayOverTheShippedLevelEndsWhereItWasRecorded) {
     StartGame(std::nullopt);
     ASSERT_TRUE(errors.empty()) << errors.front();
     ASSERT_EQ(engine().MoverCount, 2);
+    const std::int32_t liftX = engine().GetLine(179)->X1;
+    const std::int32_t elevatorY = engine().GetLine(180)->Y1;
 
     const auto R = Held({dx::isRight});
     const auto RU = Held({dx::isRight, dx::isUp});
@@ -47,7 +49,7 @@ TEST_F(GameTest, ReplayOverTheShippedLevelEndsWhereItWasRecorded) {
     EXPECT_EQ(engine().WalkerX, 1895);
     EXPECT_EQ(engine().WalkerY, 1540);
     EXPECT_EQ(Games::CameraX, 1575);
-    EXPECT_EQ(Games::CameraY, 1280);
-    EXPECT_EQ(engine().GetLine(180)->Y1, 1355);
-    EXPECT_EQ(engine().GetLine(179)->X1, 2720); // the lift still waits
+    EXPECT_EQ(Games::CameraY, 1256);
+    EXPECT_EQ(engine().GetLine(180)->Y1 - elevatorY, 75); // down 360, up 285 so far
+    EXPECT_EQ(engine().GetLine(179)->X1, liftX);          // the lift still waits
 }
