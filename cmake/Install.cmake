@@ -1,0 +1,103 @@
+# Installation and the Debian package of both games.
+#
+#   cmake --install <build> [--prefix <dir>]    binaries, level, desktop entries,
+#                                               metainfo, icons, man pages, docs
+#   cpack --config <build>/CPackConfig.cmake    pellory-quarrow_<version>_<arch>.deb
+#
+# Every rule is guarded by its target, so a configuration that leaves a game out
+# (BUILD_PELLORY=OFF, BUILD_QUARROW=OFF) still installs and packages the rest.
+include(GNUInstallDirs)
+
+set(PQ_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
+set(PQ_ICON_SIZES 16 32 48 64 128 256)
+
+# Icons, metainfo and man page of one game; the desktop entry is the caller's,
+# since Pellory's is filled in at install time.
+function(pq_install_app_data app_id binary)
+  install(FILES ${PQ_PACKAGING_DIR}/${app_id}.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  install(FILES ${PQ_PACKAGING_DIR}/icons/hicolor/scalable/apps/${app_id}.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  foreach(size IN LISTS PQ_ICON_SIZES)
+    install(FILES ${PQ_PACKAGING_DIR}/icons/hicolor/${size}x${size}/apps/${app_id}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+  install(FILES ${PQ_PACKAGING_DIR}/man/${binary}.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+endfunction()
+
+if(TARGET pellory)
+  install(TARGETS pellory RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  pq_install_app_data(io.kelvane.Pellory pellory)
+
+  # The game opens 123.map in its working directory, so its desktop entry starts
+  # it in the installed data directory (Path=). That directory is only known at
+  # install time: `cmake --install --prefix` and cpack (which installs to /usr)
+  # may each choose another prefix than the one configured. The entry is
+  # therefore filled in while installing, from the prefix being installed to;
+  # the intermediate file is named after that prefix so parallel installs to
+  # different places cannot overwrite each other's entry.
+  install(CODE "
+    set(pq_datadir \"${CMAKE_INSTALL_DATADIR}\")
+    if(NOT IS_ABSOLUTE \"\${pq_datadir}\")
+      set(pq_datadir \"\${CMAKE_INSTALL_PREFIX}/\${pq_datadir}\")
+    endif()
+    set(PELLORY_DATADIR \"\${pq_datadir}/pellory\")
+    string(MD5 pq_key \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+    set(pq_entry \"${CMAKE_BINARY_DIR}/packaging/\${pq_key}/io.kelvane.Pellory.desktop\")
+    configure_file(\"${PQ_PACKAGING_DIR}/io.kelvane.Pellory.desktop.in\" \"\${pq_entry}\" @ONLY)
+    file(INSTALL DESTINATION \"\${pq_datadir}/applications\" TYPE FILE FILES \"\${pq_entry}\")
+  ")
+endif()
+
+if(TARGET pellory_level)
+  install(FILES ${CMAKE_BINARY_DIR}/pellory/123.map DESTINATION ${CMAKE_INSTALL_DATADIR}/pellory)
+endif()
+
+if(TARGET quarrow)
+  install(TARGETS quarrow RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PQ_PACKAGING_DIR}/io.kelvane.Quarrow.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  pq_install_app_data(io.kelvane.Quarrow quarrow)
+endif()
+
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pellory-quarrow)
+
+# One package for both games: they share nothing at run time, but one package
+# is one thing to build, test and install.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME pellory-quarrow)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR Kelvane)
+set(CPACK_PACKAGE_CONTACT "Kelvane" CACHE STRING "Maintainer field of the Debian package")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Pellory, a side-scrolling platformer, and Quarrow, a sliding-block puzzle")
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Two small desktop games.\n"
+    "Pellory: steer a walker over a level of floors, slopes, walls and moving\n"
+    "platforms and collect the fruit, which bursts into fountains of dots.\n"
+    "Quarrow: the classic 4 x 5 sliding-block puzzle with ten blocks, its texts\n"
+    "in Chinese (Simplified).")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+# The shared libraries come from dpkg-shlibdeps. What the programs open by name
+# at run time it cannot see: Pellory's text display needs DejaVu Sans, Quarrow's
+# Chinese texts need a CJK font, and Qt finds no display without its platform
+# plugins, which libqt6gui6 only recommends.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(pq_depends "")
+if(TARGET pellory)
+  list(APPEND pq_depends fonts-dejavu-core)
+endif()
+if(TARGET quarrow)
+  list(APPEND pq_depends fonts-wqy-microhei qt6-qpa-plugins)
+endif()
+string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS ${pq_depends})
+# Values reach CPack's configuration as written here (backslashes, newlines).
+set(CPACK_VERBATIM_VARIABLES ON)
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build/" "/build-[^/]*/")
+include(CPack)
+
+if(BUILD_TESTING)
+  add_subdirectory(${PQ_PACKAGING_DIR}/tests ${CMAKE_BINARY_DIR}/packaging/tests)
+endif()

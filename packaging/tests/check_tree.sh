@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Checks an installed tree of the games: binaries, Pellory's level, desktop
+# entries, metainfo, icons in every size, man pages. The files lie under
+# ROOT/PREFIX (ROOT is empty for a real install, the extraction directory for a
+# package); Pellory's entry must start it in PREFIX/share/pellory, where the
+# level is.
+# Usage: check_tree.sh ROOT PREFIX GAMES   (GAMES: comma-separated, e.g. pellory,quarrow)
+set -euo pipefail
+root=$1
+prefix=$2
+IFS=, read -r -a games <<<"${3:-}"
+dir=$root$prefix
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+expect_file() { [ -f "$dir/$1" ] || fail "missing $prefix/$1"; }
+# The value of KEY in the [Desktop Entry] group of a desktop file.
+entry_value() { sed -n "/^\[Desktop Entry\]/,/^\[/{s/^$2=//p}" "$1" | head -n1; }
+
+[ ${#games[@]} -gt 0 ] || fail "no game to check"
+for game in "${games[@]}"; do
+  case $game in
+    pellory) id=io.kelvane.Pellory ;;
+    quarrow) id=io.kelvane.Quarrow ;;
+    *) fail "unknown game $game"; continue ;;
+  esac
+  [ -x "$dir/bin/$game" ] || fail "$prefix/bin/$game missing or not executable"
+  # An RPATH into the build tree would make the installed program load
+  # whatever lies there now.
+  if [ -f "$dir/bin/$game" ] && readelf -d "$dir/bin/$game" | grep -qE '\((RUN)?PATH\)'; then
+    fail "$prefix/bin/$game carries a run path: $(readelf -d "$dir/bin/$game" | grep -E 'PATH')"
+  fi
+  desktop=share/applications/$id.desktop
+  expect_file "$desktop"
+  expect_file "share/metainfo/$id.metainfo.xml"
+  expect_file "share/icons/hicolor/scalable/apps/$id.svg"
+  expect_file "share/man/man6/$game.6"
+  for s in 16 32 48 64 128 256; do
+    png=share/icons/hicolor/${s}x${s}/apps/$id.png
+    if [ -f "$dir/$png" ]; then
+      got=$(identify -format '%m %wx%h' "$dir/$png" 2>&1) || true
+      [ "$got" = "PNG ${s}x${s}" ] || fail "$png is not a ${s}x${s} PNG: $got"
+    else
+      fail "missing $prefix/$png"
+    fi
+  done
+  [ -f "$dir/$desktop" ] || continue
+  [ "$(entry_value "$dir/$desktop" Exec)" = "$game" ] || fail "$desktop: Exec is not $game"
+  [ "$(entry_value "$dir/$desktop" Icon)" = "$id" ] || fail "$desktop: Icon is not $id"
+  if [ "$game" = pellory ]; then
+    expect_file share/pellory/123.map
+    path=$(entry_value "$dir/$desktop" Path)
+    [ "$path" = "$prefix/share/pellory" ] ||
+      fail "$desktop: Path is '$path', the level is in $prefix/share/pellory"
+  fi
+done
+expect_file share/doc/pellory-quarrow/README.md
+
+[ "$failures" -eq 0 ] || { echo "$failures problem(s) in the tree under $dir" >&2; exit 1; }
+echo "tree under $dir: complete"

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Starts each game from an extracted package as its desktop entry says (Exec=
+# found on PATH in the tree's bin, working directory Path= inside the tree) on
+# the current X display, waits for its window, checks that the window's class
+# is the entry's StartupWMClass (how the desktop matches the window to the
+# entry), and closes it again. Pellory shows its 640 x 480 window only after it
+# has read its level; without 123.map in its working directory it shows an
+# error box instead.
+# Usage (under scripts/with-xvfb): launch_test.sh ROOT PREFIX GAMES
+set -euo pipefail
+root=$1
+prefix=$2
+IFS=, read -r -a games <<<"${3:-}"
+tmp=$(mktemp -d)
+pid=
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  import -window root "$PWD/packaging_deb_failure.png" 2>/dev/null &&
+    echo "screen at the failure: $PWD/packaging_deb_failure.png" >&2
+  [ -s "$tmp/game.log" ] && { echo "--- program output:" >&2; cat "$tmp/game.log" >&2; }
+  exit 1
+}
+wait_for() { # seconds command...: polls every 0.2 s
+  local tries=$(($1 * 5))
+  shift
+  for _ in $(seq "$tries"); do
+    "$@" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+entry_value() { sed -n "/^\[Desktop Entry\]/,/^\[/{s/^$2=//p}" "$1" | head -n1; }
+window_class() { xprop -id "$1" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\(.*\)"$/\1/p'; }
+
+# start ID: runs the entry's Exec in its Path (or a scratch directory) in the
+# background; sets pid and entry.
+start() {
+  entry=$root$prefix/share/applications/$1.desktop
+  local exec path
+  exec=$(entry_value "$entry" Exec)
+  path=$(entry_value "$entry" Path)
+  [ -n "$exec" ] || fail "$entry has no Exec"
+  local cwd=$tmp
+  if [ -n "$path" ]; then
+    cwd=$root$path
+    [ -d "$cwd" ] || fail "$1: Path=$path does not exist in the package"
+  fi
+  # Exec= holds a bare command and no field codes; split it like the desktop does.
+  read -r -a argv <<<"$exec"
+  (cd "$cwd" && PATH="$root$prefix/bin:$PATH" exec "${argv[@]}") >"$tmp/game.log" 2>&1 &
+  pid=$!
+}
+# The game's window, if it has appeared; sets win.
+find_window() { # name_regex width height
+  local w
+  for w in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+    if xwininfo -id "$w" | grep -q "Width: $2\$" && xwininfo -id "$w" | grep -q "Height: $3\$"; then
+      win=$w
+      return 0
+    fi
+  done
+  kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed"
+  return 1
+}
+check_class() {
+  local want got
+  want=$(entry_value "$entry" StartupWMClass)
+  got=$(window_class "$win")
+  [ -n "$want" ] && [ "$got" = "$want" ] || fail "window class '$got', the entry says StartupWMClass=$want"
+  klass=$got
+}
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+
+for game in "${games[@]}"; do
+  case $game in
+    pellory)
+      # SDL's default renderer loads Mesa's swrast driver under Xvfb, which
+      # leaks a few blocks and is unloaded before the leak check, so they
+      # cannot be suppressed by name. The software renderer keeps that driver
+      # out; what is tested here (the entry's Exec and Path, the window, its
+      # class, a clean exit) does not depend on the renderer.
+      export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+      start io.kelvane.Pellory
+      wait_for 60 find_window '^Pellory$' 640 480 ||
+        fail "no 640 x 480 Pellory window (an error box means 123.map was not in its working directory)"
+      check_class
+      # Esc ends the game; it must leave cleanly (the sanitizers check at exit).
+      xdotool windowactivate --sync "$win" 2>/dev/null || true
+      xdotool key Escape
+      wait_for 30 ended || fail "Pellory did not end on Esc"
+      rc=0
+      wait "$pid" || rc=$?
+      pid=
+      [ "$rc" -eq 0 ] || fail "Pellory exited with status $rc"
+      echo "Pellory: window shown from the package, class $klass, ended on Esc"
+      ;;
+    quarrow)
+      start io.kelvane.Quarrow
+      wait_for 60 find_window '^Quarrow' 230 280 || fail "no 230 x 280 Quarrow window"
+      check_class
+      kill "$pid"
+      wait_for 30 ended || fail "Quarrow did not end"
+      wait "$pid" 2>/dev/null || true
+      pid=
+      echo "Quarrow: window shown from the package, class $klass"
+      ;;
+  esac
+done

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the Debian package of this build with cpack, checks its control fields
+# and file list, extracts it (nothing is installed on the system) and starts
+# each game from the extracted files the way its desktop entry says, under a
+# private X server.
+# Usage: package_test.sh BUILD_DIR GAMES
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
+build=$1
+games=${2:-}
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# -B keeps the package and cpack's staging tree out of the build directory.
+cpack --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cpack.log" 2>&1 ||
+  { cat "$tmp/cpack.log" >&2; fail "cpack"; }
+shopt -s nullglob
+debs=("$tmp"/out/*.deb)
+[ ${#debs[@]} -eq 1 ] || fail "cpack made ${#debs[@]} packages, expected one: ${debs[*]}"
+deb=${debs[0]}
+
+version=$(dpkg-deb -f "$deb" Version)
+arch=$(dpkg --print-architecture)
+[ "$(dpkg-deb -f "$deb" Package)" = pellory-quarrow ] || fail "package name: $(dpkg-deb -f "$deb" Package)"
+[ "$(basename "$deb")" = "pellory-quarrow_${version}_${arch}.deb" ] || fail "file name $(basename "$deb")"
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "architecture"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+expect_dep() {
+  grep -qE "(^|, )$1( |,|$)" <<<"$depends" || fail "Depends lacks $1"
+}
+expect_dep libc6
+if [[ ",$games," == *,pellory,* ]]; then
+  for d in libsdl2-2.0-0 libsdl2-ttf-2.0-0 fonts-dejavu-core; do expect_dep "$d"; done
+fi
+if [[ ",$games," == *,quarrow,* ]]; then
+  for d in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins fonts-wqy-microhei; do expect_dep "$d"; done
+fi
+
+# Every file under /usr, none under /usr/local or elsewhere.
+dpkg-deb -c "$deb" | awk '{print $6}' >"$tmp/files"
+stray=$(grep -vE '^\./(usr/.*)?$' "$tmp/files"; grep -E '^\./usr/local/' "$tmp/files") || true
+[ -z "$stray" ] || fail "files outside /usr: $stray"
+
+dpkg-deb -x "$deb" "$tmp/root"
+bash "$here/check_tree.sh" "$tmp/root" /usr "$games"
+
+"$source_dir/scripts/with-xvfb" bash "$here/launch_test.sh" "$tmp/root" /usr "$games"
