@@ -11,7 +11,8 @@ std::int32_t RoundToInt32(long double v) {
     if (std::isnan(v)) {
         return 0;
     }
-    const long double r = nearbyintl(v);
+    // rintl rounds like nearbyintl but without saving and restoring the FP environment.
+    const long double r = rintl(v);
     if (r >= 2147483648.0L) {
         return std::numeric_limits<std::int32_t>::max();
     }
@@ -24,9 +25,15 @@ std::int32_t RoundToInt32(long double v) {
 } // namespace
 
 void TPixel::Recalc() {
+    // A NaN angle never equals itself and is simply recomputed every time.
+    if (!(LaunchAngle == trigAngle_)) {
+        trigAngle_ = LaunchAngle;
+        cosAngle_ = cosl(LaunchAngle);
+        sinAngle_ = sinl(LaunchAngle);
+    }
     // Evaluated left to right in extended precision; cosine to x, sine to y.
-    OffsetX = RoundToInt32(cosl(LaunchAngle) * LaunchSpeed * Time);
-    OffsetY = RoundToInt32(sinl(LaunchAngle) * LaunchSpeed * Time - Gravity * Time * Time / 2);
+    OffsetX = RoundToInt32(cosAngle_ * LaunchSpeed * Time);
+    OffsetY = RoundToInt32(sinAngle_ * LaunchSpeed * Time - Gravity * Time * Time / 2);
 }
 
 void TPixel::SetGravity(long double gravity) {

@@ -34,6 +34,14 @@ public:
     void SetGravity(long double gravity);
     void SetImageIndex(std::int32_t index) { ImageIndex = index; }
     void SetLifetime(std::int32_t lifetime) { Lifetime = lifetime; }
+
+private:
+    // cosl/sinl of the launch angle, kept for the angle they were taken of: a burst
+    // recomputes every particle every frame, and the angle almost never changes, while
+    // the extended-precision cosine and sine are the dearest part of a frame.
+    long double trigAngle_ = 0;
+    long double cosAngle_ = 1;
+    long double sinAngle_ = 0;
 };
 
 /// A burst: owns up to Capacity particles in the order they were added. Nothing grows:
