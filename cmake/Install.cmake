@@ -60,7 +60,11 @@ if(TARGET quarrow)
   pq_install_app_data(io.kelvane.Quarrow quarrow)
 endif()
 
+# The README with the screenshots it shows, at the same relative place.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pellory-quarrow)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screenshots
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pellory-quarrow/docs
+        FILES_MATCHING PATTERN "*.png")
 
 # One package for both games: they share nothing at run time, but one package
 # is one thing to build, test and install.
