@@ -35,7 +35,7 @@ if(TARGET pellory)
   # may each choose another prefix than the one configured. The entry is
   # therefore filled in while installing, from the prefix being installed to;
   # the intermediate file is named after that prefix so parallel installs to
-  # different places cannot overwrite each other's entry.
+  # different places cannot overwrite each other's entry, and is removed again.
   install(CODE "
     set(pq_datadir \"${CMAKE_INSTALL_DATADIR}\")
     if(NOT IS_ABSOLUTE \"\${pq_datadir}\")
@@ -46,6 +46,8 @@ if(TARGET pellory)
     set(pq_entry \"${CMAKE_BINARY_DIR}/packaging/\${pq_key}/io.kelvane.Pellory.desktop\")
     configure_file(\"${PQ_PACKAGING_DIR}/io.kelvane.Pellory.desktop.in\" \"\${pq_entry}\" @ONLY)
     file(INSTALL DESTINATION \"\${pq_datadir}/applications\" TYPE FILE FILES \"\${pq_entry}\")
+    get_filename_component(pq_entry_dir \"\${pq_entry}\" DIRECTORY)
+    file(REMOVE_RECURSE \"\${pq_entry_dir}\")
   ")
 endif()
 
