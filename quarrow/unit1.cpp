@@ -48,7 +48,7 @@ void InitApplication(QApplication& app) {
     QCoreApplication::setApplicationName(QStringLiteral("Quarrow"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0.0"));
     QCoreApplication::setOrganizationName(QStringLiteral("Kelvane"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("quarrow"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.kelvane.Quarrow"));
     app.setWindowIcon(QIcon(IconResource));
 }
 
