@@ -1,0 +1,117 @@
+// The map tool's library: the level's text form, the map check and an
+// offline picture of a level. Everything goes through the engine's own line
+// set (CLines): AddLine builds the links exactly as the game's loader does.
+#pragma once
+
+#include "engine.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pmap {
+
+/// Number of tile pictures in the tile list (S1..S16, W1..W4, l1, n1..n5).
+constexpr int32_t TileCount = 26;
+
+/// The tile's name ("S1", "W2", "l1", ...) or nullopt outside 0..25.
+std::optional<std::string_view> TileName(int32_t Index);
+/// The index of a tile name (case-insensitive) or nullopt.
+std::optional<int32_t> TileIndexOf(std::string_view Name);
+
+/// A fault in a level text, located at File:Line (1-based).
+class TextError : public std::runtime_error {
+public:
+    TextError(std::string File, int Line, const std::string& Message);
+    std::string File;
+    int Line;
+};
+
+/// Replaces Out by the records of a level text.
+///
+/// Format: one record a line, `x1 y1 x2 y2 tileX tileY tile`, where tile is a
+/// tile name or an index 0..25; `#` starts a comment that runs to the end of
+/// the line; blank lines are allowed. Records become lines in file order, so
+/// the order is the map's: it decides the wall links and which lines the game
+/// moves. Numbers must be whole int32 decimals. Throws TextError.
+void ReadLevelText(std::istream& In, const std::string& Name, CLines& Out);
+/// ReadLevelText on a file; a file that cannot be opened is a TextError at line 0.
+void ReadLevelTextFile(const std::string& Path, CLines& Out);
+
+/// Writes the set in the text form, one record a line, each followed by its
+/// position as a comment. Reading the result back gives the same map. A tile
+/// index outside 0..25 is written as its number, which the reader refuses.
+void WriteLevelText(CLines& Lines, std::ostream& Out);
+
+/// The positions the game moves (its two platforms), and the least number of
+/// lines a level for the game needs.
+constexpr int32_t MoverLineA = 179;
+constexpr int32_t MoverLineB = 180;
+constexpr int32_t GameMinimumLines = 181;
+
+/// Largest coordinate size the check accepts for any end point or tile
+/// position: products of two such coordinates, as the engine forms them,
+/// stay well inside 32 bits.
+constexpr int32_t CoordinateLimit = 30000;
+
+/// Result of CheckLevel: counts and every problem found, one sentence each.
+struct CheckReport {
+    int32_t Lines = 0;
+    int32_t Walls = 0;
+    int32_t Floors = 0;     ///< neither wall nor zero-length
+    int32_t ZeroLength = 0; ///< both end points equal
+    std::vector<std::string> Problems;
+};
+
+/// The largest magnitude of the 32-bit products and sums that the walker's
+/// probe forms with this line, for a walker anywhere within 1024 px of it
+/// (and of Sweep's extra reach, for a line that a platform moves). The
+/// engine's results equal the 32-bit ones only while this stays below 2^31.
+struct Sweep {
+    int32_t Left = 0, Right = 0, Up = 0, Down = 0;
+};
+int64_t LargestProbeTerm(const CLine& L, const Sweep& S = {});
+
+/// Checks a loaded set as a level for the game: tile indices, coordinates
+/// within the engine's safe range, at least 181 lines, lines 179 and 180 floors.
+CheckReport CheckLevel(CLines& Lines);
+/// Loads and checks a map file. A length that is not a multiple of 28 and a
+/// 2002nd record are problems too. Throws CInOutError when the file cannot
+/// be read.
+CheckReport CheckMapFile(const std::string& Path);
+
+/// An RGB picture, 3 bytes a pixel, rows top to bottom.
+struct Image {
+    int32_t Width = 0;
+    int32_t Height = 0;
+    std::vector<std::uint8_t> Rgb;
+    void Put(int32_t X, int32_t Y, std::uint8_t R, std::uint8_t G, std::uint8_t B);
+};
+
+/// Reads an uncompressed 24-bit BMP. Throws std::runtime_error on anything else.
+Image ReadBmp(const std::string& Path);
+/// Writes a binary PPM (P6). Throws std::runtime_error on a write error.
+void WritePpm(const Image& Picture, const std::string& Path);
+
+/// The tile pictures pspr00.bmp .. pspr25.bmp of an art directory.
+struct TileArt {
+    std::vector<Image> Tiles; ///< TileCount pictures
+};
+TileArt LoadTileArt(const std::string& Directory);
+
+struct RenderOptions {
+    const TileArt* Art = nullptr; ///< draw the tiles (else only the lines)
+    bool DrawLines = true;        ///< lines over the tiles: floors, walls, platforms
+    int32_t StartX = 160;         ///< the walker's start, marked with a cross
+    int32_t StartY = 1206;
+};
+
+/// A picture of the whole level (0,0 .. level size), tiles drawn in line
+/// order like the game draws them, with the platforms' reach outlined.
+Image RenderLevel(CLines& Lines, const RenderOptions& Options);
+
+} // namespace pmap

@@ -1,0 +1,153 @@
+// The map check: counts and the problems that would hurt the game.
+#include "map_tool.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace pmap {
+
+namespace {
+
+// A walker probing a line may stand this far from it: the view is 640 x 480
+// and the probe looks at lines whose ends lie within it (plus 32 px right
+// and 64 px above), and the probe lines reach 100 px up from the foot.
+constexpr int64_t WalkerReach = 1024;
+
+constexpr int64_t Limit32 = int64_t{1} << 31;
+
+// How far the game's two platforms carry their lines from where the map puts
+// them (x right/left, y up/down), after the movers' set-up in the game.
+Sweep SweepOf(int32_t Position) {
+    if (Position == MoverLineA) {
+        return Sweep{4, 600, 1146, 0};
+    }
+    if (Position == MoverLineB) {
+        return Sweep{0, 0, 6, 360};
+    }
+    return {};
+}
+
+int64_t Abs(int64_t v) {
+    return v < 0 ? -v : v;
+}
+
+std::string Describe(int32_t Position, const CLine& L) {
+    return "line " + std::to_string(Position) + " (" + std::to_string(L.X1) + "," +
+           std::to_string(L.Y1) + ")-(" + std::to_string(L.X2) + "," + std::to_string(L.Y2) + ")";
+}
+
+bool IsZeroLength(const CLine& L) {
+    return L.X1 == L.X2 && L.Y1 == L.Y2;
+}
+
+} // namespace
+
+int64_t LargestProbeTerm(const CLine& L, const Sweep& S) {
+    // Everything in 64 bits: the inputs are int32, so no term here overflows.
+    const int64_t x1 = L.X1, y1 = L.Y1, x2 = L.X2, y2 = L.Y2;
+    const int64_t left = std::min(x1, x2) - S.Left - WalkerReach;
+    const int64_t right = std::max(x1, x2) + S.Right + WalkerReach;
+    const int64_t top = std::min(y1, y2) - S.Up - WalkerReach;
+    const int64_t bottom = std::max(y1, y2) + S.Down + WalkerReach;
+    // Largest size of any x or y the walker's probe can hold near this line.
+    const int64_t xa = std::max(Abs(left), Abs(right));
+    const int64_t ya = std::max(Abs(top), Abs(bottom));
+    // The line as it may lie after a platform shifted it.
+    const int64_t lx = std::max(Abs(x1), Abs(x2)) + std::max(S.Left, S.Right);
+    const int64_t ly = std::max(Abs(y1), Abs(y2)) + std::max(S.Up, S.Down);
+
+    const int64_t dx = Abs(x2 - x1);
+    const int64_t dy = Abs(y2 - y1);
+    int64_t worst = xa * ya; // the probe lines' own x*y products
+    if (L.IsWall) {
+        // Wall scan: the wall's x*y products, and 50 * x * (y2 - y1).
+        worst = std::max({worst, lx * ly * 2, 50 * lx * dy});
+    } else if (!IsZeroLength(L)) {
+        // Ground scan: the line's c = x1*y2 - x2*y1, the distance's
+        // A*X + B*Y + C and A*A + B*B, and the intersection's b2*c1, where
+        // c1 = 132 * X.
+        const int64_t c = 2 * lx * ly;
+        worst = std::max(
+            {worst, c, dy * xa + dx * ya + c, dx * dx + dy * dy, 132 * dx * xa, dy * xa + c});
+    }
+    return worst;
+}
+
+CheckReport CheckLevel(CLines& Lines) {
+    CheckReport report;
+    report.Lines = Lines.LineCount;
+    for (int32_t i = 0; i < Lines.LineCount; ++i) {
+        const CLine& L = *Lines.GetLine(i);
+        if (L.IsWall) {
+            ++report.Walls;
+        } else if (IsZeroLength(L)) {
+            ++report.ZeroLength;
+        } else {
+            ++report.Floors;
+        }
+        if (L.TileIndex < 0 || L.TileIndex >= TileCount) {
+            report.Problems.push_back(Describe(i, L) + ": tile index " +
+                                      std::to_string(L.TileIndex) + " outside 0..25");
+        }
+        const int32_t fields[] = {L.X1, L.Y1, L.X2, L.Y2, L.TileX, L.TileY};
+        const bool outside = std::any_of(std::begin(fields), std::end(fields), [](int32_t v) {
+            return v < -CoordinateLimit || v > CoordinateLimit;
+        });
+        if (outside) {
+            report.Problems.push_back(
+                Describe(i, L) + " tile (" + std::to_string(L.TileX) + "," +
+                std::to_string(L.TileY) + "): coordinate outside the safe range -" +
+                std::to_string(CoordinateLimit) + ".." + std::to_string(CoordinateLimit));
+        } else if (const int64_t term = LargestProbeTerm(L, SweepOf(i)); term >= Limit32) {
+            report.Problems.push_back(Describe(i, L) +
+                                      ": too long for the engine's 32-bit arithmetic (a probe term "
+                                      "reaches " +
+                                      std::to_string(term) + ", limit 2^31)");
+        }
+    }
+    if (Lines.LineCount < GameMinimumLines) {
+        report.Problems.push_back(
+            "only " + std::to_string(Lines.LineCount) + " lines: the game needs at least " +
+            std::to_string(GameMinimumLines) + " (lines 179 and 180 are its moving platforms)");
+    }
+    for (const int32_t p : {MoverLineA, MoverLineB}) {
+        if (p >= Lines.LineCount) {
+            continue;
+        }
+        const CLine& L = *Lines.GetLine(p);
+        if (L.IsWall) {
+            report.Problems.push_back(Describe(p, L) +
+                                      " is a wall, but the game moves it as a platform");
+        } else if (IsZeroLength(L)) {
+            report.Problems.push_back(Describe(p, L) +
+                                      " has zero length, but the game moves it as a platform");
+        }
+    }
+    return report;
+}
+
+CheckReport CheckMapFile(const std::string& Path) {
+    CLines lines;
+    std::string rangeProblem;
+    try {
+        lines.LoadFromFile(Path);
+    } catch (const CRangeError&) {
+        // The loader keeps the 2001 lines before the extra record: check those.
+        rangeProblem = "more than " + std::to_string(CLines::LineCapacity) +
+                       " records: the game's loader stops with a range error";
+    }
+    CheckReport report = CheckLevel(lines);
+    struct stat st {};
+    if (::stat(Path.c_str(), &st) == 0 && st.st_size % static_cast<off_t>(CLines::RecordSize)) {
+        report.Problems.push_back("file length " + std::to_string(st.st_size) +
+                                  " is not a multiple of 28: the last record is cut short");
+    }
+    if (!rangeProblem.empty()) {
+        report.Problems.push_back(rangeProblem);
+    }
+    return report;
+}
+
+} // namespace pmap

@@ -1,0 +1,341 @@
+// The map tool: the text form's errors, the build/dump round trip through the
+// real program, the check's problem list, and the level picture.
+#include "map_tool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Scratch(const std::string& Name) {
+    const fs::path dir = fs::path(::testing::TempDir()) / "pellory_map_tool";
+    fs::create_directories(dir);
+    return (dir / Name).string();
+}
+
+std::string ReadFile(const std::string& Path) {
+    std::ifstream in(Path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string& Path, const std::string& Text) {
+    std::ofstream(Path, std::ios::binary | std::ios::trunc) << Text;
+}
+
+struct RunResult {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// Runs the real pellory-map with Args (already shell-quoted where needed).
+RunResult RunTool(const std::string& Args) {
+    const std::string out = Scratch("run.out");
+    const std::string err = Scratch("run.err");
+    const std::string command =
+        std::string(PELLORY_MAP_TOOL) + " " + Args + " >" + out + " 2>" + err;
+    const int raw = std::system(command.c_str());
+    RunResult r;
+    r.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.Out = ReadFile(out);
+    r.Err = ReadFile(err);
+    return r;
+}
+
+void ParseInto(const std::string& Text, CLines& Out) {
+    std::istringstream in(Text);
+    pmap::ReadLevelText(in, "t.txt", Out);
+}
+
+// A floor record at x in a row of 32 px tiles.
+std::string Floor(int X, int Y, const char* Tile = "S1") {
+    return std::to_string(X) + " " + std::to_string(Y) + " " + std::to_string(X + 32) + " " +
+           std::to_string(Y) + " " + std::to_string(X) + " " + std::to_string(Y) + " " + Tile +
+           "\n";
+}
+
+// A level the game accepts: Count flat floors in a row.
+void MakeFloors(CLines& Lines, int Count) {
+    for (int i = 0; i < Count; ++i) {
+        ASSERT_TRUE(Lines.AddLine({32 * i, 500}, {32 * i + 32, 500}));
+        Lines.GetLine(i)->TileX = 32 * i;
+        Lines.GetLine(i)->TileY = 500;
+    }
+}
+
+TEST(LevelText, BadInputNamesFileLineAndFault) {
+    struct Case {
+        const char* Text;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"1 2 3 4 5 6\n", "t.txt:1: expected 7 fields (x1 y1 x2 y2 tileX tileY tile), found 6"},
+        {"1 2 3 4 5 6 S1 S2\n", "t.txt:1: expected 7 fields"},
+        {"# areas\n\n1 2 x 4 5 6 S1\n", "t.txt:3: bad number 'x' in field x2"},
+        {"1 2 3 4 5 6.5 S1\n", "t.txt:1: bad number '6.5' in field tileY"},
+        {"+1 2 3 4 5 6 S1\n", "t.txt:1: bad number '+1' in field x1"},
+        {"1 2 3 4 5 6 S1\n1 2147483648 3 4 5 6 S1\n",
+         "t.txt:2: number '2147483648' in field y1 is outside the 32-bit range"},
+        {"1 2 3 -2147483649 5 6 S1\n", "outside the 32-bit range"},
+        {"1 2 3 4 5 6 S17\n", "t.txt:1: unknown tile 'S17'"},
+        {"1 2 3 4 5 6 X\n", "unknown tile 'X'"},
+        {"1 2 3 4 5 6 26\n", "t.txt:1: tile index 26 outside 0..25"},
+        {"1 2 3 4 5 6 -1\n", "tile index -1 outside 0..25"},
+        {"1 2 3 4 5 6 99999999999\n", "outside the 32-bit range"},
+        {"1 2 3 4 5 6 123456789012345678901234567890\n", "'123456789012345678901234...'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        CLines lines;
+        try {
+            ParseInto(c.Text, lines);
+            FAIL() << "accepted";
+        } catch (const pmap::TextError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Expected), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(LevelText, RefusesTheRecordBeyondTheTable) {
+    std::string text;
+    for (int i = 0; i < CLines::LineCapacity + 1; ++i) {
+        text += Floor(32 * i, 500);
+    }
+    CLines lines;
+    try {
+        ParseInto(text, lines);
+        FAIL() << "accepted 2002 records";
+    } catch (const pmap::TextError& e) {
+        EXPECT_EQ(e.Line, 2002);
+        EXPECT_NE(std::string(e.what()).find("too many lines: a map holds at most 2001"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(lines.LineCount, CLines::LineCapacity);
+}
+
+TEST(LevelText, ReadsCommentsNamesIndicesAndExtremesIntoLinkedLines) {
+    const std::string text = "# a wall, then a floor starting above its lower end\r\n"
+                             "\n"
+                             "  200 300 200 400   168 300 W2   # block left of the wall\r\n"
+                             "\t200 350 232 350 200 350 s2\n"
+                             "-2147483648 2147483647 0 0 0 0 25\n";
+    CLines lines;
+    ParseInto(text, lines);
+    ASSERT_EQ(lines.LineCount, 3);
+    const CLine* wall = lines.GetLine(0);
+    EXPECT_TRUE(wall->IsWall);
+    EXPECT_EQ(wall->TileX, 168);
+    EXPECT_EQ(wall->TileIndex, 17);
+    const CLine* floor = lines.GetLine(1);
+    EXPECT_EQ(floor->TileIndex, 1);
+    EXPECT_EQ(floor->LeftPassWall, 0); // AddLine linked it, as the game's loader does
+    EXPECT_EQ(lines.GetLine(2)->X1, INT32_MIN);
+    EXPECT_EQ(lines.GetLine(2)->Y1, INT32_MAX);
+    EXPECT_EQ(lines.GetLine(2)->TileIndex, 25);
+}
+
+TEST(LevelText, TileNamesRoundTrip) {
+    for (int32_t i = 0; i < pmap::TileCount; ++i) {
+        ASSERT_TRUE(pmap::TileName(i));
+        EXPECT_EQ(pmap::TileIndexOf(*pmap::TileName(i)), i);
+    }
+    EXPECT_EQ(pmap::TileIndexOf("L1"), 20);
+    EXPECT_FALSE(pmap::TileName(26));
+    EXPECT_FALSE(pmap::TileName(-1));
+    EXPECT_FALSE(pmap::TileIndexOf("S0"));
+}
+
+// build, dump and build again through the real program give the same bytes.
+TEST(MapToolProgram, BuildDumpBuildKeepsEveryByte) {
+    for (const std::string& source : {std::string(PELLORY_LEVEL_TEXT), Scratch("varied.txt")}) {
+        SCOPED_TRACE(source);
+        if (source == Scratch("varied.txt")) {
+            WriteFile(source, "200 300 200 400 168 300 W2\n" + Floor(200, 350, "n3") +
+                                  "5 5 5 5 0 0 0\n-30000 30000 -29968 29990 -30000 29990 S5\n" +
+                                  Floor(0, 100, "l1"));
+        }
+        const std::string map1 = Scratch("a.map");
+        const std::string text2 = Scratch("a.txt");
+        const std::string map2 = Scratch("b.map");
+        ASSERT_EQ(RunTool("build " + source + " " + map1).Status, 0);
+        const RunResult dump = RunTool("dump " + map1);
+        ASSERT_EQ(dump.Status, 0) << dump.Err;
+        WriteFile(text2, dump.Out);
+        ASSERT_EQ(RunTool("build " + text2 + " " + map2).Status, 0);
+        const std::string bytes = ReadFile(map1);
+        EXPECT_FALSE(bytes.empty());
+        EXPECT_EQ(bytes.size() % 28, 0u);
+        EXPECT_EQ(bytes, ReadFile(map2));
+        EXPECT_EQ(RunTool("dump " + map2).Out, dump.Out);
+    }
+}
+
+TEST(MapToolProgram, BadTextFailsWithPlaceAndWritesNoMap) {
+    const std::string text = Scratch("bad.txt");
+    const std::string map = Scratch("bad.map");
+    fs::remove(map);
+    WriteFile(text, Floor(0, 500) + "0 500 32 500 0 500 S99\n");
+    const RunResult r = RunTool("build " + text + " " + map);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find(text + ":2: unknown tile 'S99'"), std::string::npos) << r.Err;
+    EXPECT_FALSE(fs::exists(map));
+
+    const RunResult missing = RunTool("dump " + Scratch("no-such.map"));
+    EXPECT_EQ(missing.Status, 1);
+    EXPECT_NE(missing.Err.find("no-such.map: File not found"), std::string::npos) << missing.Err;
+    EXPECT_EQ(RunTool("frobnicate").Status, 2);
+}
+
+// Every problem the check knows, each in a small map made with the engine's
+// own editing and saving.
+TEST(MapCheck, FindsEachProblemInASmallBadMap) {
+    struct Case {
+        const char* Name;
+        void (*Make)(CLines&);
+        const char* Expected; // nullptr: no problem
+    };
+    const Case cases[] = {
+        {"good", [](CLines&) {}, nullptr},
+        {"short", [](CLines& L) { L.DeleteLine(180); },
+         "only 180 lines: the game needs at least 181"},
+        {"tile", [](CLines& L) { L.GetLine(7)->TileIndex = 26; },
+         "line 7 (224,500)-(256,500): tile index 26 outside 0..25"},
+        {"negative tile", [](CLines& L) { L.GetLine(3)->TileIndex = -1; },
+         "tile index -1 outside 0..25"},
+        {"far coordinate", [](CLines& L) { L.GetLine(5)->SetY2(30001); },
+         "line 5 (160,500)-(192,30001) tile (160,500): coordinate outside the safe range"},
+        {"far tile", [](CLines& L) { L.GetLine(6)->TileX = -40000; },
+         "coordinate outside the safe range"},
+        {"long far line",
+         [](CLines& L) {
+             CLine* l = L.GetLine(9);
+             l->SetX1(-29000);
+             l->SetX2(29000);
+         },
+         "line 9 (-29000,500)-(29000,500): too long for the engine's 32-bit arithmetic"},
+        {"zero-length mover", [](CLines& L) { L.GetLine(179)->SetX2(L.GetLine(179)->X1); },
+         "line 179 (5728,500)-(5728,500) has zero length"},
+        {"wall 180",
+         [](CLines& L) {
+             L.GetLine(180)->SetX2(L.GetLine(180)->X1);
+             L.GetLine(180)->SetY2(400);
+         },
+         "line 180 (5760,500)-(5760,400) is a wall, but the game moves it as a platform"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        CLines lines;
+        MakeFloors(lines, 181);
+        c.Make(lines);
+        const std::string map = Scratch("check.map");
+        lines.SaveToFile(map);
+        const pmap::CheckReport r = pmap::CheckMapFile(map);
+        if (!c.Expected) {
+            EXPECT_TRUE(r.Problems.empty()) << r.Problems.front();
+            continue;
+        }
+        ASSERT_EQ(r.Problems.size(), 1u);
+        EXPECT_NE(r.Problems[0].find(c.Expected), std::string::npos) << r.Problems[0];
+    }
+}
+
+bool HasProblem(const pmap::CheckReport& R, const std::string& Text) {
+    for (const std::string& p : R.Problems) {
+        if (p.find(Text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(MapCheck, CountsKindsAndFlagsCutAndOverfullFiles) {
+    CLines lines;
+    MakeFloors(lines, 181);
+    lines.AddLine({40, 100}, {40, 200}); // wall
+    lines.AddLine({50, 50}, {50, 50});   // zero length
+    const std::string map = Scratch("counts.map");
+    lines.SaveToFile(map);
+    pmap::CheckReport r = pmap::CheckMapFile(map);
+    EXPECT_EQ(r.Lines, 183);
+    EXPECT_EQ(r.Walls, 1);
+    EXPECT_EQ(r.Floors, 181);
+    EXPECT_EQ(r.ZeroLength, 1);
+    EXPECT_TRUE(r.Problems.empty());
+
+    // A cut record: the loader still makes a line of it, its missing bytes zero.
+    std::ofstream(map, std::ios::binary | std::ios::app) << "abc";
+    r = pmap::CheckMapFile(map);
+    EXPECT_EQ(r.Lines, 184);
+    EXPECT_TRUE(HasProblem(r, "file length 5127 is not a multiple of 28"));
+
+    std::string bytes(static_cast<std::size_t>(CLines::LineCapacity + 1) * 28, '\0');
+    WriteFile(map, bytes);
+    r = pmap::CheckMapFile(map);
+    EXPECT_EQ(r.Lines, CLines::LineCapacity);
+    EXPECT_EQ(r.ZeroLength, CLines::LineCapacity);
+    EXPECT_TRUE(HasProblem(r, "more than 2001 records"));
+}
+
+TEST(MapToolProgram, CheckPrintsCountsAndFailsOnProblems) {
+    CLines lines;
+    MakeFloors(lines, 181);
+    const std::string map = Scratch("cli-check.map");
+    lines.SaveToFile(map);
+    RunResult r = RunTool("check " + map);
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, "lines: 181\nwalls: 0\nfloors: 181\nzero-length lines: 0\nproblems: none\n");
+
+    lines.GetLine(2)->TileIndex = 40;
+    lines.DeleteLine(0);
+    lines.SaveToFile(map);
+    r = RunTool("check " + map);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Out.find("problems: 2\n"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("tile index 40"), std::string::npos);
+    EXPECT_NE(r.Out.find("only 180 lines"), std::string::npos);
+}
+
+// The picture puts the tile art at the tile position and leaves its key
+// colour out.
+TEST(MapRender, ComposesTilesAtTheirPositionsWithoutKeyColour) {
+    const pmap::TileArt art = pmap::LoadTileArt(PELLORY_ART_DIR);
+    ASSERT_EQ(art.Tiles.size(), 26u);
+    const pmap::Image& hill = art.Tiles[8]; // S9: surface from row 24 down to row 0
+    ASSERT_EQ(hill.Width, 32);
+    ASSERT_EQ(hill.Height, 64);
+
+    CLines lines;
+    lines.AddLine({100, 224}, {132, 200});
+    lines.GetLine(0)->TileX = 100;
+    lines.GetLine(0)->TileY = 200;
+    lines.GetLine(0)->TileIndex = 8;
+    pmap::RenderOptions options;
+    options.Art = &art;
+    options.DrawLines = false;
+    const pmap::Image img = pmap::RenderLevel(lines, options);
+    EXPECT_EQ(img.Width, 132 + 32);
+    EXPECT_EQ(img.Height, 224 + 96);
+    const auto at = [](const pmap::Image& I, int X, int Y) {
+        const std::uint8_t* p = &I.Rgb[(static_cast<std::size_t>(Y) * I.Width + X) * 3];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    // Earth well below the surface comes from the picture.
+    EXPECT_EQ(at(img, 100 + 5, 200 + 50), at(hill, 5, 50));
+    // Above the surface the key colour is left out: the sky shows.
+    EXPECT_EQ(at(hill, 2, 2), (std::vector<int>{12, 0, 255}));
+    EXPECT_NE(at(img, 102, 202), (std::vector<int>{12, 0, 255}));
+}
+
+} // namespace
