@@ -207,8 +207,8 @@ comment("  Lift        line 179 starts when the walker stands on it, swings righ
 comment("              and up 1146 (up-right for 300 ticks, then up-left to the top).")
 comment("  Far meadow  x 3520..5120: slopes up from the basin, a hill, a second gate,")
 comment("              a block house with bars on it, the right boundary.")
-comment("  Sky         x 3520..4770, y 560..220: islands and bars reached by jumping")
-comment("              right off the lift near the right end of its swing.")
+comment("  Sky         x 3488..4560, y 552..196: islands and bars reached by walking")
+comment("              right off the lift at the right end of its swing.")
 comment()
 
 # --- lines 0..178 ------------------------------------------------------------
@@ -339,18 +339,22 @@ def far_meadow():
 
 
 filled(GROUND + 64, far_meadow)
-bar(4200, 1172, 2)
+bar(4184, 1172, 2)
 bar(4860, 1124, 2)  # on the block house's roof line
 
-comment("== Sky: islands and bars, reached from the lift ==")
-crate(4704, 220, 1, "block on the summit", ground=False)
-flat(3520, 3840, 560, left_end=True, right_end=True, flowers=(3648, 3744))
-bar(3872, 468, 3)
-flat(4000, 4288, 380, left_end=True, right_end=True, flowers=(4096,))
-bar(4336, 292, 2)
-flat(4480, 4704, 220, left_end=True, flowers=(4576, 4640))
-flat(4736, 4768, 220, right_end=True)
-bar(4352, 470, 3)  # a lower bar between the islands, for the way down
+comment("== Sky: a staircase of islands and bars over the far meadow. The first island")
+comment("   starts 8 px right of the lift's turning point (x 3480, y 540 after 300 frames):")
+comment("   walk off the lift onto it. (A jump off the rising lift cannot leave it: the")
+comment("   lift rises 3 px a frame into the foot's 8.) Each step is under 96 px and the")
+comment("   next ledge overlaps the one below it, so a straight jump reaches it. ==")
+crate(4328, 196, 1, "block on the summit", ground=False)
+flat(3488, 3808, 552, left_end=True, right_end=True, flowers=(3584, 3712))
+bar(3736, 460, 3)
+flat(3808, 4096, 372, left_end=True, right_end=True, flowers=(3936,))
+bar(4040, 284, 2)
+flat(4104, 4328, 196, left_end=True, flowers=(4168, 4264))
+flat(4360, 4392, 196, right_end=True)
+bar(4520, 420, 4)  # a step on the way down to the far meadow
 
 # ===========================================================================
 

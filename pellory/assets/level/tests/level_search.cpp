@@ -11,17 +11,15 @@
 //   (which slips into a block stack at its top corner);
 // - jump straight up, left or right (up held for the two frames a jump
 //   takes to leave the ground, the direction until landing);
-// - on a platform, ride it and try those walks and jumps every few frames;
+// - on a platform, ride it and try walking and jumping off every few frames;
 // - beside the elevator's shaft, wait until the platform is level and walk
 //   on.
 //
 // A landed state is known by the line stood on, whether a full jump is
-// available (JumpTicks 0) and, off the platforms, whether it falls 8 px a
-// frame (only then can it slip into a block stack); the first state found
-// for each is kept. So a platform is
-// ridden at most twice: from the first state found on it with a full jump
-// and from the first without. Merging states like
-// this can only make the search miss something, never find too much.
+// available (JumpTicks 0) and whether it falls 8 px a frame (only then can
+// it slip into a block stack); the first state found for each is kept. A
+// platform is ridden once, from the first state found on it. Merging states
+// like this can only make the search miss something, never find too much.
 #include "level_search.h"
 
 #include <algorithm>
@@ -37,7 +35,7 @@ constexpr int32_t Elevator = 180; // up and down from the start
 
 constexpr int RouteFrames = 400;  // a walk, jump or fall that lasts longer is cut off
 constexpr int ElevatorRide = 260; // more than one whole swing (2 x 122 frames)
-constexpr int LiftRide = 520;     // up to the top (382 frames) and down a while
+constexpr int LiftRide = 460;     // up to the top (382 frames) and down a while
 constexpr int LiftJumpEvery = 16; // frames between jumps off a platform
 constexpr int ElevatorJumpEvery = 24;
 constexpr int BoardWait = 260; // frames waited beside the shaft
@@ -112,15 +110,20 @@ private:
         const bool platform = e.StandLine == Lift || e.StandLine == Elevator;
         // A full jump needs JumpTicks 0; a fall's speed is VerticalStep (4, 6
         // or 8), which decides whether a walker slips into a block stack.
-        const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(e.StandLine)) << 2) |
-                             (static_cast<uint64_t>(e.JumpTicks == 0) << 1) |
-                             static_cast<uint64_t>(!platform && e.VerticalStep == 8);
+        const uint64_t key =
+            platform ? static_cast<uint64_t>(e.StandLine) << 2
+                     : (static_cast<uint64_t>(static_cast<uint32_t>(e.StandLine)) << 2) |
+                           (static_cast<uint64_t>(e.JumpTicks == 0) << 1) |
+                           static_cast<uint64_t>(e.VerticalStep == 8);
         if (seen_.insert(key).second) {
             open_.push_back(Save(g_));
         }
     }
 
-    void Walk(const Snapshot& From, unsigned Dir) {
+    // Walks until the walker stands on another line. Off an edge it keeps
+    // walking through the fall; with AllEdges it also tries dropping
+    // straight and turning back.
+    void Walk(const Snapshot& From, unsigned Dir, bool AllEdges = true) {
         Restore(g_, From);
         CEngine& e = g_.Engine;
         const int32_t line = e.StandLine;
@@ -142,7 +145,9 @@ private:
             // Off an edge: keep walking through the fall, drop straight, or
             // turn back.
             const Snapshot edge = Save(g_);
-            for (const unsigned then : {Dir, unsigned{NoKey}, Dir ^ (LeftKey | RightKey)}) {
+            const unsigned edgeKeys[] = {Dir, NoKey, Dir ^ (LeftKey | RightKey)};
+            for (int k = 0; k < (AllEdges ? 3 : 1); ++k) {
+                const unsigned then = edgeKeys[k];
                 Restore(g_, edge);
                 if (Settle(then)) {
                     Push();
@@ -166,10 +171,10 @@ private:
         }
     }
 
-    void TryAll(const Snapshot& From, bool Walks, bool ShortJumps) {
+    void TryAll(const Snapshot& From, bool Walks, bool ShortJumps, bool AllEdges = true) {
         if (Walks) {
-            Walk(From, LeftKey);
-            Walk(From, RightKey);
+            Walk(From, LeftKey, AllEdges);
+            Walk(From, RightKey, AllEdges);
         }
         Jump(From, NoKey);
         // With JumpTicks above 0 a jump is short; on the ground the straight
@@ -189,9 +194,12 @@ private:
         for (int t = 0; t < (lift ? LiftRide : ElevatorRide) && !OutOfFrames(); ++t) {
             const Snapshot here = Save(g_);
             if (lift) {
-                // The lift is ridden, not walked on.
+                // Walking on the lift goes along with it; only walking off
+                // its ends and jumping off are tried. (While it rises a jump
+                // cannot leave it: the line comes up 3 px a frame into the
+                // foot's 8 and catches it again.)
                 if (t % LiftJumpEvery == 0) {
-                    TryAll(here, false, true);
+                    TryAll(here, true, true, false);
                 }
             } else {
                 // The elevator is walked off where it comes level with the

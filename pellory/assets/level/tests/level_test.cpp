@@ -60,7 +60,7 @@ TEST(Level, WalkerFallsFromTheStartOntoAFloor) {
 
 TEST(Level, EveryFloorCanBeReachedAndNothingFallsOut) {
     const auto began = std::chrono::steady_clock::now();
-    const level::SearchResult r = level::SearchReachable(PELLORY_LEVEL_MAP, 400000);
+    const level::SearchResult r = level::SearchReachable(PELLORY_LEVEL_MAP, 200000);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 
