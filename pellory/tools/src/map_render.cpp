@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -49,11 +50,53 @@ uint16_t Le16(const std::vector<std::uint8_t>& D, std::size_t At) {
     return static_cast<uint16_t>(D[At] | (D[At + 1] << 8));
 }
 
+// Cuts the segment to the picture (plus a pixel): a hostile map's lines may
+// span the whole int32 plane, and only the visible part is stepped through.
+bool Clip(double& X1, double& Y1, double& X2, double& Y2, double W, double H) {
+    double t0 = 0.0;
+    double t1 = 1.0;
+    const double dx = X2 - X1;
+    const double dy = Y2 - Y1;
+    const double p[] = {-dx, dx, -dy, dy};
+    const double q[] = {X1 + 1, W - X1, Y1 + 1, H - Y1};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) {
+                return false;
+            }
+            continue;
+        }
+        const double r = q[i] / p[i];
+        if (p[i] < 0) {
+            t0 = std::max(t0, r);
+        } else {
+            t1 = std::min(t1, r);
+        }
+    }
+    if (t0 > t1) {
+        return false;
+    }
+    X2 = X1 + t1 * dx;
+    Y2 = Y1 + t1 * dy;
+    X1 = X1 + t0 * dx;
+    Y1 = Y1 + t0 * dy;
+    return true;
+}
+
 void DrawLine(Image& Img, int64_t X1, int64_t Y1, int64_t X2, int64_t Y2, Rgb C, int Thick) {
-    const int64_t n = std::max<int64_t>({std::abs(X2 - X1), std::abs(Y2 - Y1), 1});
+    double x1 = static_cast<double>(X1), y1 = static_cast<double>(Y1);
+    double x2 = static_cast<double>(X2), y2 = static_cast<double>(Y2);
+    if (!Clip(x1, y1, x2, y2, Img.Width, Img.Height)) {
+        return;
+    }
+    const auto ax = static_cast<int64_t>(std::lround(x1));
+    const auto ay = static_cast<int64_t>(std::lround(y1));
+    const auto bx = static_cast<int64_t>(std::lround(x2));
+    const auto by = static_cast<int64_t>(std::lround(y2));
+    const int64_t n = std::max<int64_t>({std::abs(bx - ax), std::abs(by - ay), 1});
     for (int64_t i = 0; i <= n; ++i) {
-        const int64_t x = X1 + (X2 - X1) * i / n;
-        const int64_t y = Y1 + (Y2 - Y1) * i / n;
+        const int64_t x = ax + (bx - ax) * i / n;
+        const int64_t y = ay + (by - ay) * i / n;
         for (int dy = 0; dy < Thick; ++dy) {
             for (int dx = 0; dx < Thick; ++dx) {
                 if (x + dx >= 0 && y + dy >= 0 && x + dx < Img.Width && y + dy < Img.Height) {
@@ -179,8 +222,8 @@ Image RenderLevel(CLines& Lines, const RenderOptions& Options) {
         height = std::max<int64_t>({height, int64_t{L->Y1} + 96, int64_t{L->Y2} + 96});
     }
     // A hostile map must not ask for gigabytes.
-    width = std::clamp<int64_t>(width, 1, 16384);
-    height = std::clamp<int64_t>(height, 1, 8192);
+    width = std::clamp<int64_t>(width, 1, 8192);
+    height = std::clamp<int64_t>(height, 1, 4096);
     Image img{static_cast<int32_t>(width), static_cast<int32_t>(height),
               std::vector<std::uint8_t>(static_cast<std::size_t>(width * height) * 3)};
     // A dusk-blue sky with a little depth, so black gaps read as gaps.

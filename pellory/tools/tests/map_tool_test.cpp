@@ -338,4 +338,21 @@ TEST(MapRender, ComposesTilesAtTheirPositionsWithoutKeyColour) {
     EXPECT_NE(at(img, 102, 202), (std::vector<int>{12, 0, 255}));
 }
 
+// A hostile map draws in bounded time: lines across the whole int32 plane are
+// cut to the picture, and the picture's size is capped.
+TEST(MapRender, HostileCoordinatesDrawQuickly) {
+    CLines lines;
+    MakeFloors(lines, 181);
+    lines.AddLine({INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX});
+    lines.AddLine({INT32_MAX, 0}, {INT32_MAX, 1});
+    lines.GetLine(182)->TileX = INT32_MIN;
+    lines.GetLine(182)->TileIndex = 99;
+    const pmap::Image img = pmap::RenderLevel(lines, {});
+    EXPECT_EQ(img.Width, 8192);
+    EXPECT_EQ(img.Height, 4096);
+    // The diagonal crosses the picture through its corner.
+    const std::uint8_t* p = &img.Rgb[(static_cast<std::size_t>(100) * img.Width + 100) * 3];
+    EXPECT_EQ((std::vector<int>{p[0], p[1], p[2]}), (std::vector<int>{255, 255, 90}));
+}
+
 } // namespace
