@@ -1,20 +1,25 @@
-// Runs the map fuzz entry without libFuzzer: over hand-made seeds and a few
-// thousand inputs from a fixed seed, random bytes as well as well-formed
-// records full of extreme values. Meant for the sanitizer build.
+// Runs the engine's two fuzz entries without libFuzzer: over the hand-made
+// seeds and a few thousand inputs from a fixed seed, random bytes as well as
+// well-formed records full of extreme values. Meant for the sanitizer build.
 //
 //   engine_fuzz_smoke                 run everything
-//   engine_fuzz_smoke FILE...         run the given inputs only (crash replays)
-//   engine_fuzz_smoke --seeds DIR     write the hand-made seeds into DIR
+//   engine_fuzz_smoke FILE...         run both entries on the given inputs (crash replays)
+//   engine_fuzz_smoke --seeds DIR     write the hand-made seeds into DIR/map_load
+//                                     and DIR/engine_step
+#include "fuzz_entries.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size);
+using pellory_fuzz::FuzzEngineStep;
+using pellory_fuzz::FuzzMapLoad;
 
 namespace {
 
@@ -33,13 +38,36 @@ void Record(Bytes& out, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t 
     }
 }
 
-std::vector<std::pair<std::string, Bytes>> HandMadeSeeds() {
-    std::vector<std::pair<std::string, Bytes>> seeds;
-    seeds.push_back({"empty", {}});
+/// Control byte of the step entry: bit 0 repeats the records up to the game's
+/// 181 lines, bit 1 starts the second phase on line 0.
+constexpr uint8_t Repeat = 1;
+constexpr uint8_t FromLineZero = 2;
+
+/// Held keys for the step entry, read backwards from the input's end: right
+/// for 32 ticks, a jump to the right, right again, then left.
+const Bytes WalkAndJump = {0xFA, 0xF9, 0xFD, 0xF9};
+
+Bytes ForStep(uint8_t control, const Bytes& map, const Bytes& keys = WalkAndJump) {
+    Bytes out{control};
+    out.insert(out.end(), map.begin(), map.end());
+    // A trailing partial record is one more line, at y 0, far above the walker.
+    out.insert(out.end(), keys.begin(), keys.end());
+    return out;
+}
+
+struct Seed {
+    std::string Name;
+    Bytes Load; ///< input of the load entry
+    Bytes Step; ///< input of the step entry
+};
+
+std::vector<Seed> HandMadeSeeds() {
+    std::vector<Seed> seeds;
+    seeds.push_back({"empty", {}, {}});
 
     Bytes floor;
     Record(floor, 0, 1300, 2000, 1300);
-    seeds.push_back({"floor", floor});
+    seeds.push_back({"floor", floor, ForStep(0, floor)});
 
     Bytes walls = floor;
     Record(walls, 400, 1200, 400, 1300); // wall
@@ -47,7 +75,7 @@ std::vector<std::pair<std::string, Bytes>> HandMadeSeeds() {
     Record(walls, 0, 1300, 1000, 1200);  // slope
     Record(walls, 160, 1300, 160, 1300); // zero length, right after floors
     Record(walls, 600, 1300, 600, 1280); // step-up wall
-    seeds.push_back({"walls", walls});
+    seeds.push_back({"walls", walls, ForStep(Repeat, walls)});
 
     // The game's shape: 181 lines, platforms at 179 and 180 near the walker.
     Bytes game;
@@ -56,7 +84,8 @@ std::vector<std::pair<std::string, Bytes>> HandMadeSeeds() {
     }
     Record(game, 100, 1250, 300, 1250);
     Record(game, 400, 1100, 500, 1100);
-    seeds.push_back({"game", game});
+    // Repeated as well, so that cut to a fuzzer's -max_len it still has platforms.
+    seeds.push_back({"game", game, ForStep(Repeat, game)});
 
     Bytes extreme;
     const int32_t ends[] = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX - 1, INT32_MAX};
@@ -67,15 +96,21 @@ std::vector<std::pair<std::string, Bytes>> HandMadeSeeds() {
             Record(extreme, 160, a, 160, b);   // walls through it
         }
     }
-    seeds.push_back({"extreme", extreme});
+    seeds.push_back({"extreme", extreme, ForStep(Repeat | FromLineZero, extreme)});
+
+    // Near the edges of the plane, repeated into a game: platforms at the edge.
+    Bytes edge;
+    Record(edge, INT32_MAX - 100, INT32_MAX - 10, INT32_MAX, INT32_MAX - 10);
+    Record(edge, INT32_MIN, INT32_MIN + 20, INT32_MIN + 100, INT32_MIN + 20);
+    seeds.push_back({"edge", edge, ForStep(Repeat | FromLineZero, edge)});
 
     Bytes tooMany(2002 * 28 + 5, 0xFF);
-    seeds.push_back({"too-many", tooMany});
+    seeds.push_back({"too-many", tooMany, ForStep(0, tooMany)});
 
     Bytes partial = floor;
     partial.push_back(0x7F);
     partial.push_back(0xFF);
-    seeds.push_back({"partial", partial});
+    seeds.push_back({"partial", partial, ForStep(Repeat, partial)});
     return seeds;
 }
 
@@ -124,8 +159,9 @@ Bytes StructuredMap(std::mt19937& rng, int lines) {
     return out;
 }
 
-int Run(const Bytes& input) {
-    return LLVMFuzzerTestOneInput(input.data(), input.size());
+void RunBoth(const Bytes& input) {
+    FuzzMapLoad(input.data(), input.size());
+    FuzzEngineStep(input.data(), input.size());
 }
 
 Bytes ReadFile(const char* path) {
@@ -133,28 +169,37 @@ Bytes ReadFile(const char* path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--seeds") == 0) {
-        for (const auto& [name, bytes] : HandMadeSeeds()) {
-            std::ofstream out(std::string(argv[2]) + "/" + name, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::streamsize>(bytes.size()));
+        const std::filesystem::path dir = argv[2];
+        std::filesystem::create_directories(dir / "map_load");
+        std::filesystem::create_directories(dir / "engine_step");
+        for (const Seed& seed : HandMadeSeeds()) {
+            WriteFile(dir / "map_load" / seed.Name, seed.Load);
+            WriteFile(dir / "engine_step" / seed.Name, seed.Step);
         }
         return 0;
     }
     if (argc > 1) {
         for (int i = 1; i < argc; ++i) {
-            Run(ReadFile(argv[i]));
+            RunBoth(ReadFile(argv[i]));
         }
-        std::printf("ran %d inputs\n", argc - 1);
+        std::printf("ran %d inputs through both entries\n", argc - 1);
         return 0;
     }
 
     int count = 0;
-    for (const auto& seed : HandMadeSeeds()) {
-        Run(seed.second);
+    for (const Seed& seed : HandMadeSeeds()) {
+        FuzzMapLoad(seed.Load.data(), seed.Load.size());
+        FuzzEngineStep(seed.Step.data(), seed.Step.size());
         ++count;
     }
     std::mt19937 rng(20240517u);
@@ -168,17 +213,19 @@ int main(int argc, char** argv) {
             }
             break;
         }
-        case 1: // a few well-formed records
-            input = StructuredMap(rng, 1 + static_cast<int>(rng() % 40));
+        case 1: // a few well-formed records, repeated into a game by the step entry
+            input = ForStep(Repeat | static_cast<uint8_t>(rng() % 2 * FromLineZero),
+                            StructuredMap(rng, 1 + static_cast<int>(rng() % 40)));
             break;
         default: // now and then enough lines for the game's two platforms
-            input = StructuredMap(rng, i % 30 == 2 ? 181 + static_cast<int>(rng() % 100)
-                                                   : 1 + static_cast<int>(rng() % 12));
+            input = ForStep(static_cast<uint8_t>(rng() % 4),
+                            StructuredMap(rng, i % 30 == 2 ? 181 + static_cast<int>(rng() % 100)
+                                                           : 1 + static_cast<int>(rng() % 12)));
             break;
         }
-        Run(input);
+        RunBoth(input);
         ++count;
     }
-    std::printf("ran %d inputs\n", count);
+    std::printf("ran %d inputs through both entries\n", count);
     return 0;
 }

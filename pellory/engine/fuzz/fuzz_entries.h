@@ -1,0 +1,23 @@
+// The engine's two fuzz entries. Each takes any byte string and aborts on a
+// crash, a sanitizer report or a broken invariant; each returns 0.
+//
+// libfuzzer_entry.cpp turns one of them into LLVMFuzzerTestOneInput for a
+// libFuzzer executable; the smoke driver calls both directly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pellory_fuzz {
+
+/// The bytes are a map: loaded, saved, checked line by line, then edited by a
+/// few operations (hit search, relink, delete, add, clear) chosen by the same
+/// bytes. No walker: fast, for millions of inputs.
+int FuzzMapLoad(const std::uint8_t* Data, std::size_t Size);
+
+/// Byte 0 chooses how the rest becomes a level (see engine_step_fuzz.cpp);
+/// the level is loaded, set up as the game sets it up, and the walker is
+/// stepped for 400 ticks with held keys read from the input's end.
+int FuzzEngineStep(const std::uint8_t* Data, std::size_t Size);
+
+} // namespace pellory_fuzz
