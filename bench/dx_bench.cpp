@@ -9,7 +9,9 @@
 #include "dxsprite.h"
 #include "sheets.h"
 
+#include "ratio_reporter.h"
 #include <SDL.h>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -228,42 +230,8 @@ void BM_KeyedBlitsSdlColorKey(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyedBlitsSdlColorKey)->Unit(benchmark::kMicrosecond);
 
-// Prints the composed frame's cost as a multiple of the memory floor, in CPU time
-// (steadier than wall time on a shared machine).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // Single runs, or the median when runs are repeated.
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median") {
-                times_[r.run_name.function_name] = r.GetAdjustedCPUTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const auto compose = times_.find("BM_ComposeFrame");
-        const auto floor = times_.find("BM_MemoryFloor");
-        if (compose != times_.end() && floor != times_.end() && floor->second > 0) {
-            std::printf("compose / memory floor (CPU time) = %.2f (goal: at most 3)\n",
-                        compose->second / floor->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunWithRatios(argc, argv, {{"compose", "BM_ComposeFrame", "BM_MemoryFloor"}});
 }

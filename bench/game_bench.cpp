@@ -11,6 +11,8 @@
 // $PELLORY_LEVEL_MAP.
 #include "games.h"
 
+#include "ratio_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -219,44 +221,12 @@ void BM_Floor_AllItemsBursting(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor_AllItemsBursting)->Unit(benchmark::kMicrosecond);
 
-// Prints each frame's cost as a multiple of its memory floor, in CPU time
-// (steadier than wall time on a shared machine).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median") {
-                times_[r.run_name.function_name] = r.GetAdjustedCPUTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const char* scenario : {"ShippedLevel", "AllItemsBursting"}) {
-            const auto frame = times_.find(std::string("BM_Frame_") + scenario);
-            const auto floor = times_.find(std::string("BM_Floor_") + scenario);
-            if (frame != times_.end() && floor != times_.end() && floor->second > 0) {
-                std::printf("%s: frame / memory floor (CPU time) = %.2f (goal: at most 3)\n",
-                            scenario, frame->second / floor->second);
-            }
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunWithRatios(
+        argc, argv,
+        {{"ShippedLevel: frame", "BM_Frame_ShippedLevel", "BM_Floor_ShippedLevel"},
+         {"AllItemsBursting: frame", "BM_Frame_AllItemsBursting", "BM_Floor_AllItemsBursting"}});
 }

@@ -679,8 +679,8 @@ void drawWalker(Sheet& s, int ox, const Pose& p, int dir) {
               // light direction (-0.45, -0.6, 0.66)
               double lambert = clamp01(-0.45 * u - 0.6 * v + 0.66 * z);
               Col c = mix(C(22, 52, 150), C(70, 140, 240), lambert);
-              double spec = std::pow(clamp01((-0.45 * u - 0.6 * v + 0.66 * z) * 1.0), 24);
-              c = mix(c, C(236, 246, 255), spec);
+              double specular = std::pow(clamp01((-0.45 * u - 0.6 * v + 0.66 * z) * 1.0), 24);
+              c = mix(c, C(236, 246, 255), specular);
               // rim light on the far side keeps the dark edge clear of the black key
               c = mix(c, C(56, 96, 200), smooth(0.75, 1.0, q) * 0.5);
               return c;

@@ -85,26 +85,26 @@ std::span<const std::uint8_t> EmbeddedPicture(std::string_view file) {
 void LoadImageList(dx::TDXImageList& list, std::span<const TSheetItem> items) {
     list.Items.Clear();
     list.Items.ColorTable = {};
-    for (const TSheetItem& spec : items) {
+    for (const TSheetItem& row : items) {
         dx::TPictureCollectionItem& item = list.Items.Add();
-        item.Name = spec.Name;
-        item.PatternWidth = spec.PatternWidth;
-        item.PatternHeight = spec.PatternHeight;
-        item.Transparent = spec.Transparent;
-        item.TransparentColor = spec.TransparentColor;
+        item.Name = row.Name;
+        item.PatternWidth = row.PatternWidth;
+        item.PatternHeight = row.PatternHeight;
+        item.Transparent = row.Transparent;
+        item.TransparentColor = row.TransparentColor;
         item.SystemMemory = false;
-        const std::span<const std::uint8_t> bytes = EmbeddedPicture(spec.File);
+        const std::span<const std::uint8_t> bytes = EmbeddedPicture(row.File);
         if (bytes.empty()) {
-            throw dx::EDXError(std::string("Picture not embedded: ") + spec.File);
+            throw dx::EDXError(std::string("Picture not embedded: ") + row.File);
         }
         item.LoadFromMemory(bytes);
         // The drawing offsets of the game follow from these sizes.
-        if (item.PictureWidth() != spec.PictureWidth ||
-            item.PictureHeight() != spec.PictureHeight) {
+        if (item.PictureWidth() != row.PictureWidth ||
+            item.PictureHeight() != row.PictureHeight) {
             throw dx::EDXError(
-                std::string(spec.File) + " is " + std::to_string(item.PictureWidth()) + "x" +
+                std::string(row.File) + " is " + std::to_string(item.PictureWidth()) + "x" +
                 std::to_string(item.PictureHeight()) + ", expected " +
-                std::to_string(spec.PictureWidth) + "x" + std::to_string(spec.PictureHeight));
+                std::to_string(row.PictureWidth) + "x" + std::to_string(row.PictureHeight));
         }
     }
 }

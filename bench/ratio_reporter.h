@@ -1,0 +1,62 @@
+// A console reporter that, after the usual table, prints how many times its
+// memory floor each measured piece of work costs, in CPU time (steadier than
+// wall time on a shared machine). With repetitions the medians are compared.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    struct Pair {
+        std::string label; ///< printed before the ratio
+        std::string work;  ///< benchmark function measuring the work
+        std::string floor; ///< benchmark function measuring its memory floor
+    };
+
+    explicit RatioReporter(std::vector<Pair> pairs, double goal = 3.0)
+        : pairs_(std::move(pairs)), goal_(goal) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median") {
+                times_[r.run_name.function_name] = r.GetAdjustedCPUTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const Pair& p : pairs_) {
+            const auto work = times_.find(p.work);
+            const auto floor = times_.find(p.floor);
+            if (work != times_.end() && floor != times_.end() && floor->second > 0) {
+                std::printf("%s / memory floor (CPU time) = %.2f (goal: at most %.0f)\n",
+                            p.label.c_str(), work->second / floor->second, goal_);
+            }
+        }
+    }
+
+private:
+    std::vector<Pair> pairs_;
+    double goal_;
+    std::map<std::string, double> times_;
+};
+
+/// Runs the benchmarks named on the command line with a RatioReporter.
+inline int RunWithRatios(int argc, char** argv, std::vector<RatioReporter::Pair> pairs) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    RatioReporter reporter(std::move(pairs));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
