@@ -154,7 +154,10 @@ void CLines::LoadFromFile(const std::string& FileName) {
     // Cleared before opening: a map that cannot be opened leaves the set empty.
     Clear();
     // Read-only: loading never needs to write, so a write-protected map loads.
-    FdGuard fd(::open(FileName.c_str(), O_RDONLY | O_CLOEXEC));
+    // Not blocking while opening: a named pipe in the map's place would
+    // otherwise hold the game until something opened it for writing, before its
+    // window ever opened. With no writer it reads as an empty map.
+    FdGuard fd(::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         throw CInOutError(errno);
     }
@@ -164,6 +167,10 @@ void CLines::LoadFromFile(const std::string& FileName) {
     }
     if (S_ISDIR(st.st_mode)) {
         throw CInOutError(EISDIR);
+    }
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        throw CInOutError(errno);
     }
     // One byte more than the table holds tells a 2002nd record apart; a huge
     // file (or an endless device) is never read further than that.
