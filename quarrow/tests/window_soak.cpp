@@ -1,0 +1,280 @@
+// Random events through the real puzzle window under the offscreen platform:
+// presses, releases, moves and double clicks with any button, on the board,
+// in its margins, outside the window and far off; right clicks that open the
+// context menu, whose entries are then clicked or the menu closed; restarts
+// and demo starts also through the actions; the win message closed by a
+// timer. After every event the board must be consistent, differ from the one
+// before by at most one block moved one cell (or be the start layout), and
+// every win message must show a solved puzzle.
+//
+//   quarrow_window_soak [--events N] [--seed S]     (default: 20 000 events)
+#include "board_invariant.h"
+#include "unit1.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+
+using namespace quarrow;
+using namespace quarrow::proof;
+
+namespace {
+
+long long outsideWarnings = 0;
+
+// QTest warns about every event outside the window, which is half of them here.
+void QuietHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (message.startsWith(QStringLiteral("Mouse event at"))) {
+        ++outsideWarnings;
+        return;
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    if (type == QtFatalMsg) {
+        std::abort();
+    }
+}
+
+[[noreturn]] void Fail(long long event, const std::string& what, const std::string& history) {
+    std::fprintf(stderr, "quarrow_window_soak: event %lld: %s\nlast events:%s\n", event,
+                 what.c_str(), history.c_str());
+    std::exit(1);
+}
+
+/// A window pixel on one axis: mostly on the board, often in a margin,
+/// sometimes outside the window or far off. Never 0 on both axes, where QTest
+/// would put the window's centre instead.
+int RandomPixel(std::mt19937& rng, int size) {
+    switch (rng() % 10) {
+    case 0:
+        return static_cast<int>(rng() % BoardMargin);
+    case 1:
+        return size - BoardMargin + static_cast<int>(rng() % BoardMargin);
+    case 2:
+        return rng() % 2 == 0 ? -1 - static_cast<int>(rng() % 200)
+                              : size + static_cast<int>(rng() % 200);
+    case 3:
+        return rng() % 2 == 0 ? -100000 : 100000;
+    default:
+        return BoardMargin + static_cast<int>(rng() % (size - 2 * BoardMargin));
+    }
+}
+
+QPoint RandomPoint(std::mt19937& rng) {
+    QPoint p(RandomPixel(rng, FormWidth), RandomPixel(rng, FormHeight));
+    if (p.isNull()) {
+        p.setY(1);
+    }
+    return p;
+}
+
+Qt::MouseButton RandomButton(std::mt19937& rng) {
+    switch (rng() % 12) {
+    case 0:
+        return Qt::RightButton;
+    case 1:
+        return Qt::MiddleButton;
+    default:
+        return Qt::LeftButton;
+    }
+}
+
+std::string PointText(QPoint p) {
+    return std::to_string(p.x()) + "," + std::to_string(p.y());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    long long events = 20000;
+    std::uint32_t seed = 11;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--events") == 0) {
+            events = std::atoll(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--seed") == 0) {
+            seed = static_cast<std::uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
+        }
+    }
+    qInstallMessageHandler(QuietHandler);
+    QApplication app(argc, argv);
+    InitApplication(app);
+    app.setQuitOnLastWindowClosed(false);
+
+    SelCol = 0;
+    SelRow = 0;
+    DemoMode = false;
+    auto form = std::make_unique<TForm1>();
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get())) {
+        std::fprintf(stderr, "quarrow_window_soak: the window never showed\n");
+        return 1;
+    }
+    QWindow* win = form->windowHandle();
+    const QPoint home = form->pos();
+
+    // Answers every win message with OK, noting whether the puzzle stood
+    // solved while it was up.
+    long long winBoxes = 0;
+    long long unsolvedBoxes = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        ++winBoxes;
+        if (!form->IsSolved() || !BoardFault(*form).empty()) {
+            ++unsolvedBoxes;
+        }
+        box->button(QMessageBox::Ok)->click();
+    });
+    closer.start(5);
+
+    std::mt19937 rng(seed);
+    long long presses = 0, releases = 0, moves = 0, doubleClicks = 0, menuClicks = 0,
+              menuClosed = 0, triggers = 0, demoSteps = 0;
+    std::string history;
+    TAnchors anchors{};
+    if (const std::string fault = BoardFault(*form, &anchors); !fault.empty()) {
+        Fail(0, "start layout: " + fault, history);
+    }
+    const auto start = std::chrono::steady_clock::now();
+
+    for (long long e = 1; e <= events; ++e) {
+        const std::uint32_t kind = rng() % 1000;
+        std::string what;
+        const int cursorBefore = form->ListBox1->currentRow();
+        const bool demoBefore = DemoMode;
+        int steps = 1; // releases in this event
+        if (kind < 8) {
+            // A menu entry: through the context menu opened by a right press,
+            // or by triggering the action directly.
+            QAction* action = rng() % 2 == 0 ? form->menurestar : form->menudemo;
+            if (rng() % 5 == 0) {
+                action = form->menuabout;
+            }
+            if (rng() % 2 == 0) {
+                const QPoint at(BoardMargin + static_cast<int>(rng() % 200),
+                                BoardMargin + static_cast<int>(rng() % 250));
+                QTest::mousePress(win, Qt::RightButton, {}, at);
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (menu == nullptr) {
+                    Fail(e, "a right press opened no menu", history);
+                }
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                QTest::mouseRelease(win, Qt::RightButton, {}, at);
+                ++menuClicks;
+                what = "menu click " + action->text().toStdString();
+            } else {
+                action->trigger();
+                ++triggers;
+                what = "trigger " + action->text().toStdString();
+            }
+        } else if (kind < 400) {
+            // An aimed click: press in a cell, release one cell over (which may
+            // be off the board), as a player would.
+            // Half of them at a cell beside an empty one, towards it.
+            int x = 0, y = 0, rx = 0, ry = 0;
+            if (rng() % 2 != 0 || !AimAtEmptyCell(*form, rng, x, y, rx, ry)) {
+                const int c = static_cast<int>(rng() % BoardColumns);
+                const int r = static_cast<int>(rng() % BoardRows);
+                x = BoardMargin + CellSize * c + static_cast<int>(rng() % CellSize);
+                y = BoardMargin + CellSize * r + static_cast<int>(rng() % CellSize);
+                static const QPoint step[] = {
+                    {CellSize, 0}, {-CellSize, 0}, {0, CellSize}, {0, -CellSize}};
+                const QPoint over = QPoint(x, y) + step[rng() % 4];
+                rx = over.x();
+                ry = over.y();
+            }
+            const QPoint p(x, y);
+            const QPoint to(rx, ry);
+            QTest::mousePress(win, Qt::LeftButton, {}, p);
+            QTest::mouseRelease(win, Qt::LeftButton, {}, to.isNull() ? QPoint(0, 1) : to);
+            ++presses;
+            ++releases;
+            what = "click " + PointText(p) + " to " + PointText(to);
+        } else {
+            const QPoint p = RandomPoint(rng);
+            const Qt::MouseButton button = RandomButton(rng);
+            const std::uint32_t mouse = rng() % 100;
+            if (mouse < 45) {
+                QTest::mousePress(win, button, {}, p);
+                ++presses;
+                what = "press " + std::to_string(button) + " at " + PointText(p);
+            } else if (mouse < 90) {
+                QTest::mouseRelease(win, button, {}, p);
+                ++releases;
+                what = "release " + std::to_string(button) + " at " + PointText(p);
+            } else if (mouse < 98) {
+                QTest::mouseMove(win, p);
+                ++moves;
+                what = "move to " + PointText(p);
+            } else {
+                QTest::mouseDClick(win, button, {}, p);
+                ++doubleClicks;
+                steps = 2;
+                what = "double click " + std::to_string(button) + " at " + PointText(p);
+            }
+            // A right press opens the menu; this time it is closed unused.
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                popup->close();
+                ++menuClosed;
+            }
+        }
+        if (demoBefore && form->ListBox1->currentRow() > cursorBefore) {
+            demoSteps += form->ListBox1->currentRow() - cursorBefore;
+        }
+        history += "\n  " + what;
+        if (history.size() > 2000) {
+            history.erase(0, history.find('\n', history.size() - 1000));
+        }
+
+        TAnchors now{};
+        if (const std::string fault = BoardFault(*form, &now); !fault.empty()) {
+            Fail(e, fault, history);
+        }
+        if (const std::string fault = StepFault(anchors, now, steps); !fault.empty()) {
+            Fail(e, fault, history);
+        }
+        if (unsolvedBoxes != 0) {
+            Fail(e, "a win message without the puzzle solved", history);
+        }
+        if (QApplication::activePopupWidget() != nullptr || !form->isVisible()) {
+            Fail(e, "a menu left open or the window closed", history);
+        }
+        anchors = now;
+        // A corner drag moves the window with the pointer; bring it back now and then.
+        if (e % 1000 == 0) {
+            form->move(home);
+        }
+    }
+
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("quarrow_window_soak: %lld events in %.1f s (%.0f events/s): %lld presses, %lld "
+                "releases, %lld moves, %lld double clicks, %lld menu clicks, %lld action "
+                "triggers, %lld menus closed unused, %lld demo steps, %lld win messages; %lld "
+                "events outside the window; board consistent after every event\n",
+                events, seconds, events / seconds, presses, releases, moves, doubleClicks,
+                menuClicks, triggers, menuClosed, demoSteps, winBoxes, outsideWarnings);
+    if (demoSteps == 0 || presses == 0) {
+        std::fprintf(stderr, "quarrow_window_soak: too few events to reach the demo\n");
+        return 1;
+    }
+    return 0;
+}
