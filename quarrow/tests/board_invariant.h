@@ -22,7 +22,14 @@ struct TAnchors {
 };
 
 inline std::string CellText(std::int32_t c, std::int32_t r) {
-    return "(" + std::to_string(c) + ", " + std::to_string(r) + ")";
+    // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) about
+    // "(" + std::to_string(c) at -O2.
+    std::string text(1, '(');
+    text += std::to_string(c);
+    text += ", ";
+    text += std::to_string(r);
+    text += ')';
+    return text;
 }
 
 /// Empty when the board is consistent, else the first fault found.
