@@ -232,9 +232,9 @@ int main(int argc, char** argv) {
 
     TSoakRandom gameRandom(opt.Seed);
     if (opt.Level == "capacity") {
-        // About 1650 floor lines: one slot every 11th fills the 151 slots
-        // across the whole level.
-        gameRandom.OpenEvery = 11;
+        // About 1500 floor lines: a slot opened at every 10th spreads about
+        // 150 items (the game holds 151 at most) over the whole level.
+        gameRandom.OpenEvery = 10;
     }
     proof::TGameSession game(&gameRandom);
     if (!game.Errors.empty()) {
