@@ -60,9 +60,9 @@ empty_at() {
 }
 board_shows() { # "c r small|empty" ...
   shot "$tmp/now.png"
-  local spec
-  for spec in "$@"; do
-    set -- $spec
+  local cell
+  for cell in "$@"; do
+    set -- $cell
     if [ "$3" = small ]; then small_block_at "$1" "$2" || return 1; else empty_at "$1" "$2" || return 1; fi
   done
 }
