@@ -10,6 +10,7 @@
 // The window's glue is mirrored from TForm1's handlers (unit1.cpp); the
 // window soak drives the real handlers with fewer events.
 #include "board_invariant.h"
+#include "random_events.h"
 #include "unit1.h"
 
 #include <chrono>
@@ -44,36 +45,6 @@ public:
     long long Wins = 0;
     bool SolvedAtWin = true;
 };
-
-/// A window pixel on one axis (Size is 230 or 280): mostly on the board,
-/// often in a margin, sometimes just outside the window or far off it (the
-/// window clamps positions to +-1e6 before converting them).
-int RandomPixel(std::mt19937& rng, int size) {
-    switch (rng() % 10) {
-    case 0: // the margin before the board, 0..14
-        return static_cast<int>(rng() % BoardMargin);
-    case 1: // the margin after it
-        return size - BoardMargin + static_cast<int>(rng() % BoardMargin);
-    case 2: // just outside the window
-        return rng() % 2 == 0 ? -1 - static_cast<int>(rng() % 200)
-                              : size + static_cast<int>(rng() % 200);
-    case 3: // far off
-        return rng() % 2 == 0 ? -1000000 : 1000000;
-    default:
-        return BoardMargin + static_cast<int>(rng() % (size - 2 * BoardMargin));
-    }
-}
-
-Qt::MouseButton RandomButton(std::mt19937& rng) {
-    switch (rng() % 12) {
-    case 0:
-        return Qt::RightButton;
-    case 1:
-        return Qt::MiddleButton;
-    default:
-        return Qt::LeftButton;
-    }
-}
 
 /// The board as one number per cell, to count the layouts seen.
 std::string Key(const TPuzzleBoard& b) {
@@ -203,8 +174,8 @@ int main(int argc, char** argv) {
         } else {
             const bool isPress = kind < 700;
             const Qt::MouseButton button = RandomButton(rng);
-            const int x = RandomPixel(rng, FormWidth);
-            const int y = RandomPixel(rng, FormHeight);
+            const int x = RandomPixel(rng, FormWidth, 1000000);
+            const int y = RandomPixel(rng, FormHeight, 1000000);
             what = std::string(isPress ? "press " : "release ") +
                    (button == Qt::LeftButton ? "left" : "other") + " at " + std::to_string(x) +
                    "," + std::to_string(y);

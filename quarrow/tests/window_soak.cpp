@@ -9,6 +9,7 @@
 //
 //   quarrow_window_soak [--events N] [--seed S]     (default: 20 000 events)
 #include "board_invariant.h"
+#include "random_events.h"
 #include "unit1.h"
 
 #include <QAbstractButton>
@@ -53,42 +54,13 @@ void QuietHandler(QtMsgType type, const QMessageLogContext&, const QString& mess
     std::exit(1);
 }
 
-/// A window pixel on one axis: mostly on the board, often in a margin,
-/// sometimes outside the window or far off. Never 0 on both axes, where QTest
-/// would put the window's centre instead.
-int RandomPixel(std::mt19937& rng, int size) {
-    switch (rng() % 10) {
-    case 0:
-        return static_cast<int>(rng() % BoardMargin);
-    case 1:
-        return size - BoardMargin + static_cast<int>(rng() % BoardMargin);
-    case 2:
-        return rng() % 2 == 0 ? -1 - static_cast<int>(rng() % 200)
-                              : size + static_cast<int>(rng() % 200);
-    case 3:
-        return rng() % 2 == 0 ? -100000 : 100000;
-    default:
-        return BoardMargin + static_cast<int>(rng() % (size - 2 * BoardMargin));
-    }
-}
-
+/// Never 0 on both axes, where QTest would put the window's centre instead.
 QPoint RandomPoint(std::mt19937& rng) {
-    QPoint p(RandomPixel(rng, FormWidth), RandomPixel(rng, FormHeight));
+    QPoint p(RandomPixel(rng, FormWidth, 100000), RandomPixel(rng, FormHeight, 100000));
     if (p.isNull()) {
         p.setY(1);
     }
     return p;
-}
-
-Qt::MouseButton RandomButton(std::mt19937& rng) {
-    switch (rng() % 12) {
-    case 0:
-        return Qt::RightButton;
-    case 1:
-        return Qt::MiddleButton;
-    default:
-        return Qt::LeftButton;
-    }
 }
 
 std::string PointText(QPoint p) {
