@@ -1,6 +1,7 @@
 // Level engine: one tick of the player's move on a full 2001-line level, and
 // loading a 2001-line map.
 #include "engine.h"
+#include "game_setup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,13 +48,7 @@ std::unique_ptr<CEngine> GameEngine(void (*build)(CEngine&), int32_t x, int32_t 
     build(*e);
     e->WalkerX = x;
     e->WalkerY = y;
-    e->VerticalStep = 4;
-    e->WalkSpeed = 5;
-    e->ViewWidth = 640;
-    e->ViewHeight = 480;
-    e->MeasureLevel();
-    e->AddMover(179, 2, 3, 300, 380, false, false);
-    e->AddMover(180, 0, 3, 0, 120, true, true);
+    pellory::ConfigureEngine(*e);
     return e;
 }
 

@@ -20,6 +20,8 @@
 // In the sanitizer build, LeakSanitizer checks at exit that nothing leaked.
 #include "proof_game.h"
 
+#include "game_setup.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -42,8 +44,8 @@ using proof::TMapRecord;
 
 /// 2001 lines laid out left to right from the walker's start: runs of floor,
 /// slopes up and down, walls to jump and drops to fall, all joined end to end.
-/// Lines 179 and 180 are short floors floating above the run, where the
-/// platforms move them. Deterministic.
+/// The platforms' lines (179 and 180) are short floors floating above the
+/// run, where the platforms move them. Deterministic.
 std::vector<TMapRecord> CapacityLevel() {
     std::vector<TMapRecord> level;
     std::mt19937 rng(2001);
@@ -56,11 +58,11 @@ std::vector<TMapRecord> CapacityLevel() {
     };
     add(0, 700, 0, 1300); // the left edge
     while (level.size() < static_cast<std::size_t>(CLines::LineCapacity)) {
-        if (level.size() == 179) {
+        if (level.size() == static_cast<std::size_t>(pellory::Lift.LineIndex)) {
             add(x - 160, y - 64, x - 64, y - 64); // the lift, one jump above the run
             continue;
         }
-        if (level.size() == 180) {
+        if (level.size() == static_cast<std::size_t>(pellory::Elevator.LineIndex)) {
             add(x + 32, y - 200, x + 128, y - 200); // the elevator, swinging 360 px
             continue;
         }

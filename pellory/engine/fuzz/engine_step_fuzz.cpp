@@ -14,6 +14,7 @@
 #include "fuzz_entries.h"
 
 #include "engine.h"
+#include "game_setup.h"
 
 #include <algorithm>
 #include <climits>
@@ -34,7 +35,7 @@ void Check(bool ok, const char* what) {
     }
 }
 
-constexpr int32_t GameLines = 181; // the platforms move lines 179 and 180
+constexpr size_t GameLines = pellory::GameMinimumLines;
 constexpr int FirstPhaseTicks = 300;
 constexpr int SecondPhaseTicks = 100;
 
@@ -128,17 +129,8 @@ int FuzzEngineStep(const uint8_t* Data, size_t Size) {
     }
 
     // The game's set-up.
-    e.WalkerX = 160;
-    e.WalkerY = 1206;
-    e.VerticalStep = 4;
-    e.WalkSpeed = 5;
-    e.ViewWidth = 640;
-    e.ViewHeight = 480;
-    e.MeasureLevel();
-    if (e.LineCount >= GameLines) {
-        e.AddMover(179, 2, 3, 300, 380, false, false);
-        e.AddMover(180, 0, 3, 0, 120, true, true);
-    }
+    pellory::PlaceWalkerAtStart(e);
+    pellory::ConfigureEngine(e);
 
     std::vector<Shape> shapes;
     std::vector<uint8_t> still;

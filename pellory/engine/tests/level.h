@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine.h"
+#include "game_setup.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -36,20 +37,17 @@ inline constexpr Keys Up{false, false, true};
 inline constexpr Keys RightUp{false, true, true};
 inline constexpr Keys LeftRight{true, true, false};
 
-/// An engine set up the way the game sets it up: walker at (160, 1206) unless
-/// told otherwise, VerticalStep 4, WalkSpeed 5, a 640x480 view, the level
-/// measured after its lines are in.
+/// An engine set up the way the game sets it up (`pellory::ConfigureEngine`),
+/// the walker at the game's start unless told otherwise. Levels this small
+/// hold no platform lines, so no mover is registered.
 class Game {
 public:
-    explicit Game(std::initializer_list<Seg> segs, int32_t x = 160, int32_t y = 1206) {
+    explicit Game(std::initializer_list<Seg> segs, int32_t x = pellory::StartX,
+                  int32_t y = pellory::StartY) {
         AddSegs(*E, segs);
         E->WalkerX = x;
         E->WalkerY = y;
-        E->VerticalStep = 4;
-        E->WalkSpeed = 5;
-        E->ViewWidth = 640;
-        E->ViewHeight = 480;
-        E->MeasureLevel();
+        pellory::ConfigureEngine(*E);
     }
 
     /// One frame of the player's move. The flags the game sets at the end of

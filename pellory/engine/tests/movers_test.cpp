@@ -175,9 +175,7 @@ Game GameLevel() {
     }
     g.E->AddLine(CPoint{100, 1300}, CPoint{300, 1300}); // 179, under the walker
     g.E->AddLine(CPoint{1000, 1000}, CPoint{1100, 1000});
-    g.E->MeasureLevel();
-    g.E->AddMover(179, 2, 3, 300, 380, false, false);
-    g.E->AddMover(180, 0, 3, 0, 120, true, true);
+    pellory::ConfigureEngine(*g.E);
     return g;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine.h"
+#include "game_setup.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -49,9 +50,9 @@ void WriteLevelText(CLines& Lines, std::ostream& Out);
 
 /// The positions the game moves (its two platforms), and the least number of
 /// lines a level for the game needs.
-constexpr int32_t MoverLineA = 179;
-constexpr int32_t MoverLineB = 180;
-constexpr int32_t GameMinimumLines = 181;
+constexpr int32_t MoverLineA = pellory::Lift.LineIndex;
+constexpr int32_t MoverLineB = pellory::Elevator.LineIndex;
+using pellory::GameMinimumLines;
 
 /// Largest coordinate size the check accepts for any end point or tile
 /// position: products of two such coordinates, as the engine forms them,
@@ -104,10 +105,10 @@ struct TileArt {
 TileArt LoadTileArt(const std::string& Directory);
 
 struct RenderOptions {
-    const TileArt* Art = nullptr; ///< draw the tiles (else only the lines)
-    bool DrawLines = true;        ///< lines over the tiles: floors, walls, platforms
-    int32_t StartX = 160;         ///< the walker's start, marked with a cross
-    int32_t StartY = 1206;
+    const TileArt* Art = nullptr;     ///< draw the tiles (else only the lines)
+    bool DrawLines = true;            ///< lines over the tiles: floors, walls, platforms
+    int32_t StartX = pellory::StartX; ///< the walker's start, marked with a cross
+    int32_t StartY = pellory::StartY;
 };
 
 /// A picture of the whole level (0,0 .. level size), tiles drawn in line

@@ -22,6 +22,8 @@
 // like this can only make the search miss something, never find too much.
 #include "level_search.h"
 
+#include "game_setup.h"
+
 #include <algorithm>
 #include <unordered_set>
 #include <vector>
@@ -30,8 +32,8 @@ namespace level {
 
 namespace {
 
-constexpr int32_t Lift = 179;     // waits for the walker, then swings up and right
-constexpr int32_t Elevator = 180; // up and down from the start
+constexpr int32_t Lift = pellory::Lift.LineIndex;         // waits for the walker, then swings
+constexpr int32_t Elevator = pellory::Elevator.LineIndex; // up and down from the start
 
 constexpr int RouteFrames = 400;  // a walk, jump or fall that lasts longer is cut off
 constexpr int ElevatorRide = 260; // more than one whole swing (2 x 122 frames)
@@ -289,16 +291,9 @@ private:
 
 Game::Game(const std::string& MapPath) {
     CEngine& e = Engine;
-    e.WalkerX = 160;
-    e.WalkerY = 1206;
+    pellory::PlaceWalkerAtStart(e);
     e.LoadFromFile(MapPath);
-    e.VerticalStep = 4;
-    e.WalkSpeed = 5;
-    e.MeasureLevel();
-    e.ViewWidth = 640;
-    e.ViewHeight = 480;
-    e.AddMover(Lift, 2, 3, 300, 380, false, false);
-    e.AddMover(Elevator, 0, 3, 0, 120, true, true);
+    pellory::ConfigureEngine(e);
 }
 
 void Game::Frame(unsigned Keys) {

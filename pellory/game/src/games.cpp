@@ -2,6 +2,7 @@
 // the keys it answers and the switch between window and full screen.
 #include "games.h"
 
+#include "game_setup.h"
 #include "keybindings.h"
 #include "sheets.h"
 
@@ -27,20 +28,6 @@ std::unique_ptr<CEngine>& EngineHolder() {
     static std::unique_ptr<CEngine> holder;
     return holder;
 }
-
-// The two moving platforms, in the order they are registered.
-struct TMoverSetting {
-    std::int32_t LineIndex, MoveX, MoveY, RangeX, RangeY;
-    bool AutoStart, YFollowsMove;
-};
-constexpr TMoverSetting MoverSettings[] = {
-    {179, 2, 3, 300, 380, false, false}, // the lift: waits for the walker
-    {180, 0, 3, 0, 120, true, true},     // the elevator: runs from the start
-};
-
-// Where the walker starts, in level pixels.
-constexpr std::int32_t StartX = 160;
-constexpr std::int32_t StartY = 1206;
 
 } // namespace
 
@@ -113,27 +100,13 @@ void TForm1::FormCreate() {
     GameEngine = EngineHolder().get();
     CameraX = 0;
     CameraY = 0;
-    GameEngine->WalkerX = StartX;
-    GameEngine->WalkerY = StartY;
+    pellory::PlaceWalkerAtStart(*GameEngine);
 
     // From the working directory only. A missing or unreadable map raises here,
     // and the window runs on with the text display alone.
-    GameEngine->LoadFromFile("123.map");
+    GameEngine->LoadFromFile(pellory::DefaultMapName);
 
-    GameEngine->VerticalStep = 4;
-    GameEngine->WalkSpeed = 5;
-    GameEngine->MeasureLevel();
-    GameEngine->ViewWidth = 640;
-    GameEngine->ViewHeight = 480;
-
-    // A mover shifts its line without checking that it exists, so a map too
-    // short to hold a platform's line gets no such platform.
-    for (const TMoverSetting& m : MoverSettings) {
-        if (m.LineIndex < GameEngine->LineCount) {
-            GameEngine->AddMover(m.LineIndex, m.MoveX, m.MoveY, m.RangeX, m.RangeY, m.AutoStart,
-                                 m.YFollowsMove);
-        }
-    }
+    pellory::ConfigureEngine(*GameEngine);
 
     PlaceItems();
 
