@@ -32,32 +32,21 @@ std::vector<int> Legs(const std::vector<int32_t>& deltas) {
 
 } // namespace
 
-TEST(MoverTest, ConstructionAndAddMover) {
-    CMovingObjects m;
-    EXPECT_EQ(m.LineIndex, 0);
-    EXPECT_EQ(m.MoveX, 0);
-    EXPECT_EQ(m.TravelX, 0);
-    EXPECT_FALSE(m.AutoStart);
-    EXPECT_TRUE(m.Active);
-    EXPECT_FALSE(m.YFollowsMove);
-
-    CEngine e;
-    ASSERT_TRUE(e.AddMover(179, 2, 3, 300, 380, false, false));
-    ASSERT_TRUE(e.AddMover(180, 0, 3, 0, 120, true, true));
-    EXPECT_EQ(e.MoverCount, 2);
-    const CMovingObjects* a = e.GetMover(0);
-    EXPECT_EQ(a->LineIndex, 179);
-    EXPECT_EQ(a->MoveX, 2);
-    EXPECT_EQ(a->MoveY, 3);
-    EXPECT_EQ(a->RangeX, 300);
-    EXPECT_EQ(a->RangeY, 380);
-    EXPECT_FALSE(a->AutoStart);
-    EXPECT_FALSE(a->Active); // waits for the walker
-    EXPECT_FALSE(a->YFollowsMove);
-    const CMovingObjects* b = e.GetMover(1);
-    EXPECT_TRUE(b->Active);
-    EXPECT_TRUE(b->YFollowsMove);
-    EXPECT_EQ(b->TravelY, 0);
+// AddMover keeps the order of registration, and a platform that does not
+// start by itself stays put until the walker stands on its line.
+TEST(MoverTest, OnlyAnAutoStartPlatformMovesBeforeTheWalkerBoards) {
+    Game g({{0, 1300, 100, 1300}, {500, 1000, 600, 1000}, {800, 1000, 900, 1000}}, 50);
+    ASSERT_TRUE(g.E->AddMover(1, 2, 3, 300, 380, false, false));
+    ASSERT_TRUE(g.E->AddMover(2, 0, 3, 0, 120, true, true));
+    ASSERT_EQ(g.E->MoverCount, 2);
+    EXPECT_EQ(g.E->GetMover(0)->LineIndex, 1);
+    EXPECT_EQ(g.E->GetMover(1)->LineIndex, 2);
+    g.Ticks(10);
+    EXPECT_FALSE(g.E->GetMover(0)->Active);
+    EXPECT_EQ(g.E->GetLine(1)->X1, 500);
+    EXPECT_EQ(g.E->GetLine(1)->Y1, 1000);
+    EXPECT_EQ(g.E->GetLine(2)->X1, 800);
+    EXPECT_EQ(g.E->GetLine(2)->Y1, 1000 + 3 * 10); // 3 px down a tick at first
 }
 
 TEST(MoverTest, FullTableStoresNothing) {

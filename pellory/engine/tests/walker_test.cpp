@@ -43,18 +43,27 @@ std::vector<int32_t> Range(int32_t from, int32_t to, int32_t step) {
 
 } // namespace
 
-TEST(WalkerTest, ConstructionLeavesEverythingZero) {
-    CEngine e;
-    EXPECT_EQ(e.StandLine, 0); // not -1 until the first probe
-    EXPECT_EQ(e.CarrierLine, 0);
-    EXPECT_EQ(e.Direction, 0);
-    EXPECT_FALSE(e.OnGround);
-    EXPECT_FALSE(e.LeftFree);
-    EXPECT_EQ(e.VerticalStep, 0);
-    EXPECT_EQ(e.MoverCount, 0);
-    EXPECT_EQ(e.LineCount, 0);
-    e.ResetInput();
-    EXPECT_EQ(e.Direction, CEngine::DirNone);
+// A new engine has probed nothing: its StandLine is line 0, not -1, until the
+// first Step. A waiting platform on line 0 therefore starts at the first
+// MoveMovers, and with no mover registered nothing carries the walker.
+TEST(WalkerTest, BeforeTheFirstProbeTheWalkerCountsAsOnLineZero) {
+    CEngine waiting;
+    waiting.AddLine(CPoint{0, 100}, CPoint{50, 100});
+    ASSERT_TRUE(waiting.AddMover(0, 2, 0, 10, 0, false, false));
+    waiting.MoveMovers();
+    EXPECT_TRUE(waiting.GetMover(0)->Active);
+    EXPECT_EQ(waiting.GetLine(0)->X1, 2);
+
+    CEngine bare;
+    bare.VerticalStep = 4;
+    bare.ViewWidth = 640;
+    bare.ViewHeight = 480;
+    bare.Step();
+    EXPECT_EQ(bare.WalkerX, 0); // no carry from the stale CarrierLine 0
+    EXPECT_EQ(bare.WalkerY, 4);
+    EXPECT_EQ(bare.StandLine, -1);
+    bare.ResetInput();
+    EXPECT_EQ(bare.Direction, CEngine::DirNone);
 }
 
 TEST(WalkerTest, FallsFourPixelsPerTickAndLands) {
@@ -203,6 +212,88 @@ TEST(WalkerTest, Walls) {
             EXPECT_FALSE(g.E->LeftFree);
             EXPECT_EQ(g.E->LeftWallDistance, 5);
         }
+    }
+}
+
+// The probe windows at their edges, from feet off the 5 px walking grid and
+// the 4 px fall grid, so that widening or narrowing any window by one pixel
+// fails a row. The ground window: a foot from 8 px above a floor to 7 px
+// below it stands. The wall window: a candidate from 8 px short of a wall to
+// 1 px past it is stopped.
+TEST(WalkerTest, ProbeWindowEdges) {
+    struct Case {
+        const char* name;
+        int32_t x, y;
+        uint8_t direction;
+        bool onGround;
+        bool free; ///< the side probed is free
+    };
+    constexpr uint8_t R = CEngine::DirRight;
+    constexpr uint8_t L = CEngine::DirLeft;
+    constexpr uint8_t N = CEngine::DirNone;
+    // Floor at 1300; wall x = 403 from 1200 to 1300, probed 12 px above the foot.
+    const Case cases[] = {
+        {"foot 8 above the floor stands", 203, 1292, N, true, true},
+        {"foot 9 above the floor does not", 203, 1291, N, false, true},
+        {"foot 7 below the floor stands", 203, 1307, N, true, true},
+        {"foot 8 below the floor does not", 203, 1308, N, false, true},
+        {"right: 8 px short of the wall is stopped", 395, 1300, R, true, false},
+        {"right: 9 px short of the wall is free", 394, 1300, R, true, true},
+        {"right: 1 px past the wall is stopped", 404, 1300, R, true, false},
+        {"right: 2 px past the wall is free", 405, 1300, R, true, true},
+        {"left: 8 px short of the wall is stopped", 411, 1300, L, true, false},
+        {"left: 9 px short of the wall is free", 412, 1300, L, true, true},
+        {"left: 1 px past the wall is stopped", 402, 1300, L, true, false},
+        {"left: 2 px past the wall is free", 401, 1300, L, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game g({kFloor, {403, 1200, 403, 1300}}, c.x, c.y);
+        g.E->UpdateCamera(g.CamX, g.CamY); // both lines within the view
+        g.E->ProbeOffset = 12;
+        g.E->Direction = c.direction;
+        g.E->Probe(c.x, c.y);
+        EXPECT_EQ(g.E->OnGround, c.onGround);
+        EXPECT_EQ(g.E->StandLine, c.onGround ? 0 : -1);
+        const bool free = c.direction == L ? g.E->LeftFree : g.E->RightFree;
+        EXPECT_EQ(free, c.free);
+    }
+}
+
+// The same edges through whole ticks, with walls and releases off the 5 px
+// walking grid and the 4 px fall grid of the usual start (160, 1206).
+TEST(WalkerTest, ProbeWindowEdgesThroughTicks) {
+    struct Case {
+        const char* name;
+        int32_t wallX;
+        int32_t startX, startY;
+        int32_t landY; ///< where the foot is on the tick it first stands
+        int32_t endX;  ///< after walking right for 100 ticks
+    };
+    const Case cases[] = {
+        // Falls 1212, ..., 1288, 1292: 8 above the floor, within the window.
+        {"a fall stands at 8 above", 2000, 160, 1208, 1292, 660},
+        // Falls ..., 1287, 1291 (9 above, outside), 1295.
+        {"a fall passes 9 above", 2000, 160, 1207, 1295, 660},
+        // Candidates ..., 390 (13 short of 403), 395: 8 short, stopped.
+        {"a step 8 short of a wall is refused", 403, 160, 1206, 1294, 390},
+        // Candidates ..., 395 (9 short of 404), allowed; 400: 4 short, stopped.
+        {"a step 9 short of a wall is taken", 404, 160, 1206, 1294, 395},
+        // From 399 the first candidate, 404, is 1 px past the wall at 403.
+        {"a step 1 past a wall is refused", 403, 399, 1206, 1294, 399},
+        // From 400 the first candidate, 405, is 2 px past it: walks on.
+        {"a step 2 past a wall is taken", 403, 400, 1206, 1294, 900},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game g({kFloor, {c.wallX, 1200, c.wallX, 1300}}, c.startX, c.startY);
+        g.E->UpdateCamera(g.CamX, g.CamY); // the floor within the view from the first tick
+        ASSERT_GT(g.TicksUntilOnGround(), 0);
+        EXPECT_EQ(g.E->WalkerY, c.landY);
+        g.Tick();
+        ASSERT_EQ(g.E->WalkerY, 1300);
+        g.Ticks(100, test::Right);
+        EXPECT_EQ(g.E->WalkerX, c.endX);
     }
 }
 
