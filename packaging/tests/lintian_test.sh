@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Debian's package checker on the package of this build: fails on any error.
-# Warnings and the rest are printed for the log; the ones that remain and why
-# are listed in HACKING.md. What lintian judges here (file places, control
+# Debian's package checker on the package of this build: fails on any error,
+# and on any warning but those accepted below, each of which HACKING.md lists
+# with its reason (none at present). The rest (information, pedantic) is
+# printed for the log. What lintian judges here (file places, control
 # fields, copyright, changelog, man pages, desktop entries) is the same for a
 # Release and a sanitized build; only Depends differs (the sanitizer
 # runtimes), which lintian does not judge.
@@ -12,6 +13,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# Warning tags that may stay; keep HACKING.md's list in step.
+accepted_warnings=()
 
 deb=$(bash "$here/build_deb.sh" "$build" "$tmp/out")
 # lintian only advises against root ("not recommended"); it checks the same.
@@ -22,4 +25,11 @@ if grep -q '^E: ' "$tmp/lintian.log" || [ "$rc" -ne 0 ]; then
   echo "FAIL: lintian reports errors (status $rc) on $(basename "$deb")" >&2
   exit 1
 fi
-echo "lintian: no error on $(basename "$deb")"
+# "W: package: tag [details]"
+unexpected=$(sed -n 's/^W: [^:]*: \([^ ]*\).*/\1/p' "$tmp/lintian.log" | sort -u |
+  grep -vxF -f <(printf '%s\n' "${accepted_warnings[@]}" "") || true)
+if [ -n "$unexpected" ]; then
+  echo "FAIL: lintian warns: $unexpected (fix it, or accept it in lintian_test.sh with its reason in HACKING.md)" >&2
+  exit 1
+fi
+echo "lintian: no error, no unexplained warning on $(basename "$deb")"
