@@ -1,7 +1,8 @@
 # Installation and the Debian package of both games.
 #
-#   cmake --install <build> [--prefix <dir>]    binaries, level, desktop entries,
-#                                               metainfo, icons, man pages, docs
+#   cmake --install <build> [--prefix <dir>]    programs (in games/), level, desktop
+#                                               entries, metainfo, icons, man pages,
+#                                               docs, copyright and changelog
 #   cpack --config <build>/CPackConfig.cmake    pellory-quarrow_<version>_<arch>.deb
 #
 # Every rule is guarded by its target, so a configuration that leaves a game out
@@ -10,6 +11,55 @@ include(GNUInstallDirs)
 
 set(PQ_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(PQ_ICON_SIZES 16 32 48 64 128 256)
+set(PQ_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/pellory-quarrow)
+
+# Debian keeps games apart from other programs: in /usr/games (and
+# /usr/local/games), which Debian's default PATH includes, with no links in
+# /usr/bin. A plain `cmake --install --prefix DIR` uses the same layout, so a
+# package and a prefix install hold the same tree. Every program of the
+# project, the tools beside the games included, goes here.
+set(PQ_INSTALL_GAMESDIR games CACHE STRING
+    "Directory of the installed programs, relative to the prefix")
+
+find_program(PQ_GZIP gzip REQUIRED)
+
+# pq_install_gzipped(<source> <destination> <name>)
+# Installs <source> compressed as <destination>/<name> (a relative destination
+# is under the prefix). `gzip -9n`, as Debian compresses documentation: the
+# strongest level, and neither the source's name nor its time in the header, so
+# the bytes depend on the contents alone. The compression happens while
+# installing, into a scratch file named after the place being installed to
+# (parallel installs cannot overwrite each other's), which is removed again.
+function(pq_install_gzipped source destination name)
+  install(CODE "
+    set(pq_dest \"${destination}\")
+    if(NOT IS_ABSOLUTE \"\${pq_dest}\")
+      set(pq_dest \"\${CMAKE_INSTALL_PREFIX}/\${pq_dest}\")
+    endif()
+    string(MD5 pq_key \"\$ENV{DESTDIR}\${pq_dest}/${name}\")
+    set(pq_scratch \"${CMAKE_BINARY_DIR}/packaging/gz-\${pq_key}\")
+    file(MAKE_DIRECTORY \"\${pq_scratch}\")
+    execute_process(COMMAND \"${PQ_GZIP}\" -9n -c \"${source}\"
+                    OUTPUT_FILE \"\${pq_scratch}/${name}\" RESULT_VARIABLE pq_rc)
+    if(NOT pq_rc EQUAL 0)
+      message(FATAL_ERROR \"gzip -9n ${source}: \${pq_rc}\")
+    endif()
+    file(INSTALL DESTINATION \"\${pq_dest}\" TYPE FILE
+         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+         FILES \"\${pq_scratch}/${name}\")
+    file(REMOVE_RECURSE \"\${pq_scratch}\")
+  ")
+endfunction()
+
+# pq_install_man_page(<page>): installs a man page such as packaging/man/x.6
+# as share/man/man6/x.6.gz; the section is the page's extension.
+function(pq_install_man_page page)
+  get_filename_component(name ${page} NAME)
+  if(NOT name MATCHES "\\.([1-9])[a-z]*$")
+    message(FATAL_ERROR "pq_install_man_page: ${page} does not end in a section number")
+  endif()
+  pq_install_gzipped(${page} ${CMAKE_INSTALL_MANDIR}/man${CMAKE_MATCH_1} ${name}.gz)
+endfunction()
 
 # Icons, metainfo and man page of one game; the desktop entry is the caller's,
 # since Pellory's is filled in at install time.
@@ -22,11 +72,11 @@ function(pq_install_app_data app_id binary)
     install(FILES ${PQ_PACKAGING_DIR}/icons/hicolor/${size}x${size}/apps/${app_id}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
   endforeach()
-  install(FILES ${PQ_PACKAGING_DIR}/man/${binary}.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  pq_install_man_page(${PQ_PACKAGING_DIR}/man/${binary}.6)
 endfunction()
 
 if(TARGET pellory)
-  install(TARGETS pellory RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS pellory RUNTIME DESTINATION ${PQ_INSTALL_GAMESDIR})
   pq_install_app_data(io.kelvane.Pellory pellory)
 
   # The game opens 123.map in its working directory, so its desktop entry starts
@@ -56,17 +106,28 @@ if(TARGET pellory_level)
 endif()
 
 if(TARGET quarrow)
-  install(TARGETS quarrow RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS quarrow RUNTIME DESTINATION ${PQ_INSTALL_GAMESDIR})
   install(FILES ${PQ_PACKAGING_DIR}/io.kelvane.Quarrow.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   pq_install_app_data(io.kelvane.Quarrow quarrow)
 endif()
 
 # The README with the screenshots it shows, at the same relative place.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pellory-quarrow)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screenshots
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pellory-quarrow/docs
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${PQ_DOCDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screenshots DESTINATION ${PQ_DOCDIR}/docs
         FILES_MATCHING PATTERN "*.png")
+# The license of everything installed, in Debian's machine-readable form; it
+# refers to the GPL text in /usr/share/common-licenses, as Debian asks.
+install(FILES ${PQ_PACKAGING_DIR}/copyright DESTINATION ${PQ_DOCDIR})
+# The package is native (its version has no Debian revision): its one changelog
+# is changelog.gz in Debian's format. Its newest entry must name the version
+# being built, or the package would describe another release.
+file(STRINGS ${PQ_PACKAGING_DIR}/changelog pq_changelog_head LIMIT_COUNT 1)
+if(NOT pq_changelog_head MATCHES "^pellory-quarrow \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog: the newest entry is \"${pq_changelog_head}\", "
+                      "not version ${PROJECT_VERSION}: add an entry for this release")
+endif()
+pq_install_gzipped(${PQ_PACKAGING_DIR}/changelog ${PQ_DOCDIR} changelog.gz)
 
 # One package for both games: they share nothing at run time, but one package
 # is one thing to build, test and install.
@@ -74,7 +135,17 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pellory-quarrow)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Kelvane)
-set(CPACK_PACKAGE_CONTACT "Kelvane" CACHE STRING "Maintainer field of the Debian package")
+# The Maintainer field: whoever builds the package for others names themselves
+# with -DCPACK_DEBIAN_PACKAGE_MAINTAINER="Name <address>". Debian's tools read
+# the field as one mail address with a name, so anything else is refused here
+# rather than shipped.
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Pellory and Quarrow maintainers <maintainers@kelvane.invalid>"
+    CACHE STRING "Maintainer field of the Debian package, \"Name <address>\"")
+if(NOT CPACK_DEBIAN_PACKAGE_MAINTAINER MATCHES "^[^<>@,\"]*[^<>@,\" ] <[^<>@ ,\"]+@[^<>@ ,\"]+\\.[^<>@ ,\"]+>$")
+  message(FATAL_ERROR "CPACK_DEBIAN_PACKAGE_MAINTAINER is \"${CPACK_DEBIAN_PACKAGE_MAINTAINER}\": "
+                      "give one name and address as \"Name <user@host.domain>\"")
+endif()
+set(CPACK_PACKAGE_CONTACT "${CPACK_DEBIAN_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Pellory, a side-scrolling platformer, and Quarrow, a sliding-block puzzle")
 string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Two small desktop games.\n"

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Checks an installed tree of the games: binaries, Pellory's level, desktop
-# entries, metainfo, icons in every size, man pages. The files lie under
-# ROOT/PREFIX (ROOT is empty for a real install, the extraction directory for a
-# package); Pellory's entry must start it in PREFIX/share/pellory, where the
+# Checks an installed tree of the games: programs, Pellory's level, desktop
+# entries, metainfo, icons in every size, man pages, copyright and changelog.
+# The files lie under ROOT/PREFIX (ROOT is empty for a real install, the
+# extraction directory for a package); the programs in PREFIX/GAMESDIR (games
+# by default); Pellory's entry must start it in PREFIX/share/pellory, where the
 # level is.
-# Usage: check_tree.sh ROOT PREFIX GAMES   (GAMES: comma-separated, e.g. pellory,quarrow)
+# Usage: check_tree.sh ROOT PREFIX GAMES [GAMESDIR]
+#        (GAMES: comma-separated, e.g. pellory,quarrow)
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+packaging=$(cd "$here/.." && pwd)
 root=$1
 prefix=$2
 IFS=, read -r -a games <<<"${3:-}"
+gamesdir=${4:-games}
 dir=$root$prefix
 failures=0
 fail() {
@@ -16,6 +21,18 @@ fail() {
   failures=$((failures + 1))
 }
 expect_file() { [ -f "$dir/$1" ] || fail "missing $prefix/$1"; }
+# expect_gzip FILE SOURCE: FILE is SOURCE compressed as Debian compresses
+# documentation (gzip -9n): the header holds no name and no time (flags and
+# mtime zero, so the bytes are the same on every build) and says maximum
+# compression; it unpacks to SOURCE exactly.
+expect_gzip() {
+  local f=$dir/$1 header
+  [ -f "$f" ] || { fail "missing $prefix/$1"; return; }
+  header=$(od -A n -t x1 -N 10 "$f" | tr -d ' \n')
+  [[ $header == 1f8b08000000000002* ]] ||
+    fail "$prefix/$1 is not compressed with gzip -9n (header $header)"
+  gzip -dc "$f" | cmp -s - "$2" || fail "$prefix/$1 does not unpack to $2"
+}
 # The value of KEY in the [Desktop Entry] group of a desktop file.
 entry_value() { sed -n "/^\[Desktop Entry\]/,/^\[/{s/^$2=//p}" "$1" | head -n1; }
 
@@ -26,17 +43,21 @@ for game in "${games[@]}"; do
     quarrow) id=io.kelvane.Quarrow ;;
     *) fail "unknown game $game"; continue ;;
   esac
-  [ -x "$dir/bin/$game" ] || fail "$prefix/bin/$game missing or not executable"
+  program=$gamesdir/$game
+  [ -x "$dir/$program" ] || fail "$prefix/$program missing or not executable"
+  if [ "$gamesdir" != bin ] && [ -e "$dir/bin/$game" ]; then
+    fail "$prefix/bin/$game: the programs belong in $prefix/$gamesdir"
+  fi
   # An RPATH into the build tree would make the installed program load
   # whatever lies there now.
-  if [ -f "$dir/bin/$game" ] && readelf -d "$dir/bin/$game" | grep -qE '\((RUN)?PATH\)'; then
-    fail "$prefix/bin/$game carries a run path: $(readelf -d "$dir/bin/$game" | grep -E 'PATH')"
+  if [ -f "$dir/$program" ] && readelf -d "$dir/$program" | grep -qE '\((RUN)?PATH\)'; then
+    fail "$prefix/$program carries a run path: $(readelf -d "$dir/$program" | grep -E 'PATH')"
   fi
   desktop=share/applications/$id.desktop
   expect_file "$desktop"
   expect_file "share/metainfo/$id.metainfo.xml"
   expect_file "share/icons/hicolor/scalable/apps/$id.svg"
-  expect_file "share/man/man6/$game.6"
+  expect_gzip "share/man/man6/$game.6.gz" "$packaging/man/$game.6"
   for s in 16 32 48 64 128 256; do
     png=share/icons/hicolor/${s}x${s}/apps/$id.png
     if [ -f "$dir/$png" ]; then
@@ -57,6 +78,12 @@ for game in "${games[@]}"; do
   fi
 done
 expect_file share/doc/pellory-quarrow/README.md
+expect_file share/doc/pellory-quarrow/copyright
+if [ -f "$dir/share/doc/pellory-quarrow/copyright" ] &&
+  ! cmp -s "$dir/share/doc/pellory-quarrow/copyright" "$packaging/copyright"; then
+  fail "$prefix/share/doc/pellory-quarrow/copyright differs from packaging/copyright"
+fi
+expect_gzip share/doc/pellory-quarrow/changelog.gz "$packaging/changelog"
 
 [ "$failures" -eq 0 ] || { echo "$failures problem(s) in the tree under $dir" >&2; exit 1; }
 echo "tree under $dir: complete"

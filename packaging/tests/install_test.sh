@@ -2,18 +2,19 @@
 # `cmake --install` of the build into a temporary prefix, then the tree check
 # and AppStream's own check of the installed metainfo, desktop entries and
 # icons together.
-# Usage: install_test.sh BUILD_DIR GAMES
+# Usage: install_test.sh BUILD_DIR GAMES [GAMESDIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1
 games=${2:-}
+gamesdir=${3:-games}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 prefix=$tmp/usr
 cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 ||
   { cat "$tmp/install.log" >&2; echo "FAIL: cmake --install" >&2; exit 1; }
-bash "$here/check_tree.sh" "" "$prefix" "$games"
+bash "$here/check_tree.sh" "" "$prefix" "$games" "$gamesdir"
 if [[ ",$games," == *,pellory,* ]]; then
   cmp "$build/pellory/123.map" "$prefix/share/pellory/123.map" ||
     { echo "FAIL: the installed level differs from the built one" >&2; exit 1; }

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Starts each game from an extracted package as its desktop entry says (Exec=
-# found on PATH in the tree's bin, working directory Path= inside the tree) on
+# found on PATH in the tree's games directory, as Debian's PATH has /usr/games;
+# working directory Path= inside the tree) on
 # the current X display, waits for its window, checks that the window's class
 # is the entry's StartupWMClass (how the desktop matches the window to the
 # entry), and closes it again. Pellory shows its 640 x 480 window only after it
 # has read its level; without 123.map in its working directory it shows an
 # error box instead.
-# Usage (under scripts/with-xvfb): launch_test.sh ROOT PREFIX GAMES
+# Usage (under scripts/with-xvfb): launch_test.sh ROOT PREFIX GAMES [GAMESDIR]
 set -euo pipefail
 root=$1
 prefix=$2
 IFS=, read -r -a games <<<"${3:-}"
+gamesdir=${4:-games}
 tmp=$(mktemp -d)
 pid=
 cleanup() {
@@ -52,7 +54,7 @@ start() {
   fi
   # Exec= holds a bare command and no field codes; split it like the desktop does.
   read -r -a argv <<<"$exec"
-  (cd "$cwd" && PATH="$root$prefix/bin:$PATH" exec "${argv[@]}") >"$tmp/game.log" 2>&1 &
+  (cd "$cwd" && PATH="$root$prefix/$gamesdir:$PATH" exec "${argv[@]}") >"$tmp/game.log" 2>&1 &
   pid=$!
 }
 # The game's window, if it has appeared; sets win.

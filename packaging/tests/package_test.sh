@@ -3,12 +3,13 @@
 # and file list, extracts it (nothing is installed on the system) and starts
 # each game from the extracted files the way its desktop entry says, under a
 # private X server.
-# Usage: package_test.sh BUILD_DIR GAMES
+# Usage: package_test.sh BUILD_DIR GAMES [GAMESDIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 build=$1
 games=${2:-}
+gamesdir=${3:-games}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() {
@@ -16,13 +17,7 @@ fail() {
   exit 1
 }
 
-# -B keeps the package and cpack's staging tree out of the build directory.
-cpack --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cpack.log" 2>&1 ||
-  { cat "$tmp/cpack.log" >&2; fail "cpack"; }
-shopt -s nullglob
-debs=("$tmp"/out/*.deb)
-[ ${#debs[@]} -eq 1 ] || fail "cpack made ${#debs[@]} packages, expected one: ${debs[*]}"
-deb=${debs[0]}
+deb=$(bash "$here/build_deb.sh" "$build" "$tmp/out")
 
 version=$(dpkg-deb -f "$deb" Version)
 arch=$(dpkg --print-architecture)
@@ -48,6 +43,6 @@ stray=$(grep -vE '^\./(usr/.*)?$' "$tmp/files"; grep -E '^\./usr/local/' "$tmp/f
 [ -z "$stray" ] || fail "files outside /usr: $stray"
 
 dpkg-deb -x "$deb" "$tmp/root"
-bash "$here/check_tree.sh" "$tmp/root" /usr "$games"
+bash "$here/check_tree.sh" "$tmp/root" /usr "$games" "$gamesdir"
 
-"$source_dir/scripts/with-xvfb" bash "$here/launch_test.sh" "$tmp/root" /usr "$games"
+"$source_dir/scripts/with-xvfb" bash "$here/launch_test.sh" "$tmp/root" /usr "$games" "$gamesdir"

@@ -4,6 +4,8 @@
 //
 // Usage: quarrow_artgen OUTPUT_DIR
 //
+// The pictures it draws are under this program's license, GPL-3.0-or-later.
+//
 // Only integer hashing, polynomials and square roots are used, so the output is
 // the same bit for bit on every machine and compiler that follows IEEE 754.
 #include <algorithm>

@@ -2,6 +2,8 @@
 //
 // Usage: pellory_artgen <output directory>
 //
+// The pictures it draws are under this program's license, GPL-3.0-or-later.
+//
 // The output is fully deterministic: the same source gives the same bytes, which the
 // build checks against the committed files. Shapes are supersampled 4 x 4; edges are
 // smoothed only against art, never against a sheet's key colour, so no fringe of
