@@ -1,13 +1,21 @@
 // The shipped level, loaded exactly as the game loads it: the walker lands,
-// every floor can be reached, nothing lets the walker fall out of the level,
-// and the walk-through gates and the two platforms work as laid out.
+// every floor can be reached, the summit also without the lift, every floor
+// leads back to the meadow, nothing lets the walker fall out of the level,
+// every tile is drawn whenever any of it can show, and the gates work as laid
+// out.
 #include "level_search.h"
+
+#include "game_setup.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -15,6 +23,36 @@ using level::Game;
 
 bool IsFloor(const CLine& L) {
     return !L.IsWall && !(L.X1 == L.X2 && L.Y1 == L.Y2);
+}
+
+std::string Describe(const CLine& L) {
+    return std::to_string(L.Index) + ":(" + std::to_string(L.X1) + "," + std::to_string(L.Y1) +
+           ")-(" + std::to_string(L.X2) + "," + std::to_string(L.Y2) + ")";
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point Began) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Began).count();
+}
+
+// The search from the game's start, run once for the tests that need it.
+const level::SearchResult& FullSearch() {
+    static const level::SearchResult r = [] {
+        const auto began = std::chrono::steady_clock::now();
+        level::SearchResult s = level::SearchReachable(PELLORY_LEVEL_MAP, 200000);
+        std::printf("search from the start: %lld states, %lld frames, %.1f s%s\n",
+                    static_cast<long long>(s.Nodes), static_cast<long long>(s.Frames),
+                    SecondsSince(began), s.Truncated ? " (stopped at the limit)" : "");
+        return s;
+    }();
+    return r;
+}
+
+// The start area: the meadow's floors, left of the elevator's shaft and
+// above the cave (its ground, crates, hill, knoll and bars).
+bool InMeadow(CLines& Lines, const CLine& L) {
+    const CLine& shaft = *Lines.GetLine(pellory::Elevator.LineIndex);
+    return IsFloor(L) && std::max(L.X1, L.X2) <= std::min(shaft.X1, shaft.X2) &&
+           std::max(L.Y1, L.Y2) <= pellory::StartY + 100 && L.Index != pellory::Elevator.LineIndex;
 }
 
 void Hold(Game& G, unsigned Keys, int Frames) {
@@ -59,11 +97,7 @@ TEST(Level, WalkerFallsFromTheStartOntoAFloor) {
 }
 
 TEST(Level, EveryFloorCanBeReachedAndNothingFallsOut) {
-    const auto began = std::chrono::steady_clock::now();
-    const level::SearchResult r = level::SearchReachable(PELLORY_LEVEL_MAP, 200000);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-
+    const level::SearchResult& r = FullSearch();
     CLines lines;
     lines.LoadFromFile(PELLORY_LEVEL_MAP);
     int floors = 0;
@@ -78,17 +112,89 @@ TEST(Level, EveryFloorCanBeReachedAndNothingFallsOut) {
         if (r.Stood[static_cast<std::size_t>(i)]) {
             ++reached;
         } else {
-            missing += " " + std::to_string(i) + ":(" + std::to_string(l.X1) + "," +
-                       std::to_string(l.Y1) + ")-(" + std::to_string(l.X2) + "," +
-                       std::to_string(l.Y2) + ")";
+            missing += " " + Describe(l);
         }
     }
-    std::printf("search: %lld states, %lld frames, %.1f s%s; floors stood on: %d of %d\n",
-                static_cast<long long>(r.Nodes), static_cast<long long>(r.Frames), seconds,
-                r.Truncated ? " (stopped at the limit)" : "", reached, floors);
+    std::printf("floors stood on: %d of %d\n", reached, floors);
     EXPECT_FALSE(r.Truncated);
     EXPECT_EQ(r.Escapes, 0) << r.FirstEscape;
     EXPECT_EQ(reached, floors) << "never stood on:" << missing;
+}
+
+// The summit is the highest floor. Standing on the lift ends a route, so the
+// lift never starts and nothing is reached by riding it.
+TEST(Level, SummitCanBeReachedWithoutRidingTheLift) {
+    CLines lines;
+    lines.LoadFromFile(PELLORY_LEVEL_MAP);
+    int32_t summit = -1;
+    for (int32_t i = 0; i < lines.LineCount; ++i) {
+        const CLine& l = *lines.GetLine(i);
+        if (IsFloor(l) && i != pellory::Lift.LineIndex && i != pellory::Elevator.LineIndex &&
+            (summit < 0 || std::max(l.Y1, l.Y2) <
+                               std::max(lines.GetLine(summit)->Y1, lines.GetLine(summit)->Y2))) {
+            summit = i;
+        }
+    }
+    ASSERT_GE(summit, 0);
+
+    const auto began = std::chrono::steady_clock::now();
+    level::SearchOptions o;
+    o.Forbidden = pellory::Lift.LineIndex;
+    const level::SearchResult r = level::Search(PELLORY_LEVEL_MAP, o);
+    std::printf("search without the lift: %lld states, %lld frames, %.1f s\n",
+                static_cast<long long>(r.Nodes), static_cast<long long>(r.Frames),
+                SecondsSince(began));
+    EXPECT_FALSE(r.Truncated);
+    EXPECT_EQ(r.Escapes, 0) << r.FirstEscape;
+    EXPECT_FALSE(r.Landed[static_cast<std::size_t>(pellory::Lift.LineIndex)].has_value());
+    EXPECT_TRUE(r.Stood[static_cast<std::size_t>(summit)])
+        << "the summit " << Describe(*lines.GetLine(summit)) << " needs the lift";
+}
+
+// From the first landed state the search found on each floor (one state a
+// floor stands for all of them: the platforms' phase is the one it had), a
+// search reaches the meadow, or a floor already shown to lead there.
+TEST(Level, FromEveryFloorTheWalkerCanGetBackToTheMeadow) {
+    const level::SearchResult& all = FullSearch();
+    CLines lines;
+    lines.LoadFromFile(PELLORY_LEVEL_MAP);
+    std::vector<bool> good(static_cast<std::size_t>(lines.LineCount), false);
+    for (int32_t i = 0; i < lines.LineCount; ++i) {
+        good[static_cast<std::size_t>(i)] = InMeadow(lines, *lines.GetLine(i));
+    }
+    ASSERT_TRUE(good[36]) << "the floor the walker lands on from the start";
+
+    const auto began = std::chrono::steady_clock::now();
+    int64_t frames = 0;
+    int searched = 0;
+    std::string stuck;
+    for (const int32_t line : all.LandedOrder) {
+        if (good[static_cast<std::size_t>(line)]) {
+            continue;
+        }
+        level::SearchOptions o;
+        o.MaxFrames = 40000;
+        o.Goal = &good;
+        const level::SearchResult r =
+            level::Search(PELLORY_LEVEL_MAP, o, &*all.Landed[static_cast<std::size_t>(line)]);
+        frames += r.Frames;
+        ++searched;
+        if (r.GoalReached) {
+            good[static_cast<std::size_t>(line)] = true;
+        } else {
+            stuck += " " + Describe(*lines.GetLine(line));
+        }
+    }
+    std::printf("searches back to the meadow: %d, %lld frames, %.1f s\n", searched,
+                static_cast<long long>(frames), SecondsSince(began));
+    EXPECT_TRUE(stuck.empty()) << "no way back from:" << stuck;
+    std::string unproven;
+    for (int32_t i = 0; i < lines.LineCount; ++i) {
+        if (IsFloor(*lines.GetLine(i)) && !good[static_cast<std::size_t>(i)]) {
+            unproven += " " + Describe(*lines.GetLine(i));
+        }
+    }
+    EXPECT_TRUE(unproven.empty()) << "floors without a landed state to search from:" << unproven;
 }
 
 // The two cross-braced gates (block stacks at x..x+32 on the ground at
