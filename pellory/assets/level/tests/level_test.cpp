@@ -197,6 +197,88 @@ TEST(Level, FromEveryFloorTheWalkerCanGetBackToTheMeadow) {
     EXPECT_TRUE(unproven.empty()) << "floors without a landed state to search from:" << unproven;
 }
 
+// The width and height of tile picture Index, from its bitmap's header.
+std::pair<int32_t, int32_t> TileSize(int32_t Index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/pspr%02d.bmp", static_cast<int>(Index));
+    std::ifstream in(std::string(PELLORY_ART_DIR) + name, std::ios::binary);
+    std::array<unsigned char, 26> h{};
+    in.read(reinterpret_cast<char*>(h.data()), static_cast<std::streamsize>(h.size()));
+    EXPECT_TRUE(in && h[0] == 'B' && h[1] == 'M') << name;
+    auto i32 = [&](std::size_t at) {
+        return static_cast<int32_t>(
+            static_cast<uint32_t>(h[at]) | (static_cast<uint32_t>(h[at + 1]) << 8) |
+            (static_cast<uint32_t>(h[at + 2]) << 16) | (static_cast<uint32_t>(h[at + 3]) << 24));
+    };
+    const int32_t height = i32(22);
+    return {i32(18), height < 0 ? -height : height};
+}
+
+// The game draws a line's tile only while the engine's view test passes for
+// the line's end points. Over every view position the camera can take, a
+// tile of which any pixel is on the screen must pass that test. The test
+// looks at x and y apart, so from one position where the tile shows each
+// axis is swept with the other held.
+TEST(Level, EveryTileIsDrawnWheneverAnyOfItIsOnTheScreen) {
+    Game g(PELLORY_LEVEL_MAP);
+    CEngine& e = g.Engine;
+    const int32_t maxViewX = e.LevelWidth - e.ViewWidth;
+    const int32_t maxViewY = e.LevelHeight + 32 - e.ViewHeight;
+    ASSERT_GT(maxViewX, 0);
+    ASSERT_GT(maxViewY, 0);
+    std::array<std::pair<int32_t, int32_t>, 26> sizes{};
+    for (int32_t t = 0; t < 26; ++t) {
+        sizes[static_cast<std::size_t>(t)] = TileSize(t);
+    }
+    auto shows = [](int32_t View, int32_t Screen, int32_t At, int32_t Size) {
+        return At + Size > View && At < View + Screen;
+    };
+    std::string faults;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    for (int32_t i = 0; i < e.LineCount; ++i) {
+        const CLine& l = *e.GetLine(i);
+        ASSERT_TRUE(l.TileIndex >= 0 && l.TileIndex < 26) << Describe(l);
+        const auto [w, h] = sizes[static_cast<std::size_t>(l.TileIndex)];
+        right = std::max(right, l.TileX + w);
+        bottom = std::max(bottom, l.TileY + h);
+        const int32_t x0 = std::clamp(l.TileX, 0, maxViewX);
+        const int32_t y0 = std::clamp(l.TileY, 0, maxViewY);
+        if (!shows(x0, e.ViewWidth, l.TileX, w) || !shows(y0, e.ViewHeight, l.TileY, h)) {
+            continue; // the camera never shows it
+        }
+        auto check = [&](int32_t X, int32_t Y) {
+            e.ViewX = X;
+            e.ViewY = Y;
+            if (!e.IsNearView(i)) {
+                faults += "\n  " + Describe(l) + ": tile at (" + std::to_string(l.TileX) + "," +
+                          std::to_string(l.TileY) + ") not drawn with the view at (" +
+                          std::to_string(X) + "," + std::to_string(Y) + ")";
+                return false;
+            }
+            return true;
+        };
+        if (!check(x0, y0)) {
+            continue;
+        }
+        for (int32_t x = 0; x <= maxViewX; ++x) {
+            if (shows(x, e.ViewWidth, l.TileX, w) && !check(x, y0)) {
+                break;
+            }
+        }
+        for (int32_t y = 0; y <= maxViewY; ++y) {
+            if (shows(y, e.ViewHeight, l.TileY, h) && !check(x0, y)) {
+                break;
+            }
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << faults;
+    // No strip of nothing past the pictures at the level's right and bottom
+    // ends, where the view stops.
+    EXPECT_EQ(right, e.LevelWidth);
+    EXPECT_EQ(bottom, e.LevelHeight + 32);
+}
+
 // The two cross-braced gates (block stacks at x..x+32 on the ground at
 // 1280): walking left the walker goes through at floor level, whatever its x
 // is modulo its 5 px step; walking right it is stopped by the left wall.
@@ -223,6 +305,28 @@ TEST(Level, GatesLetTheWalkerThroughLeftwardsOnly) {
         // A step is refused when it would end up to 8 px short of the wall.
         EXPECT_GE(g.Engine.WalkerX, gate - 13);
         EXPECT_LE(g.Engine.WalkerX, gate - 9);
+    }
+}
+
+// Wherever a walker stops inside a gate, it walks out again either way: no
+// place hides it with only a jump to get out.
+TEST(Level, AWalkerStoppedInsideAGateWalksOutToTheRight) {
+    for (const int32_t gate : {1888, 4288}) {
+        for (int32_t phase = 0; phase < 5; ++phase) {
+            SCOPED_TRACE("gate at " + std::to_string(gate) + ", phase " + std::to_string(phase));
+            Game g(PELLORY_LEVEL_MAP);
+            CEngine& e = g.Engine;
+            StandAt(g, gate + 32 + 40 + phase, 1280);
+            for (int i = 0; i < 40 && !(e.WalkerX > gate && e.WalkerX < gate + 32); ++i) {
+                g.Frame(level::LeftKey);
+            }
+            ASSERT_TRUE(e.WalkerX > gate && e.WalkerX < gate + 32) << "at x " << e.WalkerX;
+            Hold(g, level::NoKey, 2);
+            Hold(g, level::RightKey, 20);
+            EXPECT_TRUE(e.OnGround);
+            EXPECT_EQ(e.WalkerY, 1280);
+            EXPECT_GE(e.WalkerX, gate + 32 + 60);
+        }
     }
 }
 
