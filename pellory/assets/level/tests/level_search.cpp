@@ -20,6 +20,10 @@
 // it slip into a block stack); the first state found for each is kept. A
 // platform is ridden once, from the first state found on it. Merging states
 // like this can only make the search miss something, never find too much.
+//
+// A search can also start from a saved state, forbid a line (a route that
+// stands on it ends there, so a platform on it never starts) and stop at the
+// first frame that stands on a goal line.
 #include "level_search.h"
 
 #include "game_setup.h"
