@@ -162,7 +162,9 @@ TEST(Level, FromEveryFloorTheWalkerCanGetBackToTheMeadow) {
     for (int32_t i = 0; i < lines.LineCount; ++i) {
         good[static_cast<std::size_t>(i)] = InMeadow(lines, *lines.GetLine(i));
     }
-    ASSERT_TRUE(good[36]) << "the floor the walker lands on from the start";
+    ASSERT_FALSE(all.LandedOrder.empty());
+    ASSERT_TRUE(good[static_cast<std::size_t>(all.LandedOrder.front())])
+        << "the floor the walker lands on from the start is in the meadow";
 
     const auto began = std::chrono::steady_clock::now();
     int64_t frames = 0;
