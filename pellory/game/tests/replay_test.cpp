@@ -49,7 +49,7 @@ TEST_F(GameTest, ReplayOverTheShippedLevelEndsWhereItWasRecorded) {
     EXPECT_EQ(engine().WalkerX, 1895);
     EXPECT_EQ(engine().WalkerY, 1540);
     EXPECT_EQ(Games::CameraX, 1575);
-    EXPECT_EQ(Games::CameraY, 1256);
+    EXPECT_EQ(Games::CameraY, 1224); // the view's bottom: the earth under the cave
     EXPECT_EQ(engine().GetLine(180)->Y1 - elevatorY, 75); // down 360, up 285 so far
     EXPECT_EQ(engine().GetLine(179)->X1, liftX);          // the lift still waits
 }

@@ -96,6 +96,26 @@ found=$(echo "$match" | sed -n 's/.*@ \([0-9]*\),.*/\1/p')
 scroll=$((found - 380))
 awk -v e="$error" 'BEGIN {exit !(e < 0.1)}' || fail "the ground changed beyond a scroll: $match"
 [ "$scroll" -ge 10 ] || fail "the view did not scroll (ground moved $scroll px)"
+# On over the first crate to the two-block crate, which stops the walker at
+# x ~887 whatever the frame timing: the view's left edge is then over the
+# hill's earth, whose tiles the old anchoring dropped 16 px early. The earth
+# below the grass (level rows 1296..1343, screen rows 256..303 with the
+# walker on the meadow) must reach the screen's left edge.
+xdotool keydown Right keydown Up
+sleep 0.5
+xdotool keyup Up
+sleep 2.5
+xdotool keyup Right
+sleep 0.3
+shot far
+x3=$(head_x far)
+[ "$x3" -ge 300 ] || fail "walker not in the middle after walking on (head at $x3)"
+notch=$(convert "$work/far.png" -crop 16x48+0+256 +repage \
+    -fx '(r<0.02 && g<0.02 && b<0.02) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:)
+[ "$notch" -eq 0 ] || fail "black notch at the left edge of the earth ($notch pixels)"
+earth=$(convert "$work/far.png" -crop 640x48+0+256 +repage \
+    -fx '(r<0.02 && g<0.02 && b<0.02) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:)
+[ "$earth" -eq 0 ] || fail "black in the earth band ($earth pixels)"
 
 xdotool key --window "$wid" Escape 2>/dev/null || xdotool key Escape
 for _ in $(seq 200); do
@@ -111,4 +131,4 @@ rc=$?
 set -e
 pid=
 [ "$rc" -eq 0 ] || fail "exit status $rc after Esc"
-echo "window ok: 640x480, red text, head x $x1 -> $x2, view scrolled $scroll px, Esc ended it"
+echo "window ok: 640x480, red text, head x $x1 -> $x2, view scrolled $scroll px, then head at $x3 with the earth unbroken to the left edge, Esc ended it"

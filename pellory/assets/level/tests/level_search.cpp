@@ -20,6 +20,10 @@
 // it slip into a block stack); the first state found for each is kept. A
 // platform is ridden once, from the first state found on it. Merging states
 // like this can only make the search miss something, never find too much.
+//
+// A search can also start from a saved state, forbid a line (a route that
+// stands on it ends there, so a platform on it never starts) and stop at the
+// first frame that stands on a goal line.
 #include "level_search.h"
 
 #include "game_setup.h"
@@ -44,9 +48,12 @@ constexpr int BoardWait = 260; // frames waited beside the shaft
 
 class Searcher {
 public:
-    Searcher(const std::string& MapPath, int64_t MaxFrames) : g_(MapPath), maxFrames_(MaxFrames) {
+    Searcher(const std::string& MapPath, const SearchOptions& Options)
+        : g_(MapPath), maxFrames_(Options.MaxFrames), forbidden_(Options.Forbidden),
+          goal_(Options.Goal) {
         CEngine& e = g_.Engine;
         result_.Stood.assign(static_cast<std::size_t>(e.LineCount), false);
+        result_.Landed.assign(static_cast<std::size_t>(e.LineCount), std::nullopt);
         bottom_ = int64_t{e.LevelHeight} + 200;
         right_ = e.LevelWidth;
         const CLine& l = *e.GetLine(Elevator);
@@ -55,12 +62,19 @@ public:
         shaftTop_ = l.Y1;
     }
 
-    SearchResult Run() {
-        // From the start the walker falls until it lands.
-        if (Settle(NoKey)) {
+    SearchResult Run(const Snapshot* From) {
+        if (From != nullptr) {
+            Restore(g_, *From);
+            if (Reached(g_.Engine.StandLine)) {
+                result_.GoalReached = true;
+                return result_;
+            }
+            Push();
+        } else if (Settle(NoKey)) {
+            // From the start the walker falls until it lands.
             Push();
         }
-        while (!open_.empty() && !OutOfFrames()) {
+        while (!open_.empty() && !OutOfFrames() && !result_.GoalReached) {
             const Snapshot s = open_.back();
             open_.pop_back();
             ++result_.Nodes;
@@ -73,8 +87,17 @@ public:
 private:
     bool OutOfFrames() const { return result_.Frames >= maxFrames_; }
 
-    // One frame; false once the walker has left the level (recorded).
+    bool Reached(int32_t Line) const {
+        return goal_ != nullptr && Line >= 0 && static_cast<std::size_t>(Line) < goal_->size() &&
+               (*goal_)[static_cast<std::size_t>(Line)];
+    }
+
+    // One frame; false once the walker has left the level (recorded), stands
+    // on the forbidden line, or has reached the goal (the search is over).
     bool Step(unsigned Keys) {
+        if (result_.GoalReached) {
+            return false;
+        }
         CEngine& e = g_.Engine;
         const int32_t fromX = e.WalkerX;
         const int32_t fromY = e.WalkerY;
@@ -82,6 +105,13 @@ private:
         ++result_.Frames;
         if (e.StandLine >= 0 && e.StandLine < e.LineCount) {
             result_.Stood[static_cast<std::size_t>(e.StandLine)] = true;
+            if (Reached(e.StandLine)) {
+                result_.GoalReached = true;
+                return false;
+            }
+            if (e.StandLine == forbidden_) {
+                return false;
+            }
         }
         if (e.WalkerY > bottom_ || e.WalkerX < 0 || e.WalkerX > right_) {
             if (result_.Escapes++ == 0) {
@@ -119,6 +149,11 @@ private:
                            static_cast<uint64_t>(e.VerticalStep == 8);
         if (seen_.insert(key).second) {
             open_.push_back(Save(g_));
+            std::optional<Snapshot>& first = result_.Landed[static_cast<std::size_t>(e.StandLine)];
+            if (!first) {
+                first = open_.back();
+                result_.LandedOrder.push_back(e.StandLine);
+            }
         }
     }
 
@@ -276,6 +311,8 @@ private:
 
     Game g_;
     int64_t maxFrames_;
+    int32_t forbidden_;
+    const std::vector<bool>* goal_;
     SearchResult result_;
     std::unordered_set<uint64_t> seen_;
     std::vector<Snapshot> open_;
@@ -396,7 +433,14 @@ void Restore(Game& G, const Snapshot& s) {
 }
 
 SearchResult SearchReachable(const std::string& MapPath, int64_t MaxFrames) {
-    return Searcher(MapPath, MaxFrames).Run();
+    SearchOptions o;
+    o.MaxFrames = MaxFrames;
+    return Search(MapPath, o);
+}
+
+SearchResult Search(const std::string& MapPath, const SearchOptions& Options,
+                    const Snapshot* From) {
+    return Searcher(MapPath, Options).Run(From);
 }
 
 } // namespace level

@@ -5,6 +5,7 @@
 #include "engine.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,14 +56,32 @@ void Restore(Game& G, const Snapshot& S);
 struct SearchResult {
     int64_t Nodes = 0;       ///< landed states expanded
     int64_t Frames = 0;      ///< frames simulated
-    bool Truncated = false;  ///< stopped at the node limit
+    bool Truncated = false;  ///< stopped at the frame limit
     std::vector<bool> Stood; ///< by line position: the walker stood on it
     int64_t Escapes = 0;     ///< states outside the level (fallen out, beyond an edge)
     std::string FirstEscape; ///< how the first such state was reached
+    /// By line position: the first landed state found on it (the state the
+    /// search went on from), if any.
+    std::vector<std::optional<Snapshot>> Landed;
+    std::vector<int32_t> LandedOrder; ///< the lines of Landed, in the order found
+    bool GoalReached = false;         ///< the walker stood on a goal line (search stopped)
+};
+
+struct SearchOptions {
+    int64_t MaxFrames = 200000;
+    /// A line the walker must not stand on: a route that puts it there ends.
+    int32_t Forbidden = -1;
+    /// By line position: stop as soon as the walker stands on one of these.
+    const std::vector<bool>* Goal = nullptr;
 };
 
 /// Explores the states reachable from the game's start by walking, jumping
 /// and riding, simulating at most MaxFrames frames; see level_search.cpp.
 SearchResult SearchReachable(const std::string& MapPath, int64_t MaxFrames);
+
+/// The same search with options, from the game's start or from a state of a
+/// game on the same map.
+SearchResult Search(const std::string& MapPath, const SearchOptions& Options,
+                    const Snapshot* From = nullptr);
 
 } // namespace level

@@ -1,13 +1,21 @@
 // The shipped level, loaded exactly as the game loads it: the walker lands,
-// every floor can be reached, nothing lets the walker fall out of the level,
-// and the walk-through gates and the two platforms work as laid out.
+// every floor can be reached, the summit also without the lift, every floor
+// leads back to the meadow, nothing lets the walker fall out of the level,
+// every tile is drawn whenever any of it can show, and the gates work as laid
+// out.
 #include "level_search.h"
+
+#include "game_setup.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -15,6 +23,36 @@ using level::Game;
 
 bool IsFloor(const CLine& L) {
     return !L.IsWall && !(L.X1 == L.X2 && L.Y1 == L.Y2);
+}
+
+std::string Describe(const CLine& L) {
+    return std::to_string(L.Index) + ":(" + std::to_string(L.X1) + "," + std::to_string(L.Y1) +
+           ")-(" + std::to_string(L.X2) + "," + std::to_string(L.Y2) + ")";
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point Began) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - Began).count();
+}
+
+// The search from the game's start, run once for the tests that need it.
+const level::SearchResult& FullSearch() {
+    static const level::SearchResult r = [] {
+        const auto began = std::chrono::steady_clock::now();
+        level::SearchResult s = level::SearchReachable(PELLORY_LEVEL_MAP, 200000);
+        std::printf("search from the start: %lld states, %lld frames, %.1f s%s\n",
+                    static_cast<long long>(s.Nodes), static_cast<long long>(s.Frames),
+                    SecondsSince(began), s.Truncated ? " (stopped at the limit)" : "");
+        return s;
+    }();
+    return r;
+}
+
+// The start area: the meadow's floors, left of the elevator's shaft and
+// above the cave (its ground, crates, hill, knoll and bars).
+bool InMeadow(CLines& Lines, const CLine& L) {
+    const CLine& shaft = *Lines.GetLine(pellory::Elevator.LineIndex);
+    return IsFloor(L) && std::max(L.X1, L.X2) <= std::min(shaft.X1, shaft.X2) &&
+           std::max(L.Y1, L.Y2) <= pellory::StartY + 100 && L.Index != pellory::Elevator.LineIndex;
 }
 
 void Hold(Game& G, unsigned Keys, int Frames) {
@@ -59,11 +97,7 @@ TEST(Level, WalkerFallsFromTheStartOntoAFloor) {
 }
 
 TEST(Level, EveryFloorCanBeReachedAndNothingFallsOut) {
-    const auto began = std::chrono::steady_clock::now();
-    const level::SearchResult r = level::SearchReachable(PELLORY_LEVEL_MAP, 200000);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-
+    const level::SearchResult& r = FullSearch();
     CLines lines;
     lines.LoadFromFile(PELLORY_LEVEL_MAP);
     int floors = 0;
@@ -78,17 +112,173 @@ TEST(Level, EveryFloorCanBeReachedAndNothingFallsOut) {
         if (r.Stood[static_cast<std::size_t>(i)]) {
             ++reached;
         } else {
-            missing += " " + std::to_string(i) + ":(" + std::to_string(l.X1) + "," +
-                       std::to_string(l.Y1) + ")-(" + std::to_string(l.X2) + "," +
-                       std::to_string(l.Y2) + ")";
+            missing += " " + Describe(l);
         }
     }
-    std::printf("search: %lld states, %lld frames, %.1f s%s; floors stood on: %d of %d\n",
-                static_cast<long long>(r.Nodes), static_cast<long long>(r.Frames), seconds,
-                r.Truncated ? " (stopped at the limit)" : "", reached, floors);
+    std::printf("floors stood on: %d of %d\n", reached, floors);
     EXPECT_FALSE(r.Truncated);
     EXPECT_EQ(r.Escapes, 0) << r.FirstEscape;
     EXPECT_EQ(reached, floors) << "never stood on:" << missing;
+}
+
+// The summit is the highest floor. Standing on the lift ends a route, so the
+// lift never starts and nothing is reached by riding it.
+TEST(Level, SummitCanBeReachedWithoutRidingTheLift) {
+    CLines lines;
+    lines.LoadFromFile(PELLORY_LEVEL_MAP);
+    int32_t summit = -1;
+    for (int32_t i = 0; i < lines.LineCount; ++i) {
+        const CLine& l = *lines.GetLine(i);
+        if (IsFloor(l) && i != pellory::Lift.LineIndex && i != pellory::Elevator.LineIndex &&
+            (summit < 0 || std::max(l.Y1, l.Y2) <
+                               std::max(lines.GetLine(summit)->Y1, lines.GetLine(summit)->Y2))) {
+            summit = i;
+        }
+    }
+    ASSERT_GE(summit, 0);
+
+    const auto began = std::chrono::steady_clock::now();
+    level::SearchOptions o;
+    o.Forbidden = pellory::Lift.LineIndex;
+    const level::SearchResult r = level::Search(PELLORY_LEVEL_MAP, o);
+    std::printf("search without the lift: %lld states, %lld frames, %.1f s\n",
+                static_cast<long long>(r.Nodes), static_cast<long long>(r.Frames),
+                SecondsSince(began));
+    EXPECT_FALSE(r.Truncated);
+    EXPECT_EQ(r.Escapes, 0) << r.FirstEscape;
+    EXPECT_FALSE(r.Landed[static_cast<std::size_t>(pellory::Lift.LineIndex)].has_value());
+    EXPECT_TRUE(r.Stood[static_cast<std::size_t>(summit)])
+        << "the summit " << Describe(*lines.GetLine(summit)) << " needs the lift";
+}
+
+// From the first landed state the search found on each floor (one state a
+// floor stands for all of them: the platforms' phase is the one it had), a
+// search reaches the meadow, or a floor already shown to lead there.
+TEST(Level, FromEveryFloorTheWalkerCanGetBackToTheMeadow) {
+    const level::SearchResult& all = FullSearch();
+    CLines lines;
+    lines.LoadFromFile(PELLORY_LEVEL_MAP);
+    std::vector<bool> good(static_cast<std::size_t>(lines.LineCount), false);
+    for (int32_t i = 0; i < lines.LineCount; ++i) {
+        good[static_cast<std::size_t>(i)] = InMeadow(lines, *lines.GetLine(i));
+    }
+    ASSERT_FALSE(all.LandedOrder.empty());
+    ASSERT_TRUE(good[static_cast<std::size_t>(all.LandedOrder.front())])
+        << "the floor the walker lands on from the start is in the meadow";
+
+    const auto began = std::chrono::steady_clock::now();
+    int64_t frames = 0;
+    int searched = 0;
+    std::string stuck;
+    for (const int32_t line : all.LandedOrder) {
+        if (good[static_cast<std::size_t>(line)]) {
+            continue;
+        }
+        level::SearchOptions o;
+        o.MaxFrames = 40000;
+        o.Goal = &good;
+        const level::SearchResult r =
+            level::Search(PELLORY_LEVEL_MAP, o, &*all.Landed[static_cast<std::size_t>(line)]);
+        frames += r.Frames;
+        ++searched;
+        if (r.GoalReached) {
+            good[static_cast<std::size_t>(line)] = true;
+        } else {
+            stuck += " " + Describe(*lines.GetLine(line));
+        }
+    }
+    std::printf("searches back to the meadow: %d, %lld frames, %.1f s\n", searched,
+                static_cast<long long>(frames), SecondsSince(began));
+    EXPECT_TRUE(stuck.empty()) << "no way back from:" << stuck;
+    std::string unproven;
+    for (int32_t i = 0; i < lines.LineCount; ++i) {
+        if (IsFloor(*lines.GetLine(i)) && !good[static_cast<std::size_t>(i)]) {
+            unproven += " " + Describe(*lines.GetLine(i));
+        }
+    }
+    EXPECT_TRUE(unproven.empty()) << "floors without a landed state to search from:" << unproven;
+}
+
+// The width and height of tile picture Index, from its bitmap's header.
+std::pair<int32_t, int32_t> TileSize(int32_t Index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/pspr%02d.bmp", static_cast<int>(Index));
+    std::ifstream in(std::string(PELLORY_ART_DIR) + name, std::ios::binary);
+    std::array<unsigned char, 26> h{};
+    in.read(reinterpret_cast<char*>(h.data()), static_cast<std::streamsize>(h.size()));
+    EXPECT_TRUE(in && h[0] == 'B' && h[1] == 'M') << name;
+    auto i32 = [&](std::size_t at) {
+        return static_cast<int32_t>(
+            static_cast<uint32_t>(h[at]) | (static_cast<uint32_t>(h[at + 1]) << 8) |
+            (static_cast<uint32_t>(h[at + 2]) << 16) | (static_cast<uint32_t>(h[at + 3]) << 24));
+    };
+    const int32_t height = i32(22);
+    return {i32(18), height < 0 ? -height : height};
+}
+
+// The game draws a line's tile only while the engine's view test passes for
+// the line's end points. Over every view position the camera can take, a
+// tile of which any pixel is on the screen must pass that test. The test
+// looks at x and y apart, so from one position where the tile shows each
+// axis is swept with the other held.
+TEST(Level, EveryTileIsDrawnWheneverAnyOfItIsOnTheScreen) {
+    Game g(PELLORY_LEVEL_MAP);
+    CEngine& e = g.Engine;
+    const int32_t maxViewX = e.LevelWidth - e.ViewWidth;
+    const int32_t maxViewY = e.LevelHeight + 32 - e.ViewHeight;
+    ASSERT_GT(maxViewX, 0);
+    ASSERT_GT(maxViewY, 0);
+    std::array<std::pair<int32_t, int32_t>, 26> sizes{};
+    for (int32_t t = 0; t < 26; ++t) {
+        sizes[static_cast<std::size_t>(t)] = TileSize(t);
+    }
+    auto shows = [](int32_t View, int32_t Screen, int32_t At, int32_t Size) {
+        return At + Size > View && At < View + Screen;
+    };
+    std::string faults;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    for (int32_t i = 0; i < e.LineCount; ++i) {
+        const CLine& l = *e.GetLine(i);
+        ASSERT_TRUE(l.TileIndex >= 0 && l.TileIndex < 26) << Describe(l);
+        const auto [w, h] = sizes[static_cast<std::size_t>(l.TileIndex)];
+        right = std::max(right, l.TileX + w);
+        bottom = std::max(bottom, l.TileY + h);
+        const int32_t x0 = std::clamp(l.TileX, 0, maxViewX);
+        const int32_t y0 = std::clamp(l.TileY, 0, maxViewY);
+        if (!shows(x0, e.ViewWidth, l.TileX, w) || !shows(y0, e.ViewHeight, l.TileY, h)) {
+            continue; // the camera never shows it
+        }
+        auto check = [&](int32_t X, int32_t Y) {
+            e.ViewX = X;
+            e.ViewY = Y;
+            if (!e.IsNearView(i)) {
+                faults += "\n  " + Describe(l) + ": tile at (" + std::to_string(l.TileX) + "," +
+                          std::to_string(l.TileY) + ") not drawn with the view at (" +
+                          std::to_string(X) + "," + std::to_string(Y) + ")";
+                return false;
+            }
+            return true;
+        };
+        if (!check(x0, y0)) {
+            continue;
+        }
+        for (int32_t x = 0; x <= maxViewX; ++x) {
+            if (shows(x, e.ViewWidth, l.TileX, w) && !check(x, y0)) {
+                break;
+            }
+        }
+        for (int32_t y = 0; y <= maxViewY; ++y) {
+            if (shows(y, e.ViewHeight, l.TileY, h) && !check(x0, y)) {
+                break;
+            }
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << faults;
+    // No strip of nothing past the pictures at the level's right and bottom
+    // ends, where the view stops.
+    EXPECT_EQ(right, e.LevelWidth);
+    EXPECT_EQ(bottom, e.LevelHeight + 32);
 }
 
 // The two cross-braced gates (block stacks at x..x+32 on the ground at
@@ -117,6 +307,28 @@ TEST(Level, GatesLetTheWalkerThroughLeftwardsOnly) {
         // A step is refused when it would end up to 8 px short of the wall.
         EXPECT_GE(g.Engine.WalkerX, gate - 13);
         EXPECT_LE(g.Engine.WalkerX, gate - 9);
+    }
+}
+
+// Wherever a walker stops inside a gate, it walks out again either way: no
+// place hides it with only a jump to get out.
+TEST(Level, AWalkerStoppedInsideAGateWalksOutToTheRight) {
+    for (const int32_t gate : {1888, 4288}) {
+        for (int32_t phase = 0; phase < 5; ++phase) {
+            SCOPED_TRACE("gate at " + std::to_string(gate) + ", phase " + std::to_string(phase));
+            Game g(PELLORY_LEVEL_MAP);
+            CEngine& e = g.Engine;
+            StandAt(g, gate + 32 + 40 + phase, 1280);
+            for (int i = 0; i < 40 && !(e.WalkerX > gate && e.WalkerX < gate + 32); ++i) {
+                g.Frame(level::LeftKey);
+            }
+            ASSERT_TRUE(e.WalkerX > gate && e.WalkerX < gate + 32) << "at x " << e.WalkerX;
+            Hold(g, level::NoKey, 2);
+            Hold(g, level::RightKey, 20);
+            EXPECT_TRUE(e.OnGround);
+            EXPECT_EQ(e.WalkerY, 1280);
+            EXPECT_GE(e.WalkerX, gate + 32 + 60);
+        }
     }
 }
 
