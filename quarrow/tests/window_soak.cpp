@@ -9,8 +9,8 @@
 //
 //   quarrow_window_soak [--events N] [--seed S]     (default: 20 000 events)
 #include "board_invariant.h"
+#include "puzzle_window.h"
 #include "random_events.h"
-#include "unit1.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -87,9 +87,7 @@ int main(int argc, char** argv) {
     InitApplication(app);
     app.setQuitOnLastWindowClosed(false);
 
-    SelCol = 0;
-    SelRow = 0;
-    DemoMode = false;
+    ResetModuleState();
     auto form = std::make_unique<TForm1>();
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get())) {
@@ -134,7 +132,7 @@ int main(int argc, char** argv) {
         const bool demoBefore = DemoMode;
         int steps = 1; // releases in this event
         if (kind < 8) {
-            // A menu entry: through the context menu opened by a right press,
+            // A menu entry: through the context menu opened by a right click,
             // or by triggering the action directly.
             QAction* action = rng() % 2 == 0 ? form->menurestar : form->menudemo;
             if (rng() % 5 == 0) {
@@ -143,13 +141,27 @@ int main(int argc, char** argv) {
             if (rng() % 2 == 0) {
                 const QPoint at(BoardMargin + static_cast<int>(rng() % 200),
                                 BoardMargin + static_cast<int>(rng() % 250));
+                // The random presses below may leave buttons down with no
+                // release; a real mouse releases them before this click.
+                for (const Qt::MouseButton held :
+                     {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+                    if (QGuiApplication::mouseButtons().testFlag(held)) {
+                        QTest::mouseRelease(win, held, {}, at);
+                        if (QWidget* popup = QApplication::activePopupWidget()) {
+                            popup->close();
+                        }
+                    }
+                }
                 QTest::mousePress(win, Qt::RightButton, {}, at);
+                if (QApplication::activePopupWidget() != nullptr) {
+                    Fail(e, "a right press opened the menu before its release", history);
+                }
+                QTest::mouseRelease(win, Qt::RightButton, {}, at);
                 auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
                 if (menu == nullptr) {
-                    Fail(e, "a right press opened no menu", history);
+                    Fail(e, "a right click opened no menu", history);
                 }
                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-                QTest::mouseRelease(win, Qt::RightButton, {}, at);
                 ++menuClicks;
                 what = "menu click " + action->text().toStdString();
             } else {
@@ -202,7 +214,7 @@ int main(int argc, char** argv) {
                 steps = 2;
                 what = "double click " + std::to_string(button) + " at " + PointText(p);
             }
-            // A right press opens the menu; this time it is closed unused.
+            // A right release opens the menu; this time it is closed unused.
             if (QWidget* popup = QApplication::activePopupWidget()) {
                 popup->close();
                 ++menuClosed;
