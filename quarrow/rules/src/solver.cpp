@@ -199,7 +199,14 @@ std::string BoardInconsistency(const TCells& cells) {
     }
     std::array<bool, 10> seen{};
     const auto at = [](int c, int r) {
-        return "(" + std::to_string(c) + ", " + std::to_string(r) + ")";
+        // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) about
+        // "(" + std::to_string(c) at -O2.
+        std::string text(1, '(');
+        text += std::to_string(c);
+        text += ", ";
+        text += std::to_string(r);
+        text += ')';
+        return text;
     };
     for (int c = 0; c < BoardColumns; ++c) {
         for (int r = 0; r < BoardRows; ++r) {
