@@ -3,9 +3,9 @@
 // in its margins, outside the window and far off; right clicks that open the
 // context menu, whose entries are then clicked or the menu closed; restarts
 // and demo starts also through the actions; the win message closed by a
-// timer. After every event the board must be consistent, differ from the one
-// before by at most one block moved one cell (or be the start layout), and
-// every win message must show a solved puzzle.
+// timer; the keys (undo, redo, hint, Tab walks, arrows, Esc). After every event the board must be
+// consistent, differ from the one before by at most one block moved one cell (or be the start
+// layout), and every win message must show a solved puzzle.
 //
 //   quarrow_window_soak [--events N] [--seed S]     (default: 20 000 events)
 #include "board_invariant.h"
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
 
     std::mt19937 rng(seed);
     long long presses = 0, releases = 0, moves = 0, doubleClicks = 0, menuClicks = 0,
-              menuClosed = 0, triggers = 0, demoSteps = 0;
+              menuClosed = 0, triggers = 0, demoSteps = 0, keyPresses = 0;
     std::string history;
     TAnchors anchors{};
     if (const std::string fault = BoardFault(*form, &anchors); !fault.empty()) {
@@ -192,6 +192,38 @@ int main(int argc, char** argv) {
             ++presses;
             ++releases;
             what = "click " + PointText(p) + " to " + PointText(to);
+        } else if (kind < 440) {
+            // A key: each moves at most one block one cell, and none while
+            // the demo runs.
+            static const struct {
+                Qt::Key Key;
+                Qt::KeyboardModifiers Mods;
+                const char* Name;
+            } keys[] = {
+                {Qt::Key_Z, Qt::ControlModifier, "Ctrl+Z"},
+                {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+Z"},
+                {Qt::Key_Y, Qt::ControlModifier, "Ctrl+Y"},
+                {Qt::Key_H, Qt::NoModifier, "H"},
+                {Qt::Key_F1, Qt::NoModifier, "F1"},
+                {Qt::Key_Tab, Qt::NoModifier, "Tab"},
+                {Qt::Key_Backtab, Qt::ShiftModifier, "Shift+Tab"},
+                {Qt::Key_Left, Qt::NoModifier, "Left"},
+                {Qt::Key_Right, Qt::NoModifier, "Right"},
+                {Qt::Key_Up, Qt::NoModifier, "Up"},
+                {Qt::Key_Down, Qt::NoModifier, "Down"},
+                {Qt::Key_Escape, Qt::NoModifier, "Esc"},
+            };
+            const auto& k = keys[rng() % std::size(keys)];
+            TAnchors before{};
+            BoardFault(*form, &before);
+            QTest::keyClick(form.get(), k.Key, k.Mods);
+            ++keyPresses;
+            what = std::string("key ") + k.Name;
+            TAnchors after{};
+            BoardFault(*form, &after);
+            if (demoBefore && DemoMode && after != before) {
+                Fail(e, "a key moved a block during the demo", history + "\n  " + what);
+            }
         } else {
             const QPoint p = RandomPoint(rng);
             const Qt::MouseButton button = RandomButton(rng);
@@ -250,12 +282,13 @@ int main(int argc, char** argv) {
 
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("quarrow_window_soak: %lld events in %.1f s (%.0f events/s): %lld presses, %lld "
-                "releases, %lld moves, %lld double clicks, %lld menu clicks, %lld action "
-                "triggers, %lld menus closed unused, %lld demo steps, %lld win messages; %lld "
-                "events outside the window; board consistent after every event\n",
-                events, seconds, events / seconds, presses, releases, moves, doubleClicks,
-                menuClicks, triggers, menuClosed, demoSteps, winBoxes, outsideWarnings);
+    std::printf(
+        "quarrow_window_soak: %lld events in %.1f s (%.0f events/s): %lld presses, %lld "
+        "releases, %lld moves, %lld double clicks, %lld menu clicks, %lld action "
+        "triggers, %lld menus closed unused, %lld keys, %lld demo steps, %lld win messages; %lld "
+        "events outside the window; board consistent after every event\n",
+        events, seconds, events / seconds, presses, releases, moves, doubleClicks, menuClicks,
+        triggers, menuClosed, keyPresses, demoSteps, winBoxes, outsideWarnings);
     if (demoSteps == 0 || presses == 0) {
         std::fprintf(stderr, "quarrow_window_soak: too few events to reach the demo\n");
         return 1;

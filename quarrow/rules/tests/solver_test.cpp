@@ -103,21 +103,24 @@ int ReferenceDistance(const std::string& picture) {
             for (int r = 0; r < BoardRows; ++r) {
                 static const int dc[] = {-1, 1, 0, 0};
                 static const int dr[] = {0, 0, -1, 1};
+                if (!IsBlockNumber(here[static_cast<std::size_t>(c * BoardRows + r)])) {
+                    continue;
+                }
                 for (int k = 0; k < 4; ++k) {
-                    restore(board.Board, here);
-                    if (!IsBlockNumber(board.Board[c][r])) {
-                        continue;
-                    }
                     const int wins = board.Wins;
                     board.SelectAt(c, r);
                     board.MoveSelected(c + dc[k], r + dr[k]);
                     if (board.Wins != wins) {
                         return d + 1;
                     }
+                    if (board.Board[c][r] == here[static_cast<std::size_t>(c * BoardRows + r)]) {
+                        continue; // not moved
+                    }
                     const std::string key = ShapeKey(board.Board);
                     if (depth.emplace(key, d + 1).second) {
                         queue.push_back(save(board.Board));
                     }
+                    restore(board.Board, here);
                 }
             }
         }
