@@ -98,12 +98,18 @@ void CheckPicture(const QString& path, QSize size) {
 }
 
 QString KeyHelpText() {
-    return QStringLiteral("Ctrl+Z\t撤销\n"
-                          "Ctrl+Shift+Z, Ctrl+Y\t重做\n"
-                          "H, F1\t提示\n"
-                          "Tab, Shift+Tab\t选择方块\n"
-                          "方向键\t移动方块\n"
-                          "Esc\t取消选择");
+    // A table, so the keys and what they do line up whatever the font.
+    static const char16_t* const rows[][2] = {
+        {u"Ctrl+Z", u"撤销"},     {u"Ctrl+Shift+Z, Ctrl+Y", u"重做"},
+        {u"H, F1", u"提示"},      {u"Tab, Shift+Tab", u"选择方块"},
+        {u"方向键", u"移动方块"}, {u"Esc", u"取消选择"},
+    };
+    QString html = QStringLiteral("<table cellspacing='0' cellpadding='1'>");
+    for (const auto& row : rows) {
+        html += QStringLiteral("<tr><td>%1</td><td>&nbsp;&nbsp;&nbsp;%2</td></tr>")
+                    .arg(QString::fromUtf16(row[0]), QString::fromUtf16(row[1]));
+    }
+    return html + QStringLiteral("</table>");
 }
 
 QRect BlockSourceRect(int n) {
