@@ -1,13 +1,61 @@
 // Quarrow's drawing: every paint, move attempt and reset rebuilds the whole
 // 230 × 280 picture from BITBACK, decoding the bitmap resource anew each time.
-#include "unit1.h"
+// And the solver behind the hint and --solve: from the start layout and from a
+// position a random walk reached.
+#include "puzzle_window.h"
+#include "quarrow/solver.h"
 
 #include <QApplication>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
 
+#include <random>
+
 namespace {
+
+struct TBenchBoard : quarrow::TPuzzleBoard {
+    void DrawBoard() override {}
+    void ShowWinMessage() override {}
+};
+
+void SolveFrom(benchmark::State& state, const quarrow::TCells& cells) {
+    std::size_t moves = 0;
+    std::size_t positions = 0;
+    for (auto _ : state) {
+        const quarrow::TSolution s = quarrow::Solve(cells);
+        moves = s.Moves.size();
+        positions = s.PositionsSeen;
+        benchmark::DoNotOptimize(moves);
+    }
+    state.counters["moves"] = static_cast<double>(moves);
+    state.counters["positions"] = static_cast<double>(positions);
+}
+
+void BM_SolveStart(benchmark::State& state) {
+    TBenchBoard board;
+    board.ResetBoard();
+    SolveFrom(state, board.Board);
+}
+BENCHMARK(BM_SolveStart)->Unit(benchmark::kMillisecond);
+
+// 400 random single-cell moves from the start (fixed seed), through the
+// rules' own keyboard path; a win along the way would reset, which this seed
+// does not reach.
+void BM_SolveRandomReachable(benchmark::State& state) {
+    TBenchBoard board;
+    board.ResetBoard();
+    std::mt19937 rng(2024);
+    for (int made = 0; made < 400;) {
+        const std::int32_t block = static_cast<std::int32_t>(rng() % 10);
+        static const int dc[] = {-1, 1, 0, 0};
+        static const int dr[] = {0, 0, -1, 1};
+        const std::size_t d = rng() % 4;
+        made += board.SlideBlock(block, dc[d], dr[d]) ? 1 : 0;
+    }
+    SolveFrom(state, board.Board);
+}
+BENCHMARK(BM_SolveRandomReachable)->Unit(benchmark::kMillisecond);
 
 quarrow::TForm1* Form = nullptr;
 

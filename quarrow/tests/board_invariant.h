@@ -5,7 +5,7 @@
 // cell, unless the board was set back to the start.
 #pragma once
 
-#include "board.h"
+#include "quarrow/board.h"
 
 #include <array>
 #include <cstdint>

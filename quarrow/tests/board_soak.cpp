@@ -7,11 +7,12 @@
 //
 //   quarrow_board_soak [--events N] [--seed S]     (default: a million events)
 //
-// The window's glue is mirrored from TForm1's handlers (unit1.cpp); the
-// window soak drives the real handlers with fewer events.
+// Presses, releases and the demo go through the rules' own event logic
+// (`PressAt`, `ReleaseAt`, `StartDemo`), which the window's handlers call; the
+// window soak drives those handlers with fewer events.
 #include "board_invariant.h"
+#include "puzzle_window.h"
 #include "random_events.h"
-#include "unit1.h"
 
 #include <chrono>
 #include <cstdio>
@@ -84,14 +85,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    SelCol = 0;
-    SelRow = 0;
-    DemoMode = false;
+    ResetModuleState();
     // On the heap, so that a step outside the object meets the sanitizer's red zone.
     auto board = std::make_unique<TSoakBoard>();
     TSoakBoard& b = *board;
+    b.DemoScript = script;
     b.ResetBoard();
-    int cursor = -1; // the demo script's cursor (the hidden list's current row)
 
     std::mt19937 rng(seed);
     long long presses = 0, releases = 0, restarts = 0, demos = 0, demoSteps = 0, moves = 0;
@@ -104,34 +103,30 @@ int main(int argc, char** argv) {
     }
     const auto start = std::chrono::steady_clock::now();
 
-    // FormMouseDown and FormMouseUp, as the window handles them.
+    const auto toButton = [](Qt::MouseButton button) {
+        return button == Qt::LeftButton ? TButton::Left : TButton::Other;
+    };
     const auto press = [&](Qt::MouseButton button, int x, int y) {
         ++presses;
-        if (button == Qt::LeftButton && !DemoMode) {
-            b.SelectAt(PixelToCell(x), PixelToCell(y));
-        }
+        b.PressAt(toButton(button), x, y);
     };
     const auto release = [&](Qt::MouseButton button, int x, int y) {
         ++releases;
+        const std::string beforeKey = Key(b);
+        const bool demo = DemoMode;
+        const int cursor = b.DemoCursor();
+        const long long winsBefore = b.Wins;
+        b.ReleaseAt(toButton(button), x, y);
         if (button != Qt::LeftButton) {
             return;
         }
-        if (DemoMode) {
-            // DemoStep: the script line at the cursor, then the cursor on.
+        if (demo) {
             if (cursor >= 0 && cursor < static_cast<int>(script.size())) {
-                const long long winsBefore = b.Wins;
-                const bool last = cursor == static_cast<int>(script.size()) - 1;
-                b.PlayScriptLine(script[static_cast<std::size_t>(cursor)]);
-                ++cursor;
                 ++demoSteps;
+                const bool last = cursor == static_cast<int>(script.size()) - 1;
                 demoWins += last && b.Wins > winsBefore ? 1 : 0;
             }
-            return;
-        }
-        if (IsOnBoard(SelCol, SelRow)) {
-            const std::string beforeKey = Key(b);
-            b.MoveSelected(PixelToCell(x), PixelToCell(y));
-            b.ClearMoveFlags();
+        } else {
             moves += Key(b) != beforeKey ? 1 : 0;
         }
     };
@@ -145,10 +140,7 @@ int main(int argc, char** argv) {
             ++restarts;
             what = "restart";
         } else if (kind < 7) { // menu: demo (menudemoClick)
-            b.ResetBoard();
-            cursor = 0;
-            b.SetAllMoveFlags();
-            DemoMode = true;
+            b.StartDemo();
             ++demos;
             what = "demo";
         } else if (kind < 400) {

@@ -3,7 +3,7 @@
 // the window, so both explore the same spread of positions.
 #pragma once
 
-#include "unit1.h"
+#include "puzzle_window.h"
 
 #include <Qt>
 #include <random>

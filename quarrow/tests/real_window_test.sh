@@ -2,9 +2,11 @@
 # Quarrow as a real window on an X server with a window manager (run it through
 # scripts/with-xvfb), driven by xdotool and checked on root-window screenshots:
 # it opens 230 × 280, centred, borderless and on top; a press on block 7 and a
-# release to its right moves it; a drag by the top-left corner moves the window
-# and nothing on the board; the next click moves a block again; the menu entry
-# "结束游戏" ends the program.
+# release to its right moves it; Ctrl+Z shows the start picture again and
+# Ctrl+Shift+Z the moved one; a drag by the top-left corner moves the window
+# and nothing on the board; the next click moves a block again; undo brings
+# back the start, `quarrow --solve` played by clicks wins with the whole title
+# on the win box; the menu entry "结束游戏" ends the program.
 #
 # Usage: real_window_test.sh QUARROW_BINARY BITBACK_BMP
 # Screenshots are kept in ./quarrow_real_window/ for a look after a failure.
@@ -66,6 +68,11 @@ board_shows() { # "c r small|empty" ...
     if [ "$3" = small ]; then small_block_at "$1" "$2" || return 1; else empty_at "$1" "$2" || return 1; fi
   done
 }
+# The pointer leaves the window after each gesture, so that the key list's
+# tooltip (shown after a rest over the board) is not in the screenshots.
+park() { xdotool mousemove 10 10; }
+window_crop() { convert "$1" -crop "230x280+$wx+$wy" +repage "$2"; }
+same_picture() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 geometry() { eval "$(xdotool getwindowgeometry --shell "$wid")"; wx=$X; wy=$Y; ww=$WIDTH; wh=$HEIGHT; }
 
 "$prog" >"$tmp/quarrow.log" 2>&1 &
@@ -91,11 +98,26 @@ echo "$extents" | grep -q '= 0, 0, 0, 0' || fail "window has a frame: $extents"
 wait_for 10 board_shows "0 4 small" "1 4 empty" "2 4 empty" "3 4 small" ||
   fail "start layout not shown"
 cp "$tmp/now.png" "$shots/1-start.png"
+window_crop "$tmp/now.png" "$tmp/start-window.png"
 xdotool mousemove $((wx + 40)) $((wy + 240)) mousedown 1 \
   mousemove $((wx + 90)) $((wy + 240)) mouseup 1
+park
 wait_for 10 board_shows "0 4 empty" "1 4 small" "2 4 empty" "3 4 small" ||
   { cp "$tmp/now.png" "$shots/2-moved.png"; fail "block 7 did not move right"; }
 cp "$tmp/now.png" "$shots/2-moved.png"
+window_crop "$tmp/now.png" "$tmp/moved-window.png"
+
+# --- undo and redo with real keys ---------------------------------------------
+xdotool windowactivate --sync "$wid"
+shows_window() { shot "$tmp/now.png"; window_crop "$tmp/now.png" "$tmp/now-window.png"; same_picture "$tmp/now-window.png" "$1"; }
+xdotool key ctrl+z
+wait_for 10 shows_window "$tmp/start-window.png" ||
+  { cp "$tmp/now.png" "$shots/2a-undone.png"; fail "Ctrl+Z did not show the start picture"; }
+cp "$tmp/now.png" "$shots/2a-undone.png"
+xdotool key ctrl+shift+z
+wait_for 10 shows_window "$tmp/moved-window.png" ||
+  { cp "$tmp/now.png" "$shots/2b-redone.png"; fail "Ctrl+Shift+Z did not show the moved picture"; }
+cp "$tmp/now.png" "$shots/2b-redone.png"
 convert "$tmp/now.png" -crop "230x280+$wx+$wy" +repage "$tmp/window-before-drag.png"
 
 # --- drag by the corner: the window moves, the board does not ----------------
@@ -113,6 +135,7 @@ done
 moved() { geometry; [ "$wx" != "$old_x" ] || [ "$wy" != "$old_y" ]; }
 wait_for 5 moved || { xdotool mouseup 1; fail "corner drag did not move the window"; }
 xdotool mouseup 1
+park
 settled() { local px=$wx py=$wy; sleep 0.1; geometry; [ "$px" = "$wx" ] && [ "$py" = "$wy" ]; }
 wait_for 5 settled || fail "window does not come to rest"
 echo "dragged from ($old_x, $old_y) to ($wx, $wy)"
@@ -128,12 +151,41 @@ cp "$tmp/now.png" "$shots/3-dragged.png"
 # --- the next click works normally: block 0 one cell left -------------------
 xdotool mousemove $((wx + 190)) $((wy + 240)) mousedown 1 \
   mousemove $((wx + 140)) $((wy + 240)) mouseup 1
+park
 wait_for 10 board_shows "0 4 empty" "1 4 small" "2 4 small" "3 4 empty" ||
   { cp "$tmp/now.png" "$shots/4-after-drag-click.png"; fail "click after the drag did nothing"; }
 cp "$tmp/now.png" "$shots/4-after-drag-click.png"
 
-# --- the menu: right click, then its last entry "结束游戏" --------------------
+# --- back to the start by undo, then `quarrow --solve` played by clicks -------
 popup_open() { [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -ge 2 ]; }
+xdotool windowactivate --sync "$wid"
+xdotool key ctrl+z ctrl+z
+wait_for 10 shows_window "$tmp/start-window.png" ||
+  { cp "$tmp/now.png" "$shots/5-undone.png"; fail "two undos did not bring back the start"; }
+"$prog" --solve >"$tmp/solution" || fail "quarrow --solve failed"
+# Anchors of the start layout, followed as the moves are played.
+declare -A col=([2]=0 [1]=1 [3]=3 [4]=0 [6]=1 [5]=3 [8]=1 [9]=2 [7]=0 [0]=3)
+declare -A row=([2]=0 [1]=0 [3]=0 [4]=2 [6]=2 [5]=2 [8]=3 [9]=3 [7]=4 [0]=4)
+while read -r p c r; do
+  xdotool mousemove $((wx + 40 + 50 * col[$p])) $((wy + 40 + 50 * row[$p])) mousedown 1 \
+    mousemove $((wx + 40 + 50 * c)) $((wy + 40 + 50 * r)) mouseup 1
+  col[$p]=$c
+  row[$p]=$r
+done <"$tmp/solution"
+park
+wait_for 10 popup_open || { shot "$shots/6-no-win.png"; fail "the solution did not win"; }
+box=$(xdotool search --onlyvisible --pid "$pid" | grep -vx "$wid" | head -n1)
+[ "$(xdotool getwindowname "$box")" = "Quarrow★☆★Kelvane☆★☆" ] ||
+  fail "win box caption is '$(xdotool getwindowname "$box")'"
+shot "$shots/6-win.png"
+xdotool windowactivate --sync "$box"
+xdotool key Return
+box_closed() { ! popup_open; }
+wait_for 10 box_closed || fail "the win box did not close"
+wait_for 10 shows_window "$tmp/start-window.png" ||
+  { cp "$tmp/now.png" "$shots/7-after-win.png"; fail "the start layout is not back after the win"; }
+
+# --- the menu: right click, then its last entry "结束游戏" --------------------
 xdotool mousemove $((wx + 115)) $((wy + 140)) click 3
 wait_for 10 popup_open || fail "right click opened no menu"
 sleep 0.2 # the menu grabs the keyboard as it maps

@@ -3,14 +3,14 @@
 // in its margins, outside the window and far off; right clicks that open the
 // context menu, whose entries are then clicked or the menu closed; restarts
 // and demo starts also through the actions; the win message closed by a
-// timer. After every event the board must be consistent, differ from the one
-// before by at most one block moved one cell (or be the start layout), and
-// every win message must show a solved puzzle.
+// timer; the keys (undo, redo, hint, Tab walks, arrows, Esc). After every event the board must be
+// consistent, differ from the one before by at most one block moved one cell (or be the start
+// layout), and every win message must show a solved puzzle.
 //
 //   quarrow_window_soak [--events N] [--seed S]     (default: 20 000 events)
 #include "board_invariant.h"
+#include "puzzle_window.h"
 #include "random_events.h"
-#include "unit1.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -87,9 +87,7 @@ int main(int argc, char** argv) {
     InitApplication(app);
     app.setQuitOnLastWindowClosed(false);
 
-    SelCol = 0;
-    SelRow = 0;
-    DemoMode = false;
+    ResetModuleState();
     auto form = std::make_unique<TForm1>();
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get())) {
@@ -119,7 +117,7 @@ int main(int argc, char** argv) {
 
     std::mt19937 rng(seed);
     long long presses = 0, releases = 0, moves = 0, doubleClicks = 0, menuClicks = 0,
-              menuClosed = 0, triggers = 0, demoSteps = 0;
+              menuClosed = 0, triggers = 0, demoSteps = 0, keyPresses = 0;
     std::string history;
     TAnchors anchors{};
     if (const std::string fault = BoardFault(*form, &anchors); !fault.empty()) {
@@ -134,7 +132,7 @@ int main(int argc, char** argv) {
         const bool demoBefore = DemoMode;
         int steps = 1; // releases in this event
         if (kind < 8) {
-            // A menu entry: through the context menu opened by a right press,
+            // A menu entry: through the context menu opened by a right click,
             // or by triggering the action directly.
             QAction* action = rng() % 2 == 0 ? form->menurestar : form->menudemo;
             if (rng() % 5 == 0) {
@@ -143,13 +141,27 @@ int main(int argc, char** argv) {
             if (rng() % 2 == 0) {
                 const QPoint at(BoardMargin + static_cast<int>(rng() % 200),
                                 BoardMargin + static_cast<int>(rng() % 250));
+                // The random presses below may leave buttons down with no
+                // release; a real mouse releases them before this click.
+                for (const Qt::MouseButton held :
+                     {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+                    if (QGuiApplication::mouseButtons().testFlag(held)) {
+                        QTest::mouseRelease(win, held, {}, at);
+                        if (QWidget* popup = QApplication::activePopupWidget()) {
+                            popup->close();
+                        }
+                    }
+                }
                 QTest::mousePress(win, Qt::RightButton, {}, at);
+                if (QApplication::activePopupWidget() != nullptr) {
+                    Fail(e, "a right press opened the menu before its release", history);
+                }
+                QTest::mouseRelease(win, Qt::RightButton, {}, at);
                 auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
                 if (menu == nullptr) {
-                    Fail(e, "a right press opened no menu", history);
+                    Fail(e, "a right click opened no menu", history);
                 }
                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-                QTest::mouseRelease(win, Qt::RightButton, {}, at);
                 ++menuClicks;
                 what = "menu click " + action->text().toStdString();
             } else {
@@ -180,6 +192,38 @@ int main(int argc, char** argv) {
             ++presses;
             ++releases;
             what = "click " + PointText(p) + " to " + PointText(to);
+        } else if (kind < 440) {
+            // A key: each moves at most one block one cell, and none while
+            // the demo runs.
+            static const struct {
+                Qt::Key Key;
+                Qt::KeyboardModifiers Mods;
+                const char* Name;
+            } keys[] = {
+                {Qt::Key_Z, Qt::ControlModifier, "Ctrl+Z"},
+                {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+Z"},
+                {Qt::Key_Y, Qt::ControlModifier, "Ctrl+Y"},
+                {Qt::Key_H, Qt::NoModifier, "H"},
+                {Qt::Key_F1, Qt::NoModifier, "F1"},
+                {Qt::Key_Tab, Qt::NoModifier, "Tab"},
+                {Qt::Key_Backtab, Qt::ShiftModifier, "Shift+Tab"},
+                {Qt::Key_Left, Qt::NoModifier, "Left"},
+                {Qt::Key_Right, Qt::NoModifier, "Right"},
+                {Qt::Key_Up, Qt::NoModifier, "Up"},
+                {Qt::Key_Down, Qt::NoModifier, "Down"},
+                {Qt::Key_Escape, Qt::NoModifier, "Esc"},
+            };
+            const auto& k = keys[rng() % std::size(keys)];
+            TAnchors before{};
+            BoardFault(*form, &before);
+            QTest::keyClick(form.get(), k.Key, k.Mods);
+            ++keyPresses;
+            what = std::string("key ") + k.Name;
+            TAnchors after{};
+            BoardFault(*form, &after);
+            if (demoBefore && DemoMode && after != before) {
+                Fail(e, "a key moved a block during the demo", history + "\n  " + what);
+            }
         } else {
             const QPoint p = RandomPoint(rng);
             const Qt::MouseButton button = RandomButton(rng);
@@ -202,7 +246,7 @@ int main(int argc, char** argv) {
                 steps = 2;
                 what = "double click " + std::to_string(button) + " at " + PointText(p);
             }
-            // A right press opens the menu; this time it is closed unused.
+            // A right release opens the menu; this time it is closed unused.
             if (QWidget* popup = QApplication::activePopupWidget()) {
                 popup->close();
                 ++menuClosed;
@@ -238,12 +282,13 @@ int main(int argc, char** argv) {
 
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("quarrow_window_soak: %lld events in %.1f s (%.0f events/s): %lld presses, %lld "
-                "releases, %lld moves, %lld double clicks, %lld menu clicks, %lld action "
-                "triggers, %lld menus closed unused, %lld demo steps, %lld win messages; %lld "
-                "events outside the window; board consistent after every event\n",
-                events, seconds, events / seconds, presses, releases, moves, doubleClicks,
-                menuClicks, triggers, menuClosed, demoSteps, winBoxes, outsideWarnings);
+    std::printf(
+        "quarrow_window_soak: %lld events in %.1f s (%.0f events/s): %lld presses, %lld "
+        "releases, %lld moves, %lld double clicks, %lld menu clicks, %lld action "
+        "triggers, %lld menus closed unused, %lld keys, %lld demo steps, %lld win messages; %lld "
+        "events outside the window; board consistent after every event\n",
+        events, seconds, events / seconds, presses, releases, moves, doubleClicks, menuClicks,
+        triggers, menuClosed, keyPresses, demoSteps, winBoxes, outsideWarnings);
     if (demoSteps == 0 || presses == 0) {
         std::fprintf(stderr, "quarrow_window_soak: too few events to reach the demo\n");
         return 1;

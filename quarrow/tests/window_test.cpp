@@ -1,6 +1,6 @@
 // The puzzle window under the offscreen platform: mouse events go through the
 // real window (QTest on its QWindow), pictures are read back from its paint.
-#include "unit1.h"
+#include "puzzle_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
@@ -169,9 +170,7 @@ private:
 
 private Q_SLOTS:
     void init() {
-        SelCol = 0;
-        SelRow = 0;
-        DemoMode = false;
+        ResetModuleState();
         Form = std::make_unique<TForm1>();
         Form->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
@@ -301,15 +300,28 @@ private Q_SLOTS:
         QCOMPARE(Form->CanMoveLeft, 1);
     }
 
-    void rightClickOpensTheMenuAtThePointer() {
+    void rightClickOpensTheMenuAtThePointerOnTheRelease() {
+        // The press opens nothing (the platform's own context-menu event on a
+        // press included), so the pointer's drift until the release cannot
+        // pick an entry; the release opens the menu where it happens.
         const QPoint local(100, 150);
-        const QPoint global = Form->mapToGlobal(local);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, local, global);
-        QCoreApplication::sendEvent(Form.get(), &event);
+        Press(local, Qt::RightButton);
+        QContextMenuEvent onPress(QContextMenuEvent::Mouse, local, Form->mapToGlobal(local));
+        QCoreApplication::sendEvent(Form.get(), &onPress);
+        QVERIFY(!Form->PopupMenu1->isVisible());
+        const QPoint released = local + QPoint(30, 40);
+        Move(released);
+        Release(released, Qt::RightButton);
         QTRY_VERIFY(Form->PopupMenu1->isVisible());
-        QCOMPARE(Form->PopupMenu1->pos(), global);
+        QCOMPARE(Form->PopupMenu1->pos(), Form->mapToGlobal(released));
         Form->PopupMenu1->close();
         QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+        QVERIFY(Form->isVisible());
+        // The keyboard's menu key still opens it at once.
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, local, Form->mapToGlobal(local));
+        QCoreApplication::sendEvent(Form.get(), &key);
+        QTRY_VERIFY(Form->PopupMenu1->isVisible());
+        Form->PopupMenu1->close();
     }
 
     void doubleClickActsAsTwoClicks() {
@@ -407,6 +419,9 @@ private Q_SLOTS:
         Press(CellCentre(1, 3));
         QCOMPARE(QPoint(SelCol, SelRow), QPoint(4, 1));
         Release(CellCentre(1, 3), Qt::RightButton);
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+        }
         QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
         // The first left release, wherever it is, moves block 7 onto (1, 4).
         Release(QPoint(-300, 900));
@@ -529,6 +544,192 @@ private Q_SLOTS:
         QVERIFY(zhong != yu);
         QVERIFY(zhong != box);
         QVERIFY(yu != box);
+    }
+
+    void undoAndRedoKeysReplayTheMoves() {
+        const QString seven = QStringLiteral("2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / . 7 . 0");
+        Click(CellCentre(0, 4), CellCentre(1, 4));
+        QCOMPARE(Picture(*Form), seven);
+        QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(*Form)), QString());
+        QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(Picture(*Form), seven);
+        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(*Form)), QString());
+        QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(Form.get(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(Picture(*Form), seven);
+        // Z alone, or with Alt, is no undo.
+        QTest::keyClick(Form.get(), Qt::Key_Z);
+        QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(Picture(*Form), seven);
+        // A restart clears the history; the demo blocks the keys.
+        Form->menurestar->trigger();
+        QTest::keyClick(Form.get(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+        Form->menudemo->trigger();
+        Click(CellCentre(2, 2), CellCentre(2, 2));
+        QCOMPARE(Picture(*Form), seven);
+        QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Picture(*Form), seven);
+        QCOMPARE(Form->ListBox1->currentRow(), 1);
+    }
+
+    void hintOutlinesTheNextBlockAndCountsUntilTheNextPressOrKey() {
+        Click(CellCentre(0, 4), CellCentre(1, 4)); // one move made
+        const QImage plain = Shown(*Form);
+        QTest::keyClick(Form.get(), Qt::Key_H);
+        QVERIFY(Form->HintShown());
+        // From here the shortest way is the start's 116 less this move, or
+        // back by one: the solver is checked against a search of its own in
+        // the rules' tests; here the window must show its first move.
+        const TSolution s = Solve(Form->Board);
+        QCOMPARE(s.Status, TSolution::TStatus::Found);
+        QCOMPARE(Form->HintText(), QStringLiteral("已走 1 步，最少还需 %1 步").arg(s.Moves.size()));
+        std::int32_t c = 0;
+        std::int32_t r = 0;
+        QVERIFY(Form->FindAnchor(s.Moves.front().Block, c, r));
+        const QImage hinted = Shown(*Form);
+        // The outline lies on the block's edge; the rest of the board outside
+        // the block, the arrow and the band is as before.
+        const QRect block(15 + 50 * c, 15 + 50 * r, 50 * BlockSize(s.Moves.front().Block).Width,
+                          50 * BlockSize(s.Moves.front().Block).Height);
+        QVERIFY(hinted.pixel(block.left() + 3, block.center().y()) !=
+                plain.pixel(block.left() + 3, block.center().y()));
+        QVERIFY(hinted.pixel(block.center().x(), block.top() + 3) !=
+                plain.pixel(block.center().x(), block.top() + 3));
+        // The arrow runs from the block's centre toward its target.
+        const QPoint arrow =
+            block.center() + QPoint(s.Moves.front().Column - c, s.Moves.front().Row - r) * 30;
+        QVERIFY(hinted.pixel(arrow) != plain.pixel(arrow));
+        QVERIFY(hinted.copy(0, 256, 230, 24) != plain.copy(0, 256, 230, 24));
+        QCOMPARE(hinted.copy(15, 15, 200, 30).pixel(100, 2) == plain.pixel(115, 17),
+                 block.top() > 20 || block.left() > 115 || block.right() < 115);
+        // Any key ends it; so does a press (F1 shows it too).
+        QTest::keyClick(Form.get(), Qt::Key_Shift);
+        QVERIFY(!Form->HintShown());
+        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(*Form)), QString());
+        QTest::keyClick(Form.get(), Qt::Key_F1);
+        QVERIFY(Form->HintShown());
+        Press(QPoint(220, 100));
+        QVERIFY(!Form->HintShown());
+        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(*Form)), QString());
+    }
+
+    void hintSaysSoOnASolvedOrUnsolvableBoard() {
+        Load(*Form, QStringLiteral("4 2 3 5 / # # # # / 9 8 6 # / . 1 # 0 / . # # 7"));
+        QTest::keyClick(Form.get(), Qt::Key_H);
+        QCOMPARE(Form->HintText(), QStringLiteral("已经解开"));
+        Load(*Form, QStringLiteral("6 # 9 7 / 1 # 0 5 / # # 4 # / 2 . # 3 / # . 8 #"));
+        QTest::keyClick(Form.get(), Qt::Key_H);
+        QCOMPARE(Form->HintText(), QStringLiteral("此局无解"));
+        QVERIFY(Shown(*Form).copy(0, 256, 230, 24) != ExpectedPicture(*Form).copy(0, 256, 230, 24));
+    }
+
+    void keyboardPlayWalksOutlinesAndMovesLikeTheMouse() {
+        QCOMPARE(Form->KeyBlock(), -1);
+        QTest::keyClick(Form.get(), Qt::Key_Tab);
+        QCOMPARE(Form->KeyBlock(), 2);
+        // The outline shows on block 2's edge, and only while a block is held.
+        QVERIFY(Shown(*Form).pixel(17, 60) != ExpectedPicture(*Form).pixel(17, 60));
+        QTest::keyClick(Form.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(Form->KeyBlock(), 0);
+        QTest::keyClick(Form.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(Form->KeyBlock(), 7);
+        QTest::keyClick(Form.get(), Qt::Key_Up);   // block 4 is in the way
+        QTest::keyClick(Form.get(), Qt::Key_Left); // the board's edge
+        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+        QTest::keyClick(Form.get(), Qt::Key_Right);
+        const QString seven = QStringLiteral("2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / . 7 . 0");
+        QCOMPARE(Picture(*Form), seven);
+        QCOMPARE(Form->History().MovesMade(), 1U);
+        QCOMPARE(Form->CanMoveRight + Form->CanMoveUp + Form->CanMoveLeft + Form->CanMoveDown, 0);
+        QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+        QTest::keyClick(Form.get(), Qt::Key_Escape);
+        QCOMPARE(Form->KeyBlock(), -1);
+        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(*Form)), QString());
+        QTest::keyClick(Form.get(), Qt::Key_Right);
+        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+
+        // A keyboard move that wins shows the win box and resets, as a click's would.
+        Load(*Form, QStringLiteral("2 6 # 3 / # 7 8 # / 4 1 # 5 / # # # # / 9 . . 0"));
+        TSeenBox seen;
+        TBoxCloser closer(*Form, seen);
+        for (int i = 0; i < 12 && Form->KeyBlock() != 1; ++i) {
+            QTest::keyClick(Form.get(), Qt::Key_Tab);
+        }
+        QCOMPARE(Form->KeyBlock(), 1);
+        QTest::keyClick(Form.get(), Qt::Key_Down);
+        QCOMPARE(seen.Count, 1);
+        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+        QVERIFY(!Form->History().CanUndo());
+    }
+
+    void keysAreListedInTheTooltip() {
+        const QString tip = Form->toolTip();
+        for (const char* key :
+             {"Ctrl+Z", "Ctrl+Shift+Z", "Ctrl+Y", "H", "F1", "Tab", "Shift+Tab", "Esc"}) {
+            QVERIFY2(tip.contains(QLatin1String(key)), key);
+        }
+        QCOMPARE(tip, KeyHelpText());
+    }
+
+    void winBoxIsWideEnoughForTheWholeTitle() {
+        Load(*Form, QStringLiteral("2 6 # 3 / # 7 8 # / 4 1 # 5 / # # # # / 9 . . 0"));
+        int width = 0;
+        int needed = 0;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                return;
+            }
+            QFont bold = box->font();
+            bold.setBold(true);
+            needed = QFontMetrics(bold).horizontalAdvance(ApplicationTitle());
+            width = box->width();
+            box->button(QMessageBox::Ok)->click();
+        });
+        poll.start(10);
+        Click(CellCentre(1, 2), CellCentre(1, 3));
+        QVERIFY(needed > 0);
+        QVERIFY2(width >= needed + 100,
+                 qPrintable(QStringLiteral("box %1 px, title %2 px").arg(width).arg(needed)));
+        QCOMPARE(width, std::max(width, TForm1::WinBoxMinimumWidth(QApplication::font())));
+    }
+
+    void missingResourcesAreErrorsThatNameThem() {
+        const auto message = [](const std::function<void()>& f) {
+            try {
+                f();
+            } catch (const TResourceError& e) {
+                return QString::fromStdString(e.what());
+            }
+            return QString();
+        };
+        QVERIFY(message([] { CheckPicture(BitbackResource, QSize(430, 280)); }).isEmpty());
+        QVERIFY(message([] { LoadDemoScript(ScriptResource); }).isEmpty());
+        QVERIFY(message([] {
+                    CheckPicture(QStringLiteral(":/quarrow/nothing.bmp"), QSize());
+                }).contains(QStringLiteral(":/quarrow/nothing.bmp")));
+        QVERIFY(message([] {
+                    CheckPicture(IconResource, QSize(430, 280));
+                }).contains(QStringLiteral("not 430x280")));
+        QVERIFY(message([] {
+                    LoadDemoScript(QStringLiteral(":/quarrow/nothing.txt"));
+                }).contains(QStringLiteral("cannot be read")));
+        QTemporaryFile bad;
+        QVERIFY(bad.open());
+        bad.write("7 1 4\n4 0 x\n");
+        bad.close();
+        QVERIFY(
+            message([&] { LoadDemoScript(bad.fileName()); }).contains(QStringLiteral("line 2")));
+        QTemporaryFile empty;
+        QVERIFY(empty.open());
+        empty.close();
+        QVERIFY(
+            message([&] { LoadDemoScript(empty.fileName()); }).contains(QStringLiteral("empty")));
     }
 
     // Last of the window tests: it runs the application's event loop to its end.

@@ -1,10 +1,21 @@
-#include "board.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "quarrow/board.h"
 
 namespace quarrow {
 
 std::int32_t SelCol = 0;
 std::int32_t SelRow = 0;
 bool DemoMode = false;
+
+void ResetModuleState() {
+    SelCol = 0;
+    SelRow = 0;
+    DemoMode = false;
+}
+
+int PixelToCell(int p) {
+    return (p - BoardMargin) / CellSize;
+}
 
 TBlockSize BlockSize(std::int32_t n) {
     switch (n) {
@@ -74,6 +85,7 @@ void TPuzzleBoard::ResetBoard() {
     Board[2][4] = CellEmpty;
     ClearMoveFlags();
     DemoMode = false;
+    MoveHistory.Clear();
     DrawBoard();
 }
 
@@ -169,6 +181,10 @@ void TPuzzleBoard::MoveSelected(std::int32_t tc, std::int32_t tr) {
                 }
             }
             Board[na][nr] = v;
+            ++BlocksMoved;
+            if (!Replaying) {
+                MoveHistory.Record({v, a, r, na, nr});
+            }
         }
     }
 
@@ -198,6 +214,136 @@ bool TPuzzleBoard::PlayScriptLine(std::string_view line) {
     }
     MoveSelected(step.Column, step.Row);
     return true;
+}
+
+void TPuzzleBoard::PressAt(TButton button, int x, int y) {
+    if (button != TButton::Left || DemoMode) {
+        return;
+    }
+    SelectAt(PixelToCell(x), PixelToCell(y));
+}
+
+void TPuzzleBoard::ReleaseAt(TButton button, int x, int y) {
+    if (button != TButton::Left) {
+        return;
+    }
+    if (DemoMode) {
+        DemoStep();
+        return;
+    }
+    if (!IsOnBoard(SelCol, SelRow)) {
+        return;
+    }
+    MoveSelected(PixelToCell(x), PixelToCell(y));
+    ClearMoveFlags();
+}
+
+void TPuzzleBoard::StartDemo() {
+    ResetBoard();
+    SetDemoCursor(0);
+    SetAllMoveFlags();
+    DemoMode = true;
+}
+
+void TPuzzleBoard::DemoStep() {
+    // A cursor past the end (or none, -1) means the script is played out.
+    const int cursor = DemoCursor();
+    if (cursor < 0 || cursor >= DemoLineCount()) {
+        return;
+    }
+    PlayScriptLine(DemoLine(cursor));
+    SetDemoCursor(cursor + 1);
+}
+
+void TPuzzleBoard::Replay(std::int32_t fromC, std::int32_t fromR, std::int32_t toC,
+                          std::int32_t toR) {
+    Replaying = true;
+    SelectAt(fromC, fromR);
+    MoveSelected(toC, toR);
+    ClearMoveFlags();
+    Replaying = false;
+}
+
+bool TPuzzleBoard::UndoMove() {
+    if (DemoMode || !MoveHistory.CanUndo()) {
+        return false;
+    }
+    if (CellAt(MoveHistory.Made().back().ToCol, MoveHistory.Made().back().ToRow) !=
+        MoveHistory.Made().back().Block) {
+        // The board was changed behind the history's back: it no longer
+        // describes this board, so it is dropped rather than replayed.
+        MoveHistory.Clear();
+        return false;
+    }
+    // The cells the block left are still empty, so the way back is free.
+    const TMove m = MoveHistory.TakeBack();
+    Replay(m.ToCol, m.ToRow, m.FromCol, m.FromRow);
+    return true;
+}
+
+bool TPuzzleBoard::RedoMove() {
+    if (DemoMode || !MoveHistory.CanRedo()) {
+        return false;
+    }
+    const TMove m = MoveHistory.Retake();
+    if (CellAt(m.FromCol, m.FromRow) != m.Block) {
+        MoveHistory.Clear();
+        return false;
+    }
+    Replay(m.FromCol, m.FromRow, m.ToCol, m.ToRow);
+    return true;
+}
+
+bool TPuzzleBoard::FindAnchor(std::int32_t n, std::int32_t& c, std::int32_t& r) const {
+    for (std::int32_t col = 0; col < BoardColumns; ++col) {
+        for (std::int32_t row = 0; row < BoardRows; ++row) {
+            if (IsBlockNumber(n) && Board[col][row] == n) {
+                c = col;
+                r = row;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::int32_t TPuzzleBoard::NextBlock(std::int32_t n, bool forward) const {
+    std::vector<std::int32_t> order;
+    for (std::int32_t row = 0; row < BoardRows; ++row) {
+        for (std::int32_t col = 0; col < BoardColumns; ++col) {
+            if (IsBlockNumber(Board[col][row])) {
+                order.push_back(Board[col][row]);
+            }
+        }
+    }
+    if (order.empty()) {
+        return -1;
+    }
+    const auto count = static_cast<std::int32_t>(order.size());
+    std::int32_t at = -1;
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (order[static_cast<std::size_t>(i)] == n) {
+            at = i;
+        }
+    }
+    if (at < 0) {
+        return forward ? order.front() : order.back();
+    }
+    return order[static_cast<std::size_t>((at + (forward ? 1 : count - 1)) % count)];
+}
+
+bool TPuzzleBoard::SlideBlock(std::int32_t n, std::int32_t dc, std::int32_t dr) {
+    std::int32_t c = 0;
+    std::int32_t r = 0;
+    if (DemoMode || !FindAnchor(n, c, r)) {
+        return false;
+    }
+    const std::uint64_t before = BlocksMoved;
+    // A press on the anchor and a release on the neighbouring cell.
+    SelectAt(c, r);
+    MoveSelected(c + dc, r + dr);
+    ClearMoveFlags();
+    return BlocksMoved != before;
 }
 
 } // namespace quarrow

@@ -1,6 +1,6 @@
 // The puzzle's rules without a window: boards are written and compared as
 // pictures, row by row, "#" for a covered cell and "." for an empty one.
-#include "board.h"
+#include "quarrow/board.h"
 
 #include <gtest/gtest.h>
 
@@ -120,9 +120,7 @@ std::string Flags(const TPuzzleBoard& b) {
 class BoardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SelCol = 0;
-        SelRow = 0;
-        DemoMode = false;
+        ResetModuleState();
         Board.ResetBoard();
         Board.Draws = 0;
     }

@@ -1,15 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// TForm1, FormCreate, menurestar and the other component names are kept from the original design.
 // The puzzle window: draws the board from the BITBACK picture, turns mouse
-// presses and releases into selections and moves, and offers the context menu
-// that restarts the game, plays the demo or ends the program.
+// presses and releases into selections and moves, offers the context menu
+// that restarts the game, plays the demo or ends the program, and the keys for
+// undo, redo, the hint and keyboard play.
 #pragma once
 
-#include "board.h"
+#include "quarrow/board.h"
+#include "quarrow/solver.h"
 
 #include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+
+#include <stdexcept>
 
 class QAction;
 class QApplication;
@@ -22,21 +29,34 @@ namespace quarrow {
 QString ApplicationTitle();
 /// "  终于走出来啦！  一身大汗咧！"
 QString WinMessageText();
-/// Title, version data and icon on the application object, once at start.
+/// Names, version and organisation on the application object; no window
+/// system needed (also for `--help`, `--version` and `--solve`).
+void InitApplicationNames();
+/// The names above, plus the icon, once at start of the window program.
+/// Throws `TResourceError` when the icon is missing.
 void InitApplication(QApplication& app);
+
+/// A built-in resource is missing or unreadable; what() names it.
+class TResourceError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+inline const QString BitbackResource = QStringLiteral(":/quarrow/BITBACK.bmp");
+inline const QString ScriptResource = QStringLiteral(":/quarrow/demo-script.txt");
+inline const QString IconResource = QStringLiteral(":/quarrow/quarrow.png");
+/// The demo script's lines from `path`; throws `TResourceError` when the file
+/// cannot be read, is empty or holds a line that is no "p c r".
+QStringList LoadDemoScript(const QString& path);
+/// Throws `TResourceError` unless `path` decodes as a picture of `size`.
+void CheckPicture(const QString& path, QSize size);
 
 inline constexpr int FormWidth = 230;
 inline constexpr int FormHeight = 280;
-/// Window pixels from the window's edge to the board, and of a cell's side.
-inline constexpr int BoardMargin = 15;
-inline constexpr int CellSize = 50;
 /// A left-button drag that reaches x < 15 and y < 15 moves the window.
 inline constexpr int DragCorner = 15;
 
-/// Window pixel (x or y) to column or row, truncating toward zero, so the left
-/// and top margins count as column and row 0 and a position just beyond the
-/// right or bottom margin is off the board.
-int PixelToCell(int p);
+/// The keys, as the tooltip over the board lists them.
+QString KeyHelpText();
 /// Where block `n`'s picture lies in BITBACK (0..9; empty rect otherwise).
 QRect BlockSourceRect(int n);
 /// The empty board's picture within BITBACK.
@@ -45,6 +65,7 @@ inline constexpr QRect BackgroundSourceRect{200, 0, FormWidth, FormHeight};
 class TForm1 : public QWidget, public TPuzzleBoard {
     Q_OBJECT
 public:
+    /// Throws `TResourceError` when BITBACK or the demo script is missing.
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -67,8 +88,24 @@ public:
     void menurestarClick();
     void menudemoClick();
     void menuCloseClick();
-    /// Plays the script line at the cursor and advances the cursor.
-    void DemoStep();
+
+    // The demo script lives in ListBox1, its cursor is the list's current row.
+    int DemoLineCount() const override;
+    std::string DemoLine(int i) const override;
+    int DemoCursor() const override;
+    void SetDemoCursor(int row) override;
+
+    /// H or F1: the next move of a shortest way and the count, shown until
+    /// the next press or key.
+    void ShowHint();
+    bool HintShown() const { return HintVisible; }
+    /// The hint's line: moves made and fewest still needed, or why there is no
+    /// next move.
+    QString HintText() const;
+    /// The block outlined for keyboard play, or -1.
+    std::int32_t KeyBlock() const { return KeyboardBlock; }
+    /// The win box's least width: the application title must fit in its caption.
+    static int WinBoxMinimumWidth(const QFont& font);
 
     /// Outside a paint event this repaints at once, so the picture reaches the
     /// window before anything else happens (such as the win message); inside
@@ -85,9 +122,18 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    /// Tab and Shift+Tab walk the blocks instead of the focus chain.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void StartWindowDrag(int x, int y);
+    /// The hint's outline and arrow and the keyboard outline, over the board.
+    void PaintOverlays(QPainter& painter) const;
+
+    bool HintVisible = false;
+    TSolution Hint;
+    std::int32_t KeyboardBlock = -1;
 
     enum class TDrag { None, System, Manual };
     /// A corner drag in progress. Its closing release is no click: it must

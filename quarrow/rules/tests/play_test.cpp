@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the window does with its events, without the window: presses and
+// releases in pixels, the demo, the move history with undo and redo, and
+// keyboard play, all through the rules' own entry points.
+#include "quarrow/board.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quarrow {
+namespace {
+
+const char* const StartLayout = "2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / 7 . . 0";
+const char* const SevenRight = "2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / . 7 . 0";
+
+class TPlayBoard : public TPuzzleBoard {
+public:
+    int Wins = 0;
+    void DrawBoard() override {}
+    void ShowWinMessage() override { ++Wins; }
+    std::string Picture() const {
+        std::string s;
+        for (int r = 0; r < BoardRows; ++r) {
+            for (int c = 0; c < BoardColumns; ++c) {
+                const std::int32_t v = Board[c][r];
+                s += v == CellCovered ? "#" : v == CellEmpty ? "." : std::to_string(v);
+                s += c < BoardColumns - 1 ? " " : r < BoardRows - 1 ? " / " : "";
+            }
+        }
+        return s;
+    }
+};
+
+int Pixel(int cell) {
+    return BoardMargin + CellSize * cell + CellSize / 2;
+}
+
+class PlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetModuleState();
+        B.DemoScript = {"7 1 4", "4 0 3", "6 0 2"};
+        B.ResetBoard();
+    }
+    void Click(int c, int r, int tc, int tr) {
+        B.PressAt(TButton::Left, Pixel(c), Pixel(r));
+        B.ReleaseAt(TButton::Left, Pixel(tc), Pixel(tr));
+    }
+    TPlayBoard B;
+};
+
+TEST_F(PlayTest, ResetModuleStatePutsSelectionAndDemoBack) {
+    SelCol = 3;
+    SelRow = 4;
+    DemoMode = true;
+    ResetModuleState();
+    EXPECT_EQ(SelCol, 0);
+    EXPECT_EQ(SelRow, 0);
+    EXPECT_FALSE(DemoMode);
+}
+
+TEST_F(PlayTest, PressAndReleaseInPixelsMoveAndClearTheFlags) {
+    B.PressAt(TButton::Other, Pixel(0), Pixel(4));
+    EXPECT_EQ(SelRow, 0) << "another button selects nothing";
+    B.PressAt(TButton::Left, 3, Pixel(4)); // left margin counts as column 0
+    EXPECT_EQ(B.CanMoveRight, 1);
+    B.ReleaseAt(TButton::Other, Pixel(1), Pixel(4));
+    EXPECT_EQ(B.Picture(), StartLayout);
+    B.ReleaseAt(TButton::Left, Pixel(1), Pixel(4));
+    EXPECT_EQ(B.Picture(), SevenRight);
+    EXPECT_EQ(B.CanMoveRight + B.CanMoveUp + B.CanMoveLeft + B.CanMoveDown, 0);
+    // A press in the right margin selects off the board; its release does nothing.
+    B.PressAt(TButton::Left, 220, Pixel(4));
+    B.ReleaseAt(TButton::Left, -400, Pixel(4));
+    EXPECT_EQ(B.Picture(), SevenRight);
+}
+
+TEST_F(PlayTest, DemoPlaysOneLinePerReleaseAndIgnoresPresses) {
+    Click(0, 4, 1, 4);
+    B.StartDemo();
+    EXPECT_TRUE(DemoMode);
+    EXPECT_EQ(B.Picture(), StartLayout);
+    EXPECT_EQ(B.DemoCursor(), 0);
+    B.PressAt(TButton::Left, Pixel(3), Pixel(4));
+    EXPECT_EQ(SelCol, 0) << "presses select nothing in the demo";
+    B.ReleaseAt(TButton::Left, -300, 900);
+    EXPECT_EQ(B.Picture(), SevenRight);
+    B.ReleaseAt(TButton::Left, 0, 0);
+    B.ReleaseAt(TButton::Left, 0, 0);
+    EXPECT_EQ(B.DemoCursor(), 3);
+    const std::string played = B.Picture();
+    B.ReleaseAt(TButton::Left, 0, 0);
+    EXPECT_EQ(B.Picture(), played) << "a played-out script plays nothing";
+}
+
+TEST_F(PlayTest, UndoAndRedoReplayTheMovesSinceTheLastReset) {
+    EXPECT_FALSE(B.UndoMove());
+    Click(0, 4, 1, 4); // 7 right
+    Click(3, 4, 2, 4); // 0 left
+    const std::string two = B.Picture();
+    EXPECT_EQ(B.History().MovesMade(), 2U);
+    ASSERT_TRUE(B.UndoMove());
+    EXPECT_EQ(B.Picture(), SevenRight);
+    ASSERT_TRUE(B.UndoMove());
+    EXPECT_EQ(B.Picture(), StartLayout);
+    EXPECT_FALSE(B.UndoMove());
+    ASSERT_TRUE(B.RedoMove());
+    ASSERT_TRUE(B.RedoMove());
+    EXPECT_EQ(B.Picture(), two);
+    EXPECT_FALSE(B.RedoMove());
+    EXPECT_EQ(B.History().MovesMade(), 2U);
+    EXPECT_EQ(B.CanMoveRight + B.CanMoveUp + B.CanMoveLeft + B.CanMoveDown, 0);
+
+    // A new move after an undo ends what was taken back.
+    ASSERT_TRUE(B.UndoMove());
+    Click(3, 4, 3, 3); // 0 cannot move up: nothing recorded
+    EXPECT_TRUE(B.History().CanRedo());
+    Click(3, 4, 2, 4); // 0 left, made anew
+    EXPECT_FALSE(B.RedoMove());
+    EXPECT_EQ(B.History().MovesMade(), 2U);
+}
+
+TEST_F(PlayTest, RestartDemoAndWinClearTheHistoryAndTheDemoBlocksIt) {
+    Click(0, 4, 1, 4);
+    B.ResetBoard();
+    EXPECT_FALSE(B.UndoMove());
+
+    Click(0, 4, 1, 4);
+    B.StartDemo();
+    EXPECT_FALSE(B.UndoMove());
+    B.ReleaseAt(TButton::Left, 0, 0); // the demo's move is no move to take back
+    EXPECT_FALSE(B.UndoMove());
+    EXPECT_EQ(B.Picture(), SevenRight);
+    ResetModuleState();
+
+    // One move from the win: the winning move resets, and the history with it.
+    B.ResetBoard();
+    const char* const nearWin = "2 6 # 3 / # 7 8 # / 4 1 # 5 / # # # # / 9 . . 0";
+    std::string s(nearWin);
+    int i = 0;
+    for (std::size_t at = 0; at < s.size(); ++at) {
+        const char ch = s[at];
+        if (ch == ' ' || ch == '/') {
+            continue;
+        }
+        B.Board[i % BoardColumns][i / BoardColumns] = ch == '#'   ? CellCovered
+                                                      : ch == '.' ? CellEmpty
+                                                                  : ch - '0';
+        ++i;
+    }
+    Click(3, 0, 3, 0); // a release that moves nothing records nothing
+    EXPECT_FALSE(B.UndoMove());
+    Click(1, 2, 1, 3);
+    EXPECT_EQ(B.Wins, 1);
+    EXPECT_EQ(B.Picture(), StartLayout);
+    EXPECT_FALSE(B.UndoMove());
+    EXPECT_FALSE(B.RedoMove());
+}
+
+TEST_F(PlayTest, KeyboardWalksBlocksInReadingOrderAndSlidesThemWhenFree) {
+    // Anchors row by row: 2 1 3 / 4 6 5 / 8 9 / 7 0.
+    std::string order;
+    std::int32_t n = -1;
+    for (int i = 0; i < 11; ++i) {
+        n = B.NextBlock(n, true);
+        order += std::to_string(n);
+    }
+    EXPECT_EQ(order, "21346589702");
+    EXPECT_EQ(B.NextBlock(-1, false), 0);
+    EXPECT_EQ(B.NextBlock(2, false), 0);
+    EXPECT_EQ(B.NextBlock(1, false), 2);
+
+    EXPECT_FALSE(B.SlideBlock(7, -1, 0)) << "the board's edge";
+    EXPECT_FALSE(B.SlideBlock(7, 0, -1)) << "block 4 is in the way";
+    EXPECT_EQ(B.Picture(), StartLayout);
+    EXPECT_TRUE(B.SlideBlock(7, 1, 0));
+    EXPECT_EQ(B.Picture(), SevenRight);
+    EXPECT_EQ(B.History().MovesMade(), 1U) << "keyboard moves count as mouse moves";
+    EXPECT_TRUE(B.UndoMove());
+    EXPECT_EQ(B.Picture(), StartLayout);
+
+    B.StartDemo();
+    EXPECT_FALSE(B.SlideBlock(7, 1, 0)) << "no play by hand during the demo";
+    EXPECT_EQ(B.Picture(), StartLayout);
+}
+
+} // namespace
+} // namespace quarrow
