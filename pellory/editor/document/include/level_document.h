@@ -105,6 +105,9 @@ public:
     EditResult AddLine(const Record& R);
     /// Replaces one line's fields.
     EditResult SetRecord(int32_t Position, const Record& R, const std::string& Label = "");
+    /// Replaces several lines' fields in one step.
+    EditResult SetRecords(const std::vector<std::pair<int32_t, Record>>& Changes,
+                          const std::string& Label);
     /// Removes lines. The platforms keep their positions: for each line
     /// removed before them, the first line after them moves in front of them.
     /// Refused when a platform itself is removed, or when no line is left

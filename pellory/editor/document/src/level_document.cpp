@@ -204,6 +204,18 @@ EditResult LevelDocument::SetRecord(int32_t Position, const Record& R, const std
                   std::move(next));
 }
 
+EditResult LevelDocument::SetRecords(const std::vector<std::pair<int32_t, Record>>& Changes,
+                                     const std::string& Label) {
+    std::vector<Record> next = Records_;
+    for (const auto& [position, record] : Changes) {
+        if (position < 0 || position >= Count()) {
+            return {false, "There is no line " + std::to_string(position) + "."};
+        }
+        next[static_cast<std::size_t>(position)] = record;
+    }
+    return Commit(Label, std::move(next));
+}
+
 EditResult LevelDocument::DeleteLines(const std::set<int32_t>& Positions) {
     std::vector<int32_t> doomed;
     for (const int32_t p : Positions) {
