@@ -55,6 +55,15 @@ if(TARGET pellory_level)
   install(FILES ${CMAKE_BINARY_DIR}/pellory/123.map DESTINATION ${CMAKE_INSTALL_DATADIR}/pellory)
 endif()
 
+# The level editor: beside the game, with its own entry, metainfo, icons and
+# man page.
+if(TARGET pellory_edit)
+  install(TARGETS pellory_edit RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PQ_PACKAGING_DIR}/io.kelvane.PelloryEdit.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  pq_install_app_data(io.kelvane.PelloryEdit pellory-edit)
+endif()
+
 if(TARGET quarrow)
   install(TARGETS quarrow RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PQ_PACKAGING_DIR}/io.kelvane.Quarrow.desktop

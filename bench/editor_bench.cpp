@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Level editor: opening a 2001-line map up to its first paint, and one
+// repaint of the view while panning with all 2001 lines and tiles in view.
+// Runs on Qt's offscreen platform; the paint goes into the window's real
+// backing store.
+#include "main_window.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+namespace {
+
+/// 2001 lines with their tiles in 4000 x 2800 px (all in view at 25 % in a
+/// 1100 x 760 window): rows of 32 px floors of the ground tiles, a wall
+/// with a block every seventh line.
+std::string WriteCrowdedMap(const QTemporaryDir& Dir) {
+    const std::string path = Dir.filePath(QStringLiteral("crowded.map")).toStdString();
+    std::ofstream out(path, std::ios::binary);
+    for (int32_t i = 0; i < CLines::LineCapacity; ++i) {
+        const int32_t x = (i % 100) * 38;
+        const int32_t y = 100 + (i / 100) * 130;
+        int32_t rec[7] = {x, y, x + 32, y, x, y, i % 16};
+        if (i % 7 == 0) {
+            rec[0] = rec[2] = x + 32;
+            rec[1] = y - 40;
+            rec[4] = x;
+            rec[5] = y - 40;
+            rec[6] = 17;
+        }
+        for (const int32_t v : rec) {
+            const auto u = static_cast<uint32_t>(v);
+            const char b[4] = {char(u), char(u >> 8), char(u >> 16), char(u >> 24)};
+            out.write(b, 4);
+        }
+    }
+    return path;
+}
+
+struct Rig {
+    QTemporaryDir Dir;
+    std::string Map = WriteCrowdedMap(Dir);
+    editor::MainWindow Window;
+    Rig() {
+        Window.ShowMessage = [](const QString&, const QString& M) {
+            std::fprintf(stderr, "%s\n", qPrintable(M));
+        };
+        Window.resize(1100, 760);
+        Window.show();
+        QApplication::processEvents();
+    }
+};
+
+void BM_OpenToFirstPaint(benchmark::State& State) {
+    Rig rig;
+    for (auto _ : State) {
+        if (!rig.Window.OpenFile(QString::fromStdString(rig.Map))) {
+            State.SkipWithError("open failed");
+            break;
+        }
+        rig.Window.View()->viewport()->repaint();
+    }
+    State.counters["lines"] = rig.Window.Document().Count();
+}
+BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond);
+
+void BM_RepaintWhilePanning(benchmark::State& State) {
+    Rig rig;
+    rig.Window.OpenFile(QString::fromStdString(rig.Map));
+    editor::LevelView* view = rig.Window.View();
+    view->SetZoom(0.25);
+    view->CenterOn(1900, 1400);
+    QApplication::processEvents();
+    int step = 0;
+    for (auto _ : State) {
+        // A pixel of pan each way, so every paint draws a new position.
+        view->CenterOn(1900 + (step++ % 2) * 4, 1400);
+        view->viewport()->repaint();
+    }
+    State.counters["lines"] = rig.Window.Document().Count();
+}
+BENCHMARK(BM_RepaintWhilePanning)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
