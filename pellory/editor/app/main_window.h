@@ -55,6 +55,7 @@ public:
     QSpinBox* Field(int Index) const { return Fields_[static_cast<std::size_t>(Index)]; }
     QAction* UndoAction() const { return Undo_; }
     QAction* RedoAction() const { return Redo_; }
+    QAction* PlayAction() const { return Play_; }
     QProcess* Game() const { return Game_; }
 
     /// Seams for the tests: how an error or a refusal is shown, and how the

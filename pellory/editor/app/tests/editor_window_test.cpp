@@ -5,8 +5,10 @@
 #include "main_window.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -325,6 +327,47 @@ private Q_SLOTS:
         QVERIFY2(Messages[0].contains("File not found"), qPrintable(Messages[0]));
         QVERIFY(Window->isWindowModified());
         QCOMPARE(Doc().Count(), 2);
+    }
+
+    void playTestStartsTheGameOnTheUnsavedLevelAndNoticesItsEnd() {
+        // A stand-in game on the search path keeps its arguments and the map.
+        QTemporaryDir bin;
+        const QString game = bin.filePath("pellory");
+        {
+            QFile script(game);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\n"
+                         "printf '%s\\n' \"$#\" \"$PWD\" > \"$(dirname \"$0\")/args\"\n"
+                         "cp \"$1\" \"$(dirname \"$0\")/played.map\"\n");
+        }
+        QFile::setPermissions(game, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit() + ":" + path);
+        QCOMPARE(MainWindow::GameProgram(), game);
+
+        const QString map = Map({{0, 0, 32, 0, 0, 0, 0}});
+        QVERIFY(Window->OpenFile(map));
+        QVERIFY(Doc().AddLine({1, 1, 2, 2, 0, 0, 0}));
+        QSignalSpy ended(Window->Game(), &QProcess::finished);
+        QVERIFY(Window->PlayTest());
+        QVERIFY(!Window->PlayAction()->isEnabled());
+        QVERIFY(ended.wait(20000));
+        QVERIFY(Window->PlayAction()->isEnabled());
+        qputenv("PATH", path);
+
+        // The game got one argument, the unsaved level in a scratch file.
+        QFile args(bin.filePath("args"));
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QCOMPARE(args.readLine().trimmed(), QByteArray("1"));
+        leveldoc::LevelDocument played;
+        played.Open(bin.filePath("played.map").toStdString());
+        QCOMPARE(played.Records(), Doc().Records());
+        // The level's own file and modified mark are untouched.
+        leveldoc::LevelDocument onDisk;
+        onDisk.Open(map.toStdString());
+        QCOMPARE(onDisk.Count(), 1);
+        QVERIFY(Doc().Modified());
+        QVERIFY(Messages.isEmpty());
     }
 
     void zoomKeepsThePointUnderThePointer() {
