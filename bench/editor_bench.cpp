@@ -10,21 +10,22 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <string>
 
 namespace {
 
-/// 2001 lines with their tiles in 4000 x 2800 px (all in view at 25 % in a
+/// 2001 lines with their tiles in 3100 x 1600 px (all in view at 25 % in a
 /// 1100 x 760 window): rows of 32 px floors of the ground tiles, a wall
 /// with a block every seventh line.
 std::string WriteCrowdedMap(const QTemporaryDir& Dir) {
     const std::string path = Dir.filePath(QStringLiteral("crowded.map")).toStdString();
     std::ofstream out(path, std::ios::binary);
     for (int32_t i = 0; i < CLines::LineCapacity; ++i) {
-        const int32_t x = (i % 100) * 38;
-        const int32_t y = 100 + (i / 100) * 130;
+        const int32_t x = (i % 70) * 44;
+        const int32_t y = 50 + (i / 70) * 52;
         int32_t rec[7] = {x, y, x + 32, y, x, y, i % 16};
         if (i % 7 == 0) {
             rec[0] = rec[2] = x + 32;
@@ -41,6 +42,9 @@ std::string WriteCrowdedMap(const QTemporaryDir& Dir) {
     }
     return path;
 }
+
+constexpr double CenterX = 1556;
+constexpr double CenterY = 820;
 
 struct Rig {
     QTemporaryDir Dir;
@@ -74,12 +78,25 @@ void BM_RepaintWhilePanning(benchmark::State& State) {
     rig.Window.OpenFile(QString::fromStdString(rig.Map));
     editor::LevelView* view = rig.Window.View();
     view->SetZoom(0.25);
-    view->CenterOn(1900, 1400);
+    view->CenterOn(CenterX, CenterY);
     QApplication::processEvents();
+    // Every line and every tile must be in the picture, or this measures less.
+    const QPointF topLeft = view->ToLevel(QPointF(0, 0));
+    const QPointF bottomRight =
+        view->ToLevel(QPointF(view->viewport()->width() - 4, view->viewport()->height()));
+    for (const leveldoc::Record& r : rig.Window.Document().Records()) {
+        if (std::min({r.X1, r.X2, r.TileX}) < topLeft.x() + 2 ||
+            std::max({r.X1, r.X2, r.TileX + 32}) > bottomRight.x() - 2 ||
+            std::min({r.Y1, r.Y2, r.TileY}) < topLeft.y() + 2 ||
+            std::max({r.Y1, r.Y2, r.TileY + 64}) > bottomRight.y() - 2) {
+            State.SkipWithError("not every line is in view");
+            return;
+        }
+    }
     int step = 0;
     for (auto _ : State) {
         // A pixel of pan each way, so every paint draws a new position.
-        view->CenterOn(1900 + (step++ % 2) * 4, 1400);
+        view->CenterOn(CenterX + (step++ % 2) * 4, CenterY);
         view->viewport()->repaint();
     }
     State.counters["lines"] = rig.Window.Document().Count();

@@ -76,6 +76,16 @@ LevelView::LevelView(leveldoc::LevelDocument& Doc, const TileArt& Art, QWidget* 
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The join mark is drawn once and stamped: a curve drawn anew for each of
+    // hundreds of joins cost more than all the tiles.
+    JoinRing_ = QImage(13, 13, QImage::Format_ARGB32_Premultiplied);
+    JoinRing_.fill(Qt::transparent);
+    {
+        QPainter ring(&JoinRing_);
+        ring.setRenderHint(QPainter::Antialiasing);
+        ring.setPen(QPen(LinkColour, 2));
+        ring.drawEllipse(QPointF(6.5, 6.5), 5, 5);
+    }
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &LevelView::ScrollBarMoved);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &LevelView::ScrollBarMoved);
     // The frame starts where the game's view first looks: around the start.
@@ -557,10 +567,12 @@ void LevelView::paintEvent(QPaintEvent*) {
             continue;
         }
         if (selected) {
-            p.setPen(QPen(SelectColour, width + 4, Qt::SolidLine, Qt::RoundCap));
+            p.setPen(QPen(SelectColour, width + 4, Qt::SolidLine, Qt::SquareCap));
             p.drawLine(a, b);
         }
-        p.setPen(QPen(c, width, Qt::SolidLine, Qt::RoundCap));
+        // Square caps: a round cap is a curve to flatten at every end, and
+        // with 2001 lines that was the larger part of a repaint.
+        p.setPen(QPen(c, width, Qt::SolidLine, Qt::SquareCap));
         if (point) {
             p.drawEllipse(a, 3, 3);
         } else {
@@ -570,8 +582,9 @@ void LevelView::paintEvent(QPaintEvent*) {
         // floor joins a wall's foot, a dashed drop to a wall it passes.
         const CLine& L = *lines.GetLine(i);
         if (L.LeftJoinWall >= 0 && L.LeftJoinWall < count && screen.contains(a0)) {
-            p.setPen(QPen(LinkColour, 2));
-            p.drawEllipse(a0, 5, 5);
+            p.drawImage(QPointF(std::round(a0.x()) - JoinRing_.width() / 2,
+                                std::round(a0.y()) - JoinRing_.height() / 2),
+                        JoinRing_);
         }
         if (L.LeftPassWall >= 0 && L.LeftPassWall < count) {
             const CLine& W = *lines.GetLine(L.LeftPassWall);

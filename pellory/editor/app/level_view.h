@@ -8,6 +8,7 @@
 #include "tile_art.h"
 
 #include <QAbstractScrollArea>
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 
@@ -118,6 +119,7 @@ private:
     leveldoc::Record DragRecord_;
     int32_t DragLine_ = -1;
     QPoint DragFrameStart_;
+    QImage JoinRing_;
 };
 
 } // namespace editor
