@@ -479,6 +479,19 @@ bool MainWindow::OpenFile(const QString& Path) {
     View_->CenterOn(pellory::StartX, pellory::StartY);
     AddRecent(QFileInfo(Path).absoluteFilePath());
     statusBar()->showMessage(tr("Opened %1").arg(Path), 5000);
+    // The game reads a cut record as a line too; say so, since saving will
+    // write that line whole.
+    const QFileInfo file(Path);
+    if (file.isFile() && file.size() % static_cast<qint64>(CLines::RecordSize) != 0) {
+        ShowMessage(tr("Map cut short"),
+                    tr("%1 is %2 bytes long, not a multiple of %3: its last record is cut "
+                       "short. The game and the editor read its missing bytes as zero, and "
+                       "saving writes line %4 whole.")
+                        .arg(file.fileName())
+                        .arg(file.size())
+                        .arg(CLines::RecordSize)
+                        .arg(Doc_.Count() - 1));
+    }
     return true;
 }
 

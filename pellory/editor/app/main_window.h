@@ -56,6 +56,7 @@ public:
     QAction* UndoAction() const { return Undo_; }
     QAction* RedoAction() const { return Redo_; }
     QAction* PlayAction() const { return Play_; }
+    QMenu* RecentMenu() const { return Recent_; }
     QProcess* Game() const { return Game_; }
 
     /// Seams for the tests: how an error or a refusal is shown, and how the

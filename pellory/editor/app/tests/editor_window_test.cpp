@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -277,6 +278,17 @@ private Q_SLOTS:
             QVERIFY2(Messages[0].endsWith(c.Error), qPrintable(Messages[0]));
             QCOMPARE(Doc().Count(), 1);
         }
+        // A cut record opens, as in the game, with a note on what saving does.
+        const QString cut = Dir.filePath("cut.map");
+        WriteMap(cut, {{1, 2, 3, 4, 5, 6, 7}, {8, 9, 10, 11, 12, 13, 14}});
+        QFile::resize(cut, 28 + 10);
+        Messages.clear();
+        QVERIFY(Window->OpenFile(cut));
+        QCOMPARE(Doc().Count(), 2);
+        QCOMPARE(Doc().Records()[1], (Record{8, 9, 10, 0, 0, 0, 0}));
+        QCOMPARE(Messages.size(), 1);
+        QVERIFY2(Messages[0].contains("38 bytes"), qPrintable(Messages[0]));
+
         // Coordinates at the ends of the plane open and paint at any zoom.
         QVERIFY(Window->OpenFile(
             Map({{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MIN, -1},
@@ -370,6 +382,23 @@ private Q_SLOTS:
         QVERIFY(Messages.isEmpty());
     }
 
+    void recentFilesListTheNewestFirstAndOpen() {
+        const QString a = Map({{0, 0, 1, 1, 0, 0, 0}}, "a.map");
+        const QString b = Map({{0, 0, 1, 1, 0, 0, 0}, {2, 2, 3, 3, 0, 0, 0}}, "b.map");
+        QVERIFY(Window->OpenFile(a));
+        QVERIFY(Window->OpenFile(b));
+        QVERIFY(Window->OpenFile(a));
+        const QList<QAction*> entries = Window->RecentMenu()->actions();
+        QVERIFY(entries.size() >= 2);
+        QVERIFY(entries[0]->text().startsWith("a.map"));
+        QVERIFY(entries[1]->text().startsWith("b.map"));
+        // A new window reads the same list.
+        MainWindow other;
+        QVERIFY(other.RecentMenu()->actions()[0]->text().startsWith("a.map"));
+        other.RecentMenu()->actions()[1]->trigger();
+        QCOMPARE(other.Document().Count(), 2);
+    }
+
     void zoomKeepsThePointUnderThePointer() {
         View()->SetZoom(1.0);
         View()->CenterOn(500, 500);
@@ -392,6 +421,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // The recent-file list goes to settings of this run's own.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
     EditorWindowTest test;
     return QTest::qExec(&test, argc, argv);

@@ -94,11 +94,13 @@ TEST(LevelDocument, BadMapsFailWithTheGamesErrorsAndLeaveTheDocumentAsItWas) {
     const Bytes tooMany((CLines::LineCapacity + 1) * CLines::RecordSize, 0);
     WriteBytes(dir.Path / "too-many.map", tooMany);
     fs::create_directory(dir.Path / "a-directory.map");
+    fs::create_symlink("/dev/zero", dir.Path / "endless.map");
     struct Case {
         const char* Name;
         const char* Error;
     } cases[] = {{"missing.map", "File not found"},
                  {"too-many.map", "Range check error"},
+                 {"endless.map", "Range check error"},
                  {"a-directory.map", "File access denied"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
