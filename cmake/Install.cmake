@@ -107,6 +107,10 @@ endif()
 if(TARGET quarrow)
   list(APPEND pq_depends fonts-wqy-microhei qt6-qpa-plugins)
 endif()
+# The level editor is a Qt program too.
+if(TARGET pellory_edit AND NOT TARGET quarrow)
+  list(APPEND pq_depends qt6-qpa-plugins)
+endif()
 string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS ${pq_depends})
 # Values reach CPack's configuration as written here (backslashes, newlines).
 set(CPACK_VERBATIM_VARIABLES ON)
