@@ -205,8 +205,26 @@ void MainWindow::BuildActions() {
     a = view->addAction(tr("Go to the &Start"), this,
                         [this] { View_->CenterOn(pellory::StartX, pellory::StartY); });
     a->setShortcut(QKeySequence(Qt::Key_Home));
-    view->addSeparator();
-    view->addAction(tr("Docks"))->setEnabled(false);
+    // The platforms are found by position: take the user to them.
+    for (const leveldoc::Platform pf : {leveldoc::Platform::Lift, leveldoc::Platform::Elevator}) {
+        const QString name = QString::fromLatin1(leveldoc::PlatformName(pf));
+        view->addAction(tr("Go to the %1 (line %2)").arg(name).arg(leveldoc::PlatformLine(pf)),
+                        this, [this, pf, name] {
+                            const int32_t line = leveldoc::PlatformLine(pf);
+                            if (line >= Doc_.Count()) {
+                                ShowMessage(tr("Not possible"),
+                                            tr("The level has only %1 lines: the %2 is line %3.")
+                                                .arg(Doc_.Count())
+                                                .arg(name)
+                                                .arg(line));
+                                return;
+                            }
+                            View_->SetSelection({line});
+                            const leveldoc::Record& r =
+                                Doc_.Records()[static_cast<std::size_t>(line)];
+                            View_->CenterOn((double(r.X1) + r.X2) / 2, (double(r.Y1) + r.Y2) / 2);
+                        });
+    }
 }
 
 void MainWindow::BuildDocks() {
@@ -272,6 +290,11 @@ void MainWindow::BuildDocks() {
     problemsDock->setObjectName(QStringLiteral("problemsDock"));
     problemsDock->setWidget(Problems_);
     addDockWidget(Qt::BottomDockWidgetArea, problemsDock);
+
+    QMenu* panels = menuBar()->addMenu(tr("&Panels"));
+    for (QDockWidget* dock : {propsDock, paletteDock, problemsDock}) {
+        panels->addAction(dock->toggleViewAction());
+    }
 }
 
 // ---------------------------------------------------------------------------
