@@ -118,6 +118,7 @@ void LevelView::SetZoom(double Z, QPointF Anchor) {
     OriginY_ = fixed.y() - Anchor.y() / Zoom_;
     UpdateScrollBars();
     viewport()->update();
+    Q_EMIT ZoomChanged(Zoom_);
 }
 
 void LevelView::SetZoom(double Z) {

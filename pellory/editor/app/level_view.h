@@ -73,6 +73,7 @@ Q_SIGNALS:
     void EditRefused(const QString& Message);
     void EditNote(const QString& Message);
     void PointerMoved(QPoint Level);
+    void ZoomChanged(double Zoom);
 
 protected:
     void paintEvent(QPaintEvent* Event) override;

@@ -74,6 +74,10 @@ MainWindow::MainWindow(QWidget* Parent) : QMainWindow(Parent) {
             [this](const QString& M) { ShowMessage(tr("Not possible"), M); });
     connect(View_, &LevelView::EditNote, this,
             [this](const QString& M) { statusBar()->showMessage(M, 10000); });
+    auto* zoom = new QLabel(tr("100 %"), this);
+    statusBar()->addPermanentWidget(zoom);
+    connect(View_, &LevelView::ZoomChanged, zoom,
+            [zoom](double Z) { zoom->setText(QStringLiteral("%1 %").arg(qRound(Z * 100))); });
     connect(View_, &LevelView::PointerMoved, this, [this](QPoint P) {
         Pointer_->setText(QStringLiteral("%1, %2").arg(P.x()).arg(P.y()));
     });
