@@ -105,6 +105,15 @@ if(TARGET pellory_level)
   install(FILES ${CMAKE_BINARY_DIR}/pellory/123.map DESTINATION ${CMAKE_INSTALL_DATADIR}/pellory)
 endif()
 
+# The level editor: beside the game, with its own entry, metainfo, icons and
+# man page.
+if(TARGET pellory_edit)
+  install(TARGETS pellory_edit RUNTIME DESTINATION ${PQ_INSTALL_GAMESDIR})
+  install(FILES ${PQ_PACKAGING_DIR}/io.kelvane.PelloryEdit.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  pq_install_app_data(io.kelvane.PelloryEdit pellory-edit)
+endif()
+
 if(TARGET quarrow)
   install(TARGETS quarrow RUNTIME DESTINATION ${PQ_INSTALL_GAMESDIR})
   install(FILES ${PQ_PACKAGING_DIR}/io.kelvane.Quarrow.desktop
@@ -151,6 +160,7 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Two small desktop games.\n"
     "Pellory: steer a walker over a level of floors, slopes, walls and moving\n"
     "platforms and collect the fruit, which bursts into fountains of dots.\n"
+    "Its level editor, pellory-edit, draws new levels and play-tests them.\n"
     "Quarrow: the classic 4 x 5 sliding-block puzzle with ten blocks, its texts\n"
     "in Chinese (Simplified).")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
@@ -168,6 +178,10 @@ if(TARGET pellory)
 endif()
 if(TARGET quarrow)
   list(APPEND pq_depends fonts-wqy-microhei qt6-qpa-plugins)
+endif()
+# The level editor is a Qt program too.
+if(TARGET pellory_edit AND NOT TARGET quarrow)
+  list(APPEND pq_depends qt6-qpa-plugins)
 endif()
 string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS ${pq_depends})
 # Values reach CPack's configuration as written here (backslashes, newlines).

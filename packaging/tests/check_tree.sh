@@ -41,6 +41,7 @@ for game in "${games[@]}"; do
   case $game in
     pellory) id=io.kelvane.Pellory ;;
     quarrow) id=io.kelvane.Quarrow ;;
+    pellory-edit) id=io.kelvane.PelloryEdit ;;
     *) fail "unknown game $game"; continue ;;
   esac
   program=$gamesdir/$game
@@ -68,7 +69,9 @@ for game in "${games[@]}"; do
     fi
   done
   [ -f "$dir/$desktop" ] || continue
-  [ "$(entry_value "$dir/$desktop" Exec)" = "$game" ] || fail "$desktop: Exec is not $game"
+  # The program, and at most a field code for the file it opens.
+  exec_line=$(entry_value "$dir/$desktop" Exec)
+  [ "${exec_line%% %[fFuU]}" = "$game" ] || fail "$desktop: Exec is '$exec_line', not $game"
   [ "$(entry_value "$dir/$desktop" Icon)" = "$id" ] || fail "$desktop: Icon is not $id"
   if [ "$game" = pellory ]; then
     expect_file share/pellory/123.map

@@ -52,8 +52,9 @@ start() {
     cwd=$root$path
     [ -d "$cwd" ] || fail "$1: Path=$path does not exist in the package"
   fi
-  # Exec= holds a bare command and no field codes; split it like the desktop does.
-  read -r -a argv <<<"$exec"
+  # Exec= holds a bare command, perhaps with a field code for a file to open,
+  # which a start from the menu leaves empty; split it like the desktop does.
+  read -r -a argv <<<"${exec%% %[fFuU]}"
   (cd "$cwd" && PATH="$root$prefix/$gamesdir:$PATH" exec "${argv[@]}") >"$tmp/game.log" 2>&1 &
   pid=$!
 }
@@ -110,6 +111,16 @@ for game in "${games[@]}"; do
       wait "$pid" 2>/dev/null || true
       pid=
       echo "Quarrow: window shown from the package, class $klass"
+      ;;
+    pellory-edit)
+      start io.kelvane.PelloryEdit
+      wait_for 60 find_window 'Pellory Level Editor$' 1100 760 || fail "no Pellory Level Editor window"
+      check_class
+      kill "$pid"
+      wait_for 30 ended || fail "the level editor did not end"
+      wait "$pid" 2>/dev/null || true
+      pid=
+      echo "Level editor: window shown from the package, class $klass"
       ;;
   esac
 done

@@ -1,6 +1,6 @@
 #include "sheets.h"
 
-#include "embedded_art.h"
+#include "pellory_art.h"
 
 #include <array>
 #include <string>
@@ -13,10 +13,13 @@ using dx::RGB;
 
 constexpr dx::TColor Black = RGB(0, 0, 0);
 constexpr dx::TColor White = RGB(255, 255, 255);
-constexpr dx::TColor GrassKey = RGB(12, 0, 255);
-constexpr dx::TColor BlockKey = RGB(255, 0, 246);
-constexpr dx::TColor CapsuleKey = RGB(230, 31, 214);
-constexpr dx::TColor BarKey = RGB(223, 12, 201);
+constexpr dx::TColor KeyOf(art::Rgb c) {
+    return RGB(c.R, c.G, c.B);
+}
+constexpr dx::TColor GrassKey = KeyOf(art::GrassKey);
+constexpr dx::TColor BlockKey = KeyOf(art::BlockKey);
+constexpr dx::TColor CapsuleKey = KeyOf(art::CapsuleKey);
+constexpr dx::TColor BarKey = KeyOf(art::BarKey);
 
 constexpr TSheetItem BSpr[] = {
     {0, "1", "bspr00.bmp", 720, 97, 72, 97, 10, true, Black},
@@ -73,13 +76,7 @@ std::span<const TSheetItem> TSprItems() {
 }
 
 std::span<const std::uint8_t> EmbeddedPicture(std::string_view file) {
-    for (int i = 0; i < detail::EmbeddedFileCount; ++i) {
-        const detail::EmbeddedFile& f = detail::EmbeddedFiles[i];
-        if (file == f.name) {
-            return {f.data, static_cast<std::size_t>(f.size)};
-        }
-    }
-    return {};
+    return art::Picture(file);
 }
 
 void LoadImageList(dx::TDXImageList& list, std::span<const TSheetItem> items) {
@@ -99,8 +96,7 @@ void LoadImageList(dx::TDXImageList& list, std::span<const TSheetItem> items) {
         }
         item.LoadFromMemory(bytes);
         // The drawing offsets of the game follow from these sizes.
-        if (item.PictureWidth() != row.PictureWidth ||
-            item.PictureHeight() != row.PictureHeight) {
+        if (item.PictureWidth() != row.PictureWidth || item.PictureHeight() != row.PictureHeight) {
             throw dx::EDXError(
                 std::string(row.File) + " is " + std::to_string(item.PictureWidth()) + "x" +
                 std::to_string(item.PictureHeight()) + ", expected " +

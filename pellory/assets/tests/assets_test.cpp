@@ -1,5 +1,6 @@
 // The embedded sheets and the key bindings against the game's tables.
 #include "keybindings.h"
+#include "pellory_art.h"
 #include "sheets.h"
 
 #include <SDL.h>
@@ -121,6 +122,24 @@ TEST(Sheets, EveryEmbeddedPictureMatchesItsTable) {
     const auto pspr = PSprTable();
     CheckSheet("PSpr", pellory::PSprItems(), pellory::LoadPSpr, pspr);
     CheckSheet("TSpr", pellory::TSprItems(), pellory::LoadTSpr, TSprTable);
+}
+
+// The level editor draws the tiles from the drawing-free table: it must say
+// what the game's tile list says, or the editor shows other pictures.
+TEST(Sheets, TheDrawingFreeTileTableIsTheGamesTileList) {
+    const auto items = pellory::PSprItems();
+    const auto tiles = pellory::art::Tiles();
+    ASSERT_EQ(items.size(), tiles.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(items[i].Name);
+        EXPECT_STREQ(tiles[i].Name, items[i].Name);
+        EXPECT_STREQ(tiles[i].File, items[i].File);
+        ASSERT_EQ(tiles[i].Key.has_value(), items[i].Transparent);
+        if (tiles[i].Key) {
+            EXPECT_EQ(RGB(tiles[i].Key->R, tiles[i].Key->G, tiles[i].Key->B),
+                      items[i].TransparentColor);
+        }
+    }
 }
 
 // The dots are drawn 9 pixels into a 24 x 24 box only if they are exactly 5 x 5.

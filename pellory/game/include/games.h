@@ -117,6 +117,9 @@ extern std::int32_t CameraX;
 extern std::int32_t CameraY;
 /// Where the items stand; filled while FormCreate places them.
 extern std::array<TPoint, ItemSlotCount> ItemSlots;
+/// The map FormCreate loads: pellory::DefaultMapName (from the working
+/// directory) unless the command line names another file.
+extern std::string MapPath;
 /// Shown by the text display after "S: ", "H: " and "A: ". Nothing changes them.
 extern std::int32_t StatusS;
 extern std::int32_t StatusH;

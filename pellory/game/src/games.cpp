@@ -13,6 +13,7 @@ namespace Games {
 
 TForm1* Form1 = nullptr;
 CEngine* GameEngine = nullptr;
+std::string MapPath = pellory::DefaultMapName;
 std::int32_t CameraX = 0;
 std::int32_t CameraY = 0;
 std::array<TPoint, ItemSlotCount> ItemSlots{};
@@ -37,6 +38,7 @@ void ResetModuleState() {
     Form1 = nullptr;
     CameraX = 0;
     CameraY = 0;
+    MapPath = pellory::DefaultMapName;
     ItemSlots.fill(TPoint{});
     StatusS = 0;
     StatusH = 0;
@@ -102,9 +104,10 @@ void TForm1::FormCreate() {
     CameraY = 0;
     pellory::PlaceWalkerAtStart(*GameEngine);
 
-    // From the working directory only. A missing or unreadable map raises here,
-    // and the window runs on with the text display alone.
-    GameEngine->LoadFromFile(pellory::DefaultMapName);
+    // The working directory's map unless the command line named one. A missing
+    // or unreadable map raises here, and the window runs on with the text
+    // display alone.
+    GameEngine->LoadFromFile(MapPath);
 
     pellory::ConfigureEngine(*GameEngine);
 

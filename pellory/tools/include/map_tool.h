@@ -76,6 +76,10 @@ struct Sweep {
     int32_t Left = 0, Right = 0, Up = 0, Down = 0;
 };
 int64_t LargestProbeTerm(const CLine& L, const Sweep& S = {});
+/// How far the game's platforms carry their lines from where the map puts
+/// them (x left/right, y up/down), after the movers' set-up in the game; no
+/// reach for any other position.
+Sweep PlatformReach(int32_t Position);
 
 /// Checks a loaded set as a level for the game: tile indices, coordinates
 /// within the engine's safe range, at least 181 lines, lines 179 and 180 floors.

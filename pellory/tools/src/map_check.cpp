@@ -17,18 +17,6 @@ constexpr int64_t WalkerReach = 1024;
 
 constexpr int64_t Limit32 = int64_t{1} << 31;
 
-// How far the game's two platforms carry their lines from where the map puts
-// them (x right/left, y up/down), after the movers' set-up in the game.
-Sweep SweepOf(int32_t Position) {
-    if (Position == MoverLineA) {
-        return Sweep{4, 600, 1146, 0};
-    }
-    if (Position == MoverLineB) {
-        return Sweep{0, 0, 6, 360};
-    }
-    return {};
-}
-
 int64_t Abs(int64_t v) {
     return v < 0 ? -v : v;
 }
@@ -43,6 +31,16 @@ bool IsZeroLength(const CLine& L) {
 }
 
 } // namespace
+
+Sweep PlatformReach(int32_t Position) {
+    if (Position == MoverLineA) {
+        return Sweep{4, 600, 1146, 0};
+    }
+    if (Position == MoverLineB) {
+        return Sweep{0, 0, 6, 360};
+    }
+    return {};
+}
 
 int64_t LargestProbeTerm(const CLine& L, const Sweep& S) {
     // Everything in 64 bits: the inputs are int32, so no term here overflows.
@@ -100,7 +98,7 @@ CheckReport CheckLevel(CLines& Lines) {
                 Describe(i, L) + " tile (" + std::to_string(L.TileX) + "," +
                 std::to_string(L.TileY) + "): coordinate outside the safe range -" +
                 std::to_string(CoordinateLimit) + ".." + std::to_string(CoordinateLimit));
-        } else if (const int64_t term = LargestProbeTerm(L, SweepOf(i)); term >= Limit32) {
+        } else if (const int64_t term = LargestProbeTerm(L, PlatformReach(i)); term >= Limit32) {
             report.Problems.push_back(Describe(i, L) +
                                       ": too long for the engine's 32-bit arithmetic (a probe term "
                                       "reaches " +

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Level editor: opening a 2001-line map up to its first paint, and one
+// repaint of the view while panning with all 2001 lines and tiles in view.
+// Runs on Qt's offscreen platform; the paint goes into the window's real
+// backing store.
+#include "main_window.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+namespace {
+
+/// 2001 lines with their tiles in 3100 x 1600 px (all in view at 25 % in a
+/// 1100 x 760 window): rows of 32 px floors of the ground tiles, a wall
+/// with a block every seventh line.
+std::string WriteCrowdedMap(const QTemporaryDir& Dir) {
+    const std::string path = Dir.filePath(QStringLiteral("crowded.map")).toStdString();
+    std::ofstream out(path, std::ios::binary);
+    for (int32_t i = 0; i < CLines::LineCapacity; ++i) {
+        const int32_t x = (i % 70) * 44;
+        const int32_t y = 50 + (i / 70) * 52;
+        int32_t rec[7] = {x, y, x + 32, y, x, y, i % 16};
+        if (i % 7 == 0) {
+            rec[0] = rec[2] = x + 32;
+            rec[1] = y - 40;
+            rec[4] = x;
+            rec[5] = y - 40;
+            rec[6] = 17;
+        }
+        for (const int32_t v : rec) {
+            const auto u = static_cast<uint32_t>(v);
+            const char b[4] = {char(u), char(u >> 8), char(u >> 16), char(u >> 24)};
+            out.write(b, 4);
+        }
+    }
+    return path;
+}
+
+constexpr double CenterX = 1556;
+constexpr double CenterY = 820;
+
+struct Rig {
+    QTemporaryDir Dir;
+    std::string Map = WriteCrowdedMap(Dir);
+    editor::MainWindow Window;
+    Rig() {
+        Window.ShowMessage = [](const QString&, const QString& M) {
+            std::fprintf(stderr, "%s\n", qPrintable(M));
+        };
+        Window.resize(1100, 760);
+        Window.show();
+        QApplication::processEvents();
+    }
+};
+
+void BM_OpenToFirstPaint(benchmark::State& State) {
+    Rig rig;
+    for (auto _ : State) {
+        if (!rig.Window.OpenFile(QString::fromStdString(rig.Map))) {
+            State.SkipWithError("open failed");
+            break;
+        }
+        rig.Window.View()->viewport()->repaint();
+    }
+    State.counters["lines"] = rig.Window.Document().Count();
+}
+BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond);
+
+void BM_RepaintWhilePanning(benchmark::State& State) {
+    Rig rig;
+    rig.Window.OpenFile(QString::fromStdString(rig.Map));
+    editor::LevelView* view = rig.Window.View();
+    view->SetZoom(0.25);
+    view->CenterOn(CenterX, CenterY);
+    QApplication::processEvents();
+    // Every line and every tile must be in the picture, or this measures less.
+    const QPointF topLeft = view->ToLevel(QPointF(0, 0));
+    const QPointF bottomRight =
+        view->ToLevel(QPointF(view->viewport()->width() - 4, view->viewport()->height()));
+    for (const leveldoc::Record& r : rig.Window.Document().Records()) {
+        if (std::min({r.X1, r.X2, r.TileX}) < topLeft.x() + 2 ||
+            std::max({r.X1, r.X2, r.TileX + 32}) > bottomRight.x() - 2 ||
+            std::min({r.Y1, r.Y2, r.TileY}) < topLeft.y() + 2 ||
+            std::max({r.Y1, r.Y2, r.TileY + 64}) > bottomRight.y() - 2) {
+            State.SkipWithError("not every line is in view");
+            return;
+        }
+    }
+    int step = 0;
+    for (auto _ : State) {
+        // A pixel of pan each way, so every paint draws a new position.
+        view->CenterOn(CenterX + (step++ % 2) * 4, CenterY);
+        view->viewport()->repaint();
+    }
+    State.counters["lines"] = rig.Window.Document().Count();
+}
+BENCHMARK(BM_RepaintWhilePanning)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    // Opening a file adds it to the recent-file list: keep that out of the
+    // user's settings.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

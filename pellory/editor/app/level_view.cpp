@@ -1,0 +1,670 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "level_view.h"
+
+#include "game_setup.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace editor {
+
+namespace {
+
+const QColor Background(38, 42, 50);
+const QColor FloorColour(90, 230, 90);
+const QColor WallColour(255, 110, 60);
+const QColor PointColour(255, 230, 60);
+const QColor LiftColour(255, 80, 220);
+const QColor ElevatorColour(80, 220, 255);
+const QColor LinkColour(140, 170, 255);
+const QColor SelectColour(255, 255, 255);
+const QColor FrameColour(255, 240, 120);
+
+// How far outside the viewport something may lie and still be drawn: keeps
+// coordinates small enough for the rasteriser whatever the level holds.
+constexpr double Margin = 64;
+
+double Clamp32(double V) {
+    return std::clamp(V, double(std::numeric_limits<int32_t>::min()),
+                      double(std::numeric_limits<int32_t>::max()));
+}
+
+/// Clips the segment to R (Liang-Barsky); false when nothing of it is inside.
+bool ClipSegment(QPointF& A, QPointF& B, const QRectF& R) {
+    double t0 = 0, t1 = 1;
+    const double dx = B.x() - A.x(), dy = B.y() - A.y();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {A.x() - R.left(), R.right() - A.x(), A.y() - R.top(), R.bottom() - A.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) {
+                return false;
+            }
+        } else {
+            const double t = q[i] / p[i];
+            if (p[i] < 0) {
+                t0 = std::max(t0, t);
+            } else {
+                t1 = std::min(t1, t);
+            }
+        }
+    }
+    if (t0 > t1) {
+        return false;
+    }
+    const QPointF a = A;
+    A = a + QPointF(dx * t0, dy * t0);
+    B = a + QPointF(dx * t1, dy * t1);
+    return true;
+}
+
+} // namespace
+
+LevelView::LevelView(leveldoc::LevelDocument& Doc, const TileArt& Art, QWidget* Parent)
+    : QAbstractScrollArea(Parent), Doc_(Doc), Art_(Art) {
+    viewport()->setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The join mark is drawn once and stamped: a curve drawn anew for each of
+    // hundreds of joins cost more than all the tiles.
+    JoinRing_ = QImage(13, 13, QImage::Format_ARGB32_Premultiplied);
+    JoinRing_.fill(Qt::transparent);
+    {
+        QPainter ring(&JoinRing_);
+        ring.setRenderHint(QPainter::Antialiasing);
+        ring.setPen(QPen(LinkColour, 2));
+        ring.drawEllipse(QPointF(6.5, 6.5), 5, 5);
+    }
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &LevelView::ScrollBarMoved);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &LevelView::ScrollBarMoved);
+    // The frame starts where the game's view first looks: around the start.
+    ViewFrame_ =
+        QPoint(pellory::StartX - pellory::ViewWidth / 2, pellory::StartY - pellory::ViewHeight / 2);
+    UpdateScrollBars();
+}
+
+// ---------------------------------------------------------------------------
+// View geometry
+
+QPointF LevelView::ToScreen(double X, double Y) const {
+    return {(X - OriginX_) * Zoom_, (Y - OriginY_) * Zoom_};
+}
+
+QPointF LevelView::ToLevel(QPointF Screen) const {
+    return {OriginX_ + Screen.x() / Zoom_, OriginY_ + Screen.y() / Zoom_};
+}
+
+QRectF LevelView::VisibleLevel() const {
+    const QSizeF size = viewport()->size();
+    return {OriginX_, OriginY_, size.width() / Zoom_, size.height() / Zoom_};
+}
+
+void LevelView::SetZoom(double Z, QPointF Anchor) {
+    Z = std::clamp(Z, MinZoom, MaxZoom);
+    const QPointF fixed = ToLevel(Anchor);
+    Zoom_ = Z;
+    OriginX_ = fixed.x() - Anchor.x() / Zoom_;
+    OriginY_ = fixed.y() - Anchor.y() / Zoom_;
+    UpdateScrollBars();
+    viewport()->update();
+    Q_EMIT ZoomChanged(Zoom_);
+}
+
+void LevelView::SetZoom(double Z) {
+    SetZoom(Z, QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
+}
+
+void LevelView::CenterOn(double X, double Y) {
+    OriginX_ = X - viewport()->width() / 2.0 / Zoom_;
+    OriginY_ = Y - viewport()->height() / 2.0 / Zoom_;
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void LevelView::UpdateScrollBars() {
+    // The scroll range covers the level, the start and the view frame, plus
+    // a viewport of room on every side, and always the current position.
+    double left = std::min<double>(pellory::StartX, ViewFrame_.x());
+    double top = std::min<double>(pellory::StartY, ViewFrame_.y());
+    double right = std::max<double>(pellory::StartX, ViewFrame_.x() + pellory::ViewWidth);
+    double bottom = std::max<double>(pellory::StartY, ViewFrame_.y() + pellory::ViewHeight);
+    for (const leveldoc::Record& r : Doc_.Records()) {
+        left = std::min({left, double(r.X1), double(r.X2), double(r.TileX)});
+        right = std::max({right, double(r.X1), double(r.X2), double(r.TileX) + 96});
+        top = std::min({top, double(r.Y1), double(r.Y2), double(r.TileY)});
+        bottom = std::max({bottom, double(r.Y1), double(r.Y2), double(r.TileY) + 64});
+    }
+    const QRectF visible = VisibleLevel();
+    left = std::min(left - visible.width() / 2, OriginX_);
+    top = std::min(top - visible.height() / 2, OriginY_);
+    right = std::max(right + visible.width() / 2, visible.right());
+    bottom = std::max(bottom + visible.height() / 2, visible.bottom());
+    // Scroll bars count in int: at extreme extents one step is many pixels.
+    const double widest =
+        std::max({std::abs(left), std::abs(right), std::abs(top), std::abs(bottom)}) * Zoom_;
+    ScrollUnit_ = std::max(1.0, std::ceil(widest / 1e9));
+    const auto step = [this](double LevelValue) {
+        return static_cast<int>(std::floor(LevelValue * Zoom_ / ScrollUnit_));
+    };
+    Syncing_ = true;
+    horizontalScrollBar()->setRange(step(left),
+                                    std::max(step(left), step(right - visible.width())));
+    verticalScrollBar()->setRange(step(top), std::max(step(top), step(bottom - visible.height())));
+    horizontalScrollBar()->setPageStep(std::max(1, step(visible.width())));
+    verticalScrollBar()->setPageStep(std::max(1, step(visible.height())));
+    horizontalScrollBar()->setSingleStep(std::max(1, static_cast<int>(32 / ScrollUnit_)));
+    verticalScrollBar()->setSingleStep(std::max(1, static_cast<int>(32 / ScrollUnit_)));
+    horizontalScrollBar()->setValue(step(OriginX_));
+    verticalScrollBar()->setValue(step(OriginY_));
+    Syncing_ = false;
+}
+
+void LevelView::ScrollBarMoved() {
+    if (Syncing_) {
+        return;
+    }
+    OriginX_ = horizontalScrollBar()->value() * ScrollUnit_ / Zoom_;
+    OriginY_ = verticalScrollBar()->value() * ScrollUnit_ / Zoom_;
+    viewport()->update();
+}
+
+void LevelView::resizeEvent(QResizeEvent* Event) {
+    QAbstractScrollArea::resizeEvent(Event);
+    UpdateScrollBars();
+}
+
+// ---------------------------------------------------------------------------
+// Settings and selection
+
+void LevelView::SetTool(Tool T) {
+    Tool_ = T;
+    Drag_ = Drag::None;
+    viewport()->setCursor(T == Tool::Draw ? Qt::CrossCursor : Qt::ArrowCursor);
+    viewport()->update();
+}
+
+void LevelView::SetGrid(int Px) {
+    Grid_ = std::max(1, Px);
+    viewport()->update();
+}
+
+void LevelView::SetSnap(bool On) {
+    Snap_ = On;
+}
+
+void LevelView::SetShowGrid(bool On) {
+    ShowGrid_ = On;
+    viewport()->update();
+}
+
+void LevelView::SetShowNumbers(bool On) {
+    ShowNumbers_ = On;
+    viewport()->update();
+}
+
+int32_t LevelView::SnapValue(double V) const {
+    if (Snap_ && Grid_ > 1) {
+        V = std::round(V / Grid_) * Grid_;
+    } else {
+        V = std::round(V);
+    }
+    return static_cast<int32_t>(Clamp32(V));
+}
+
+void LevelView::SetSelection(std::set<int32_t> Lines) {
+    std::erase_if(Lines, [this](int32_t p) { return p < 0 || p >= Doc_.Count(); });
+    if (Lines == Selection_) {
+        return;
+    }
+    Selection_ = std::move(Lines);
+    viewport()->update();
+    Q_EMIT SelectionChanged();
+}
+
+int32_t LevelView::Current() const {
+    return Selection_.size() == 1 ? *Selection_.begin() : -1;
+}
+
+void LevelView::SetViewFrame(QPoint P) {
+    ViewFrame_ = P;
+    viewport()->update();
+}
+
+void LevelView::DocumentChanged() {
+    Drag_ = Drag::None;
+    std::set<int32_t> kept = Selection_;
+    std::erase_if(kept, [this](int32_t p) { return p >= Doc_.Count(); });
+    if (kept != Selection_) {
+        Selection_ = std::move(kept);
+        Q_EMIT SelectionChanged();
+    }
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void LevelView::Apply(const leveldoc::EditResult& Result) {
+    if (!Result.Done && !Result.Message.empty()) {
+        Q_EMIT EditRefused(QString::fromStdString(Result.Message));
+    } else if (Result.Done && !Result.Message.empty()) {
+        Q_EMIT EditNote(QString::fromStdString(Result.Message));
+    }
+}
+
+leveldoc::Record LevelView::Shown(int32_t Position) const {
+    if (Position == DragLine_ &&
+        (Drag_ == Drag::End1 || Drag_ == Drag::End2 || Drag_ == Drag::TileAnchor)) {
+        return DragRecord_;
+    }
+    return Doc_.Records()[static_cast<std::size_t>(Position)];
+}
+
+// ---------------------------------------------------------------------------
+// Mouse and keys
+
+CRect LevelView::PickRect(QPointF Screen) const {
+    // A square of the pick radius around the pointer, in level pixels; the
+    // engine finds the line with an end point inside it.
+    const QPointF at = ToLevel(Screen);
+    const double r = std::max(0.5, PickRadius / Zoom_);
+    return {static_cast<int32_t>(Clamp32(std::floor(at.x() - r))),
+            static_cast<int32_t>(Clamp32(std::floor(at.y() - r))),
+            static_cast<int32_t>(Clamp32(std::floor(at.x() + r) + 1)),
+            static_cast<int32_t>(Clamp32(std::floor(at.y() + r) + 1))};
+}
+
+QRectF LevelView::FrameLabel() const {
+    const QPointF corner = ToScreen(ViewFrame_.x(), ViewFrame_.y());
+    return {corner.x(), corner.y() - 18, 150, 18};
+}
+
+std::optional<LevelView::Drag> LevelView::HandleAt(QPointF Screen) const {
+    const auto near = [&Screen](QPointF P) {
+        return std::abs(P.x() - Screen.x()) <= PickRadius + 1 &&
+               std::abs(P.y() - Screen.y()) <= PickRadius + 1;
+    };
+    if (const int32_t c = Current(); c >= 0) {
+        const leveldoc::Record& r = Doc_.Records()[static_cast<std::size_t>(c)];
+        if (near(ToScreen(r.X2, r.Y2))) {
+            return Drag::End2;
+        }
+        if (near(ToScreen(r.X1, r.Y1))) {
+            return Drag::End1;
+        }
+        if (near(ToScreen(r.TileX, r.TileY))) {
+            return Drag::TileAnchor;
+        }
+    }
+    if (FrameLabel().contains(Screen)) {
+        return Drag::Frame;
+    }
+    return std::nullopt;
+}
+
+void LevelView::mousePressEvent(QMouseEvent* Event) {
+    PressScreen_ = Event->position();
+    PressLevel_ = ToLevel(PressScreen_);
+    PointerScreen_ = PressScreen_;
+    if (Event->button() == Qt::MiddleButton) {
+        Drag_ = Drag::Pan;
+        viewport()->setCursor(Qt::ClosedHandCursor);
+        return;
+    }
+    if (Event->button() != Qt::LeftButton) {
+        return;
+    }
+    if (Tool_ == Tool::Draw) {
+        Drag_ = Drag::DrawLine;
+        viewport()->update();
+        return;
+    }
+    if (const auto handle = HandleAt(PressScreen_)) {
+        Drag_ = *handle;
+        if (Drag_ == Drag::Frame) {
+            DragFrameStart_ = ViewFrame_;
+        } else {
+            DragLine_ = Current();
+            DragRecord_ = Doc_.Records()[static_cast<std::size_t>(DragLine_)];
+        }
+        return;
+    }
+    const int32_t hit = Doc_.Pick(PickRect(PressScreen_));
+    if (hit >= 0) {
+        std::set<int32_t> next = Selection_;
+        if (Event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) {
+            if (!next.erase(hit)) {
+                next.insert(hit);
+            }
+        } else {
+            next = {hit};
+        }
+        SetSelection(std::move(next));
+        return;
+    }
+    Drag_ = Drag::Box;
+    if (!(Event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
+        SetSelection({});
+    }
+}
+
+void LevelView::mouseMoveEvent(QMouseEvent* Event) {
+    const QPointF previous = PointerScreen_;
+    PointerScreen_ = Event->position();
+    const QPointF at = ToLevel(PointerScreen_);
+    Q_EMIT PointerMoved(QPoint(SnapValue(at.x()), SnapValue(at.y())));
+    switch (Drag_) {
+    case Drag::None:
+        if (Tool_ == Tool::Draw) {
+            viewport()->update(); // the snapped cursor mark
+        }
+        return;
+    case Drag::Pan:
+        OriginX_ -= (PointerScreen_.x() - previous.x()) / Zoom_;
+        OriginY_ -= (PointerScreen_.y() - previous.y()) / Zoom_;
+        UpdateScrollBars();
+        break;
+    case Drag::End1:
+        DragRecord_.X1 = SnapValue(at.x());
+        DragRecord_.Y1 = SnapValue(at.y());
+        break;
+    case Drag::End2:
+        DragRecord_.X2 = SnapValue(at.x());
+        DragRecord_.Y2 = SnapValue(at.y());
+        break;
+    case Drag::TileAnchor: {
+        const leveldoc::Record& r = Doc_.Records()[static_cast<std::size_t>(DragLine_)];
+        DragRecord_.TileX = SnapValue(r.TileX + at.x() - PressLevel_.x());
+        DragRecord_.TileY = SnapValue(r.TileY + at.y() - PressLevel_.y());
+        break;
+    }
+    case Drag::Frame:
+        ViewFrame_ = QPoint(
+            static_cast<int>(Clamp32(std::round(DragFrameStart_.x() + at.x() - PressLevel_.x()))),
+            static_cast<int>(Clamp32(std::round(DragFrameStart_.y() + at.y() - PressLevel_.y()))));
+        break;
+    case Drag::Box:
+    case Drag::DrawLine:
+        break;
+    }
+    viewport()->update();
+}
+
+void LevelView::mouseReleaseEvent(QMouseEvent* Event) {
+    PointerScreen_ = Event->position();
+    const Drag drag = Drag_;
+    Drag_ = Drag::None;
+    const QPointF at = ToLevel(PointerScreen_);
+    switch (drag) {
+    case Drag::None:
+    case Drag::Frame:
+        break;
+    case Drag::Pan:
+        viewport()->setCursor(Tool_ == Tool::Draw ? Qt::CrossCursor : Qt::ArrowCursor);
+        break;
+    case Drag::DrawLine: {
+        const int32_t x1 = SnapValue(PressLevel_.x()), y1 = SnapValue(PressLevel_.y());
+        const int32_t x2 = SnapValue(at.x()), y2 = SnapValue(at.y());
+        if (x1 != x2 || y1 != y2) {
+            const leveldoc::EditResult r = Doc_.AddLine(leveldoc::DefaultTileFor(x1, y1, x2, y2));
+            Apply(r);
+            if (r.Done) {
+                SetSelection({Doc_.Count() - 1});
+            }
+        }
+        break;
+    }
+    case Drag::End1:
+    case Drag::End2:
+    case Drag::TileAnchor: {
+        const int32_t line = DragLine_;
+        DragLine_ = -1;
+        const char* what = drag == Drag::TileAnchor ? "Move tile of line " : "Move end of line ";
+        Apply(Doc_.SetRecord(line, DragRecord_, what + std::to_string(line)));
+        break;
+    }
+    case Drag::Box: {
+        const QPointF a = PressLevel_;
+        const CRect box{static_cast<int32_t>(Clamp32(std::floor(std::min(a.x(), at.x())))),
+                        static_cast<int32_t>(Clamp32(std::floor(std::min(a.y(), at.y())))),
+                        static_cast<int32_t>(Clamp32(std::ceil(std::max(a.x(), at.x())))),
+                        static_cast<int32_t>(Clamp32(std::ceil(std::max(a.y(), at.y()))))};
+        std::set<int32_t> next = Selection_;
+        for (const int32_t p : Doc_.PickAll(box)) {
+            next.insert(p);
+        }
+        SetSelection(std::move(next));
+        break;
+    }
+    }
+    viewport()->update();
+}
+
+void LevelView::wheelEvent(QWheelEvent* Event) {
+    const QPoint delta = Event->angleDelta();
+    if (Event->modifiers() & Qt::ControlModifier) {
+        // One notch is 120: a notch zooms by a fifth, around the pointer.
+        SetZoom(Zoom_ * std::pow(1.2, delta.y() / 120.0), Event->position());
+        return;
+    }
+    const bool sideways = Event->modifiers() & Qt::ShiftModifier;
+    const double dx = (sideways ? delta.y() : delta.x()) / 120.0 * 64 / Zoom_;
+    const double dy = (sideways ? 0 : delta.y()) / 120.0 * 64 / Zoom_;
+    OriginX_ -= dx;
+    OriginY_ -= dy;
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void LevelView::keyPressEvent(QKeyEvent* Event) {
+    if (Event->key() == Qt::Key_Escape && Drag_ != Drag::None) {
+        if (Drag_ == Drag::Frame) {
+            ViewFrame_ = DragFrameStart_;
+        }
+        Drag_ = Drag::None;
+        DragLine_ = -1;
+        viewport()->update();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(Event);
+}
+
+// ---------------------------------------------------------------------------
+// Painting
+
+void LevelView::paintEvent(QPaintEvent*) {
+    QPainter p(viewport());
+    const QRectF screen = QRectF(viewport()->rect()).adjusted(-Margin, -Margin, Margin, Margin);
+    p.fillRect(viewport()->rect(), Background);
+    const QRectF visible = VisibleLevel();
+    const int32_t count = Doc_.Count();
+
+    // The grid, when its cells are wide enough to be of use.
+    if (ShowGrid_ && Grid_ * Zoom_ >= 6) {
+        p.setPen(QColor(255, 255, 255, 22));
+        const double x0 = std::floor(visible.left() / Grid_) * Grid_;
+        for (double x = x0; x <= visible.right(); x += Grid_) {
+            const double sx = ToScreen(x, 0).x();
+            p.drawLine(QPointF(sx, 0), QPointF(sx, viewport()->height()));
+        }
+        const double y0 = std::floor(visible.top() / Grid_) * Grid_;
+        for (double y = y0; y <= visible.bottom(); y += Grid_) {
+            const double sy = ToScreen(0, y).y();
+            p.drawLine(QPointF(0, sy), QPointF(viewport()->width(), sy));
+        }
+    }
+
+    // Tiles in line order, as the game draws them.
+    for (int32_t i = 0; i < count; ++i) {
+        const leveldoc::Record r = Shown(i);
+        const QImage& img = Art_.Tile(r.TileIndex);
+        const double w = img.isNull() ? 32 : img.width();
+        const double h = img.isNull() ? 32 : img.height();
+        if (r.TileX > visible.right() || r.TileX + w < visible.left() ||
+            r.TileY > visible.bottom() || r.TileY + h < visible.top()) {
+            continue;
+        }
+        const QRectF target(ToScreen(r.TileX, r.TileY), QSizeF(w * Zoom_, h * Zoom_));
+        if (img.isNull()) {
+            // A tile index the game has no picture for.
+            p.fillRect(target, QBrush(QColor(255, 0, 0, 90), Qt::DiagCrossPattern));
+        } else if (Zoom_ == 1.0) {
+            p.drawImage(target.topLeft(), img);
+        } else {
+            p.drawImage(target, img);
+        }
+    }
+
+    // Platforms: what each sweeps as the game moves it.
+    for (const leveldoc::Platform pf : {leveldoc::Platform::Lift, leveldoc::Platform::Elevator}) {
+        const int32_t line = leveldoc::PlatformLine(pf);
+        if (line >= count) {
+            continue;
+        }
+        const leveldoc::SweepBox s = leveldoc::PlatformSweep(pf, Shown(line));
+        QRectF box(ToScreen(double(s.Left), double(s.Top)),
+                   ToScreen(double(s.Right), double(s.Bottom)));
+        box = box.intersected(screen);
+        if (box.isEmpty()) {
+            continue;
+        }
+        const QColor c = pf == leveldoc::Platform::Lift ? LiftColour : ElevatorColour;
+        p.setPen(QPen(c, 1, Qt::DashLine));
+        p.setBrush(QColor(c.red(), c.green(), c.blue(), 25));
+        p.drawRect(box);
+        p.drawText(box.topLeft() + QPointF(4, 14),
+                   QStringLiteral("%1 (line %2)")
+                       .arg(QString::fromLatin1(leveldoc::PlatformName(pf)))
+                       .arg(line));
+    }
+    p.setBrush(Qt::NoBrush);
+
+    // Lines, links, numbers.
+    CLines& lines = Doc_.Lines();
+    for (int32_t i = 0; i < count; ++i) {
+        const leveldoc::Record r = Shown(i);
+        QPointF a = ToScreen(r.X1, r.Y1);
+        QPointF b = ToScreen(r.X2, r.Y2);
+        const bool wall = r.X1 == r.X2 && r.Y1 != r.Y2;
+        const bool point = r.X1 == r.X2 && r.Y1 == r.Y2;
+        QColor c = wall ? WallColour : point ? PointColour : FloorColour;
+        int width = 2;
+        if (const auto pf = Doc_.PlatformAt(i)) {
+            c = *pf == leveldoc::Platform::Lift ? LiftColour : ElevatorColour;
+            width = 4;
+        }
+        const bool selected = Selection_.count(i) != 0;
+        const QPointF a0 = a;
+        if (!ClipSegment(a, b, screen)) {
+            continue;
+        }
+        if (selected) {
+            p.setPen(QPen(SelectColour, width + 4, Qt::SolidLine, Qt::SquareCap));
+            p.drawLine(a, b);
+        }
+        // Square caps: a round cap is a curve to flatten at every end, and
+        // with 2001 lines that was the larger part of a repaint.
+        p.setPen(QPen(c, width, Qt::SolidLine, Qt::SquareCap));
+        if (point) {
+            p.drawEllipse(a, 3, 3);
+        } else {
+            p.drawLine(a, b);
+        }
+        // The left-hand links as the game's loader made them: a ring where a
+        // floor joins a wall's foot, a dashed drop to a wall it passes.
+        const CLine& L = *lines.GetLine(i);
+        if (L.LeftJoinWall >= 0 && L.LeftJoinWall < count && screen.contains(a0)) {
+            p.drawImage(QPointF(std::round(a0.x()) - JoinRing_.width() / 2,
+                                std::round(a0.y()) - JoinRing_.height() / 2),
+                        JoinRing_);
+        }
+        if (L.LeftPassWall >= 0 && L.LeftPassWall < count) {
+            const CLine& W = *lines.GetLine(L.LeftPassWall);
+            QPointF from = a0, to = ToScreen(W.X2, W.Y2);
+            if (ClipSegment(from, to, screen)) {
+                p.setPen(QPen(LinkColour, 1, Qt::DashLine));
+                p.drawLine(from, to);
+            }
+        }
+        if (ShowNumbers_) {
+            p.setPen(Qt::white);
+            p.drawText((a + b) / 2 + QPointF(3, -3), QString::number(i));
+        }
+    }
+
+    // Handles of the one selected line: both ends and the tile's anchor.
+    if (const int32_t c = Current(); c >= 0) {
+        const leveldoc::Record r = Shown(c);
+        p.setPen(QPen(Qt::black, 1));
+        for (const QPointF h : {ToScreen(r.X1, r.Y1), ToScreen(r.X2, r.Y2)}) {
+            if (screen.contains(h)) {
+                p.setBrush(SelectColour);
+                p.drawRect(QRectF(h - QPointF(PickRadius, PickRadius),
+                                  QSizeF(2 * PickRadius, 2 * PickRadius)));
+            }
+        }
+        const QPointF t = ToScreen(r.TileX, r.TileY);
+        if (screen.contains(t)) {
+            p.setBrush(QColor(255, 160, 0));
+            QPolygonF diamond;
+            diamond << t + QPointF(0, -PickRadius - 1) << t + QPointF(PickRadius + 1, 0)
+                    << t + QPointF(0, PickRadius + 1) << t + QPointF(-PickRadius - 1, 0);
+            p.drawPolygon(diamond);
+        }
+        p.setBrush(Qt::NoBrush);
+    }
+
+    // The walker's start and the view the player will see.
+    const QPointF start = ToScreen(pellory::StartX, pellory::StartY);
+    if (screen.contains(start)) {
+        p.setPen(QPen(Qt::white, 2));
+        p.drawLine(start + QPointF(-8, 0), start + QPointF(8, 0));
+        p.drawLine(start + QPointF(0, -16), start + QPointF(0, 4));
+        p.drawText(start + QPointF(6, -8), QStringLiteral("start"));
+    }
+    QRectF frame(ToScreen(ViewFrame_.x(), ViewFrame_.y()),
+                 QSizeF(pellory::ViewWidth * Zoom_, pellory::ViewHeight * Zoom_));
+    frame = frame.intersected(screen);
+    if (!frame.isEmpty()) {
+        p.setPen(QPen(FrameColour, 2, Qt::DashLine));
+        p.drawRect(frame);
+    }
+    const QRectF label = FrameLabel();
+    if (screen.contains(label.topLeft())) {
+        p.fillRect(label, QColor(FrameColour.red(), FrameColour.green(), FrameColour.blue(), 200));
+        p.setPen(Qt::black);
+        p.drawText(
+            label.adjusted(4, 0, 0, 0), Qt::AlignVCenter,
+            QStringLiteral("view %1 x %2 (drag)").arg(pellory::ViewWidth).arg(pellory::ViewHeight));
+    }
+
+    // What is being drawn or boxed.
+    if (Drag_ == Drag::DrawLine) {
+        const QPointF at = ToLevel(PointerScreen_);
+        QPointF a = ToScreen(SnapValue(PressLevel_.x()), SnapValue(PressLevel_.y()));
+        QPointF b = ToScreen(SnapValue(at.x()), SnapValue(at.y()));
+        if (ClipSegment(a, b, screen)) {
+            p.setPen(QPen(SelectColour, 2, Qt::DashLine));
+            p.drawLine(a, b);
+        }
+    } else if (Drag_ == Drag::Box) {
+        p.setPen(QPen(SelectColour, 1, Qt::DotLine));
+        p.drawRect(QRectF(PressScreen_, PointerScreen_).normalized().intersected(screen));
+    } else if (Tool_ == Tool::Draw && viewport()->underMouse()) {
+        const QPointF at = ToLevel(PointerScreen_);
+        const QPointF s = ToScreen(SnapValue(at.x()), SnapValue(at.y()));
+        p.setPen(QPen(SelectColour, 1));
+        p.drawEllipse(s, 3, 3);
+    }
+}
+
+} // namespace editor

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The level as the game draws it (tiles in line order), with the lines,
+// links, platforms, start and view frame over it; zoom, pan, grid, and the
+// select / draw / drag tools. Every change goes to the document as one edit.
+#pragma once
+
+#include "level_document.h"
+#include "tile_art.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+
+#include <cstdint>
+#include <optional>
+#include <set>
+
+namespace editor {
+
+class LevelView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    enum class Tool { Select, Draw };
+
+    static constexpr double MinZoom = 0.25;
+    static constexpr double MaxZoom = 8.0;
+    /// Pointer reach for picking and handles, in screen pixels.
+    static constexpr int PickRadius = 5;
+
+    LevelView(leveldoc::LevelDocument& Doc, const TileArt& Art, QWidget* Parent = nullptr);
+
+    double Zoom() const { return Zoom_; }
+    /// Zooms to Z (clamped to 25 %..800 %) keeping the level point under
+    /// Anchor (viewport pixels) where it is.
+    void SetZoom(double Z, QPointF Anchor);
+    void SetZoom(double Z);
+    /// Viewport pixel of a level point, and back. Doubles: a level point at
+    /// the plane's ends times 800 % does not fit 32 bits.
+    QPointF ToScreen(double X, double Y) const;
+    QPointF ToLevel(QPointF Screen) const;
+    /// Puts a level point in the middle of the viewport.
+    void CenterOn(double X, double Y);
+    QPointF Origin() const { return {OriginX_, OriginY_}; }
+
+    Tool CurrentTool() const { return Tool_; }
+    void SetTool(Tool T);
+    int Grid() const { return Grid_; }
+    void SetGrid(int Px);
+    bool Snap() const { return Snap_; }
+    void SetSnap(bool On);
+    void SetShowGrid(bool On);
+    void SetShowNumbers(bool On);
+    /// A level coordinate on the grid (when snapping), within int32.
+    int32_t SnapValue(double V) const;
+
+    const std::set<int32_t>& Selection() const { return Selection_; }
+    void SetSelection(std::set<int32_t> Lines);
+    /// The one selected line, or -1.
+    int32_t Current() const;
+
+    /// Top-left corner of the 640x480 preview frame, in level pixels.
+    QPoint ViewFrame() const { return ViewFrame_; }
+    void SetViewFrame(QPoint P);
+
+    /// Call after the document changed: drops selected lines that are gone,
+    /// updates the scroll range and repaints.
+    void DocumentChanged();
+
+Q_SIGNALS:
+    void SelectionChanged();
+    /// An edit the document refused, with its reason; or a note on an edit.
+    void EditRefused(const QString& Message);
+    void EditNote(const QString& Message);
+    void PointerMoved(QPoint Level);
+    void ZoomChanged(double Zoom);
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void wheelEvent(QWheelEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+
+private:
+    enum class Drag { None, Pan, Box, DrawLine, End1, End2, TileAnchor, Frame };
+
+    void UpdateScrollBars();
+    void ScrollBarMoved();
+    /// The level rectangle the viewport shows.
+    QRectF VisibleLevel() const;
+    CRect PickRect(QPointF Screen) const;
+    std::optional<Drag> HandleAt(QPointF Screen) const;
+    QRectF FrameLabel() const;
+    void Apply(const leveldoc::EditResult& Result);
+    /// The record as drawn: the document's, or the one being dragged.
+    leveldoc::Record Shown(int32_t Position) const;
+
+    leveldoc::LevelDocument& Doc_;
+    const TileArt& Art_;
+    double Zoom_ = 1.0;
+    double OriginX_ = 0;
+    double OriginY_ = 0;
+    double ScrollUnit_ = 1; ///< screen pixels a scroll bar step stands for
+    bool Syncing_ = false;
+    Tool Tool_ = Tool::Select;
+    int Grid_ = 8;
+    bool Snap_ = true;
+    bool ShowGrid_ = true;
+    bool ShowNumbers_ = false;
+    std::set<int32_t> Selection_;
+    QPoint ViewFrame_;
+
+    Drag Drag_ = Drag::None;
+    QPointF PressScreen_;
+    QPointF PressLevel_;
+    QPointF PointerScreen_;
+    leveldoc::Record DragRecord_;
+    int32_t DragLine_ = -1;
+    QPoint DragFrameStart_;
+    QImage JoinRing_;
+};
+
+} // namespace editor

@@ -1,0 +1,646 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "main_window.h"
+
+#include "game_setup.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace editor {
+
+namespace {
+
+constexpr int MaxRecent = 8;
+constexpr const char* RecentKey = "recentFiles";
+const char* const FieldNames[7] = {"X1", "Y1", "X2", "Y2", "TileX", "TileY", "TileIndex"};
+
+int32_t& FieldOf(leveldoc::Record& R, int Index) {
+    int32_t* fields[7] = {&R.X1, &R.Y1, &R.X2, &R.Y2, &R.TileX, &R.TileY, &R.TileIndex};
+    return *fields[Index];
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* Parent) : QMainWindow(Parent) {
+    ShowMessage = [this](const QString& Title, const QString& Text) {
+        QMessageBox::warning(this, Title, Text);
+    };
+    AskToSave = [this](const QString& Text) {
+        return QMessageBox::question(this, tr("Unsaved changes"), Text,
+                                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                     QMessageBox::Save);
+    };
+
+    View_ = new LevelView(Doc_, Art_, this);
+    setCentralWidget(View_);
+    Game_ = new QProcess(this);
+    connect(Game_, &QProcess::finished, this, &MainWindow::GameEnded);
+    connect(Game_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError E) {
+        if (E == QProcess::FailedToStart) {
+            Play_->setEnabled(true);
+            ShowMessage(tr("Play-test"),
+                        tr("The game could not be started: %1").arg(Game_->errorString()));
+        }
+    });
+
+    BuildActions();
+    BuildDocks();
+    Counts_ = new QLabel(this);
+    Pointer_ = new QLabel(this);
+    statusBar()->addPermanentWidget(Pointer_);
+    statusBar()->addPermanentWidget(Counts_);
+
+    Doc_.Changed = [this] { Refresh(); };
+    connect(View_, &LevelView::SelectionChanged, this, &MainWindow::RefreshProperties);
+    connect(View_, &LevelView::EditRefused, this,
+            [this](const QString& M) { ShowMessage(tr("Not possible"), M); });
+    connect(View_, &LevelView::EditNote, this,
+            [this](const QString& M) { statusBar()->showMessage(M, 10000); });
+    auto* zoom = new QLabel(tr("100 %"), this);
+    statusBar()->addPermanentWidget(zoom);
+    connect(View_, &LevelView::ZoomChanged, zoom,
+            [zoom](double Z) { zoom->setText(QStringLiteral("%1 %").arg(qRound(Z * 100))); });
+    connect(View_, &LevelView::PointerMoved, this, [this](QPoint P) {
+        Pointer_->setText(QStringLiteral("%1, %2").arg(P.x()).arg(P.y()));
+    });
+
+    resize(1100, 760);
+    Doc_.New();
+    View_->CenterOn(pellory::StartX, pellory::StartY);
+}
+
+MainWindow::~MainWindow() {
+    Doc_.Changed = nullptr;
+    if (Game_->state() != QProcess::NotRunning) {
+        Game_->kill();
+        Game_->waitForFinished(3000);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Actions, menus, docks
+
+void MainWindow::BuildActions() {
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    QToolBar* bar = addToolBar(tr("Main"));
+    bar->setObjectName(QStringLiteral("mainToolBar"));
+
+    QAction* a = file->addAction(tr("&New"), this, &MainWindow::NewLevel);
+    a->setShortcut(QKeySequence::New);
+    a = file->addAction(tr("&Open..."), this, &MainWindow::OpenDialog);
+    a->setShortcut(QKeySequence::Open);
+    bar->addAction(a);
+    Recent_ = file->addMenu(tr("Open &Recent"));
+    RefreshRecentMenu();
+    a = file->addAction(tr("&Save"), this, &MainWindow::Save);
+    a->setShortcut(QKeySequence::Save);
+    bar->addAction(a);
+    a = file->addAction(tr("Save &As..."), this, &MainWindow::SaveAs);
+    a->setShortcut(QKeySequence::SaveAs);
+    file->addSeparator();
+    Play_ = file->addAction(tr("&Play-test"), this, &MainWindow::PlayTest);
+    Play_->setShortcut(Qt::Key_F5);
+    bar->addAction(Play_);
+    file->addSeparator();
+    a = file->addAction(tr("&Quit"), this, &QWidget::close);
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    Undo_ = edit->addAction(tr("&Undo"), this, [this] { Doc_.Undo(); });
+    Undo_->setShortcut(QKeySequence::Undo);
+    Redo_ = edit->addAction(tr("&Redo"), this, [this] { Doc_.Redo(); });
+    Redo_->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    bar->addSeparator();
+    bar->addAction(Undo_);
+    bar->addAction(Redo_);
+    edit->addSeparator();
+    a = edit->addAction(tr("&Delete"), this, &MainWindow::DeleteSelection);
+    a->setShortcuts({QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)});
+    SelectionActions_ << a;
+    a = edit->addAction(tr("Select &All"), this, [this] {
+        std::set<int32_t> all;
+        for (int32_t i = 0; i < Doc_.Count(); ++i) {
+            all.insert(i);
+        }
+        View_->SetSelection(std::move(all));
+    });
+    a->setShortcut(QKeySequence::SelectAll);
+    edit->addSeparator();
+    a = edit->addAction(tr("&Raise Line (earlier)"), this, [this] { MoveSelection(-1); });
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
+    SelectionActions_ << a;
+    a = edit->addAction(tr("&Lower Line (later)"), this, [this] { MoveSelection(+1); });
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
+    SelectionActions_ << a;
+    a = edit->addAction(tr("Make the L&ift"), this,
+                        [this] { MakePlatform(leveldoc::Platform::Lift); });
+    SelectionActions_ << a;
+    a = edit->addAction(tr("Make the &Elevator"), this,
+                        [this] { MakePlatform(leveldoc::Platform::Elevator); });
+    SelectionActions_ << a;
+
+    QMenu* tools = menuBar()->addMenu(tr("&Tools"));
+    auto* toolGroup = new QActionGroup(this);
+    QAction* select = tools->addAction(tr("&Select and Move"));
+    select->setShortcut(Qt::Key_S);
+    QAction* draw = tools->addAction(tr("&Draw Line"));
+    draw->setShortcut(Qt::Key_D);
+    for (QAction* t : {select, draw}) {
+        t->setCheckable(true);
+        toolGroup->addAction(t);
+    }
+    select->setChecked(true);
+    connect(select, &QAction::triggered, this, [this] { View_->SetTool(LevelView::Tool::Select); });
+    connect(draw, &QAction::triggered, this, [this] { View_->SetTool(LevelView::Tool::Draw); });
+    bar->addSeparator();
+    bar->addAction(select);
+    bar->addAction(draw);
+
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    a = view->addAction(tr("Zoom &In"), this, [this] { View_->SetZoom(View_->Zoom() * 2); });
+    a->setShortcut(QKeySequence::ZoomIn);
+    a = view->addAction(tr("Zoom &Out"), this, [this] { View_->SetZoom(View_->Zoom() / 2); });
+    a->setShortcut(QKeySequence::ZoomOut);
+    a = view->addAction(tr("&Actual Size"), this, [this] { View_->SetZoom(1.0); });
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    view->addSeparator();
+    QMenu* grid = view->addMenu(tr("&Grid"));
+    auto* gridGroup = new QActionGroup(this);
+    for (const int px : {1, 5, 8, 16, 32}) {
+        QAction* g = grid->addAction(tr("%1 px").arg(px));
+        g->setCheckable(true);
+        g->setChecked(px == View_->Grid());
+        gridGroup->addAction(g);
+        connect(g, &QAction::triggered, this, [this, px] { View_->SetGrid(px); });
+    }
+    a = view->addAction(tr("S&nap to Grid"), this, [this](bool On) { View_->SetSnap(On); });
+    a->setCheckable(true);
+    a->setChecked(true);
+    a = view->addAction(tr("Show G&rid"), this, [this](bool On) { View_->SetShowGrid(On); });
+    a->setCheckable(true);
+    a->setChecked(true);
+    a = view->addAction(tr("Line &Numbers"), this, [this](bool On) { View_->SetShowNumbers(On); });
+    a->setCheckable(true);
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    a = view->addAction(tr("View &Frame at Start"), this, [this] {
+        View_->SetViewFrame(QPoint(pellory::StartX - pellory::ViewWidth / 2,
+                                   pellory::StartY - pellory::ViewHeight / 2));
+        View_->CenterOn(pellory::StartX, pellory::StartY);
+    });
+    a = view->addAction(tr("Go to the &Start"), this,
+                        [this] { View_->CenterOn(pellory::StartX, pellory::StartY); });
+    a->setShortcut(QKeySequence(Qt::Key_Home));
+    // The platforms are found by position: take the user to them.
+    for (const leveldoc::Platform pf : {leveldoc::Platform::Lift, leveldoc::Platform::Elevator}) {
+        const QString name = QString::fromLatin1(leveldoc::PlatformName(pf));
+        view->addAction(tr("Go to the %1 (line %2)").arg(name).arg(leveldoc::PlatformLine(pf)),
+                        this, [this, pf, name] {
+                            const int32_t line = leveldoc::PlatformLine(pf);
+                            if (line >= Doc_.Count()) {
+                                ShowMessage(tr("Not possible"),
+                                            tr("The level has only %1 lines: the %2 is line %3.")
+                                                .arg(Doc_.Count())
+                                                .arg(name)
+                                                .arg(line));
+                                return;
+                            }
+                            View_->SetSelection({line});
+                            const leveldoc::Record& r =
+                                Doc_.Records()[static_cast<std::size_t>(line)];
+                            View_->CenterOn((double(r.X1) + r.X2) / 2, (double(r.Y1) + r.Y2) / 2);
+                        });
+    }
+}
+
+void MainWindow::BuildDocks() {
+    // Properties: the seven stored fields of the selected line.
+    auto* props = new QWidget(this);
+    auto* form = new QFormLayout(props);
+    Kind_ = new QLabel(tr("No line selected"), props);
+    Kind_->setWordWrap(true);
+    form->addRow(Kind_);
+    for (int i = 0; i < 7; ++i) {
+        auto* box = new QSpinBox(props);
+        box->setObjectName(QString::fromLatin1(FieldNames[i]));
+        box->setRange(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+        // One edit when the value is done (Enter, focus out, a step), not a
+        // history entry for every digit typed.
+        box->setKeyboardTracking(false);
+        Fields_[static_cast<std::size_t>(i)] = box;
+        form->addRow(QString::fromLatin1(FieldNames[i]), box);
+        connect(box, &QSpinBox::valueChanged, this, [this, i](int v) { FieldEdited(i, v); });
+    }
+    auto* propsDock = new QDockWidget(tr("Properties"), this);
+    propsDock->setObjectName(QStringLiteral("propertiesDock"));
+    propsDock->setWidget(props);
+    addDockWidget(Qt::RightDockWidgetArea, propsDock);
+
+    // Palette: the 26 tile pictures.
+    Palette_ = new QListWidget(this);
+    Palette_->setObjectName(QStringLiteral("palette"));
+    Palette_->setViewMode(QListView::IconMode);
+    Palette_->setIconSize(QSize(48, 48));
+    Palette_->setGridSize(QSize(64, 72));
+    Palette_->setMovement(QListView::Static);
+    Palette_->setResizeMode(QListView::Adjust);
+    for (int i = 0; i < Art_.Count(); ++i) {
+        QPixmap pm = QPixmap::fromImage(
+            Art_.Tile(i).scaled(48, 48, Qt::KeepAspectRatio, Qt::FastTransformation));
+        auto* item =
+            new QListWidgetItem(QIcon(pm), QStringLiteral("%1 %2").arg(i).arg(Art_.Name(i)));
+        item->setData(Qt::UserRole, i);
+        item->setToolTip(tr("Tile %1 (%2)").arg(i).arg(Art_.Name(i)));
+        Palette_->addItem(item);
+    }
+    connect(Palette_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* It) { TileChosen(It->data(Qt::UserRole).toInt()); });
+    auto* paletteDock = new QDockWidget(tr("Tiles"), this);
+    paletteDock->setObjectName(QStringLiteral("paletteDock"));
+    paletteDock->setWidget(Palette_);
+    addDockWidget(Qt::RightDockWidgetArea, paletteDock);
+
+    // Problems: the map check, live.
+    Problems_ = new QListWidget(this);
+    Problems_->setObjectName(QStringLiteral("problems"));
+    connect(Problems_, &QListWidget::itemActivated, this, [this](QListWidgetItem* It) {
+        const int line = It->data(Qt::UserRole).toInt();
+        if (line >= 0 && line < Doc_.Count()) {
+            View_->SetSelection({line});
+            const leveldoc::Record& r = Doc_.Records()[static_cast<std::size_t>(line)];
+            View_->CenterOn((double(r.X1) + r.X2) / 2, (double(r.Y1) + r.Y2) / 2);
+        }
+    });
+    connect(Problems_, &QListWidget::itemClicked, Problems_, &QListWidget::itemActivated);
+    auto* problemsDock = new QDockWidget(tr("Problems"), this);
+    problemsDock->setObjectName(QStringLiteral("problemsDock"));
+    problemsDock->setWidget(Problems_);
+    addDockWidget(Qt::BottomDockWidgetArea, problemsDock);
+
+    QMenu* panels = menuBar()->addMenu(tr("&Panels"));
+    for (QDockWidget* dock : {propsDock, paletteDock, problemsDock}) {
+        panels->addAction(dock->toggleViewAction());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Refreshing from the document
+
+void MainWindow::Refresh() {
+    View_->DocumentChanged();
+    Undo_->setEnabled(Doc_.CanUndo());
+    Redo_->setEnabled(Doc_.CanRedo());
+    Undo_->setText(Doc_.CanUndo() ? tr("&Undo %1").arg(QString::fromStdString(Doc_.UndoText()))
+                                  : tr("&Undo"));
+    Redo_->setText(Doc_.CanRedo() ? tr("&Redo %1").arg(QString::fromStdString(Doc_.RedoText()))
+                                  : tr("&Redo"));
+    Counts_->setText(tr("%1 of %2 lines").arg(Doc_.Count()).arg(CLines::LineCapacity));
+    RefreshTitle();
+    RefreshProperties();
+    RefreshProblems();
+}
+
+void MainWindow::RefreshTitle() {
+    const QString path = QString::fromStdString(Doc_.FilePath());
+    const QString name = path.isEmpty() ? tr("Untitled") : QFileInfo(path).fileName();
+    setWindowTitle(tr("%1[*] - Pellory Level Editor").arg(name));
+    setWindowModified(Doc_.Modified());
+}
+
+void MainWindow::RefreshProperties() {
+    const int32_t line = View_->Current();
+    Filling_ = true;
+    for (QSpinBox* box : Fields_) {
+        box->setEnabled(line >= 0);
+    }
+    for (QAction* a : SelectionActions_) {
+        a->setEnabled(!View_->Selection().empty());
+    }
+    if (line < 0) {
+        Kind_->setText(View_->Selection().empty()
+                           ? tr("No line selected")
+                           : tr("%1 lines selected").arg(View_->Selection().size()));
+        Filling_ = false;
+        return;
+    }
+    leveldoc::Record r = Doc_.Records()[static_cast<std::size_t>(line)];
+    for (int i = 0; i < 7; ++i) {
+        Fields_[static_cast<std::size_t>(i)]->setValue(FieldOf(r, i));
+    }
+    const CLine& L = *Doc_.Lines().GetLine(line);
+    QString kind = L.IsWall                         ? tr("wall")
+                   : (L.X1 == L.X2 && L.Y1 == L.Y2) ? tr("point")
+                                                    : tr("floor");
+    QString text = tr("Line %1: %2").arg(line).arg(kind);
+    if (const auto pf = Doc_.PlatformAt(line)) {
+        text += tr(", the %1").arg(QString::fromLatin1(leveldoc::PlatformName(*pf)));
+    }
+    if (L.LeftJoinWall >= 0) {
+        text += tr("; joins wall %1").arg(L.LeftJoinWall);
+    }
+    if (L.LeftPassWall >= 0) {
+        text += tr("; passes wall %1").arg(L.LeftPassWall);
+    }
+    Kind_->setText(text);
+    Filling_ = false;
+}
+
+void MainWindow::RefreshProblems() {
+    Problems_->clear();
+    const pmap::CheckReport report = Doc_.Check();
+    for (const std::string& problem : report.Problems) {
+        auto* item = new QListWidgetItem(QString::fromStdString(problem), Problems_);
+        item->setData(Qt::UserRole, leveldoc::LevelDocument::ProblemLine(problem));
+    }
+}
+
+void MainWindow::Report(const leveldoc::EditResult& Result) {
+    if (!Result.Done && !Result.Message.empty()) {
+        ShowMessage(tr("Not possible"), QString::fromStdString(Result.Message));
+    } else if (Result.Done && !Result.Message.empty()) {
+        statusBar()->showMessage(QString::fromStdString(Result.Message), 10000);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Edits from the panels and menus
+
+void MainWindow::FieldEdited(int Index, int Value) {
+    const int32_t line = View_->Current();
+    if (Filling_ || line < 0) {
+        return;
+    }
+    leveldoc::Record r = Doc_.Records()[static_cast<std::size_t>(line)];
+    FieldOf(r, Index) = Value;
+    Report(Doc_.SetRecord(
+        line, r, "Set " + std::string(FieldNames[Index]) + " of line " + std::to_string(line)));
+}
+
+void MainWindow::TileChosen(int Index) {
+    std::vector<std::pair<int32_t, leveldoc::Record>> changes;
+    for (const int32_t line : View_->Selection()) {
+        leveldoc::Record r = Doc_.Records()[static_cast<std::size_t>(line)];
+        r.TileIndex = Index;
+        changes.emplace_back(line, r);
+    }
+    if (changes.empty()) {
+        statusBar()->showMessage(tr("Select a line first, then choose its tile."), 5000);
+        return;
+    }
+    const std::string label =
+        changes.size() == 1
+            ? "Tile " + std::to_string(Index) + " on line " + std::to_string(changes[0].first)
+            : "Tile " + std::to_string(Index) + " on " + std::to_string(changes.size()) + " lines";
+    Report(Doc_.SetRecords(changes, label));
+}
+
+void MainWindow::DeleteSelection() {
+    const std::set<int32_t> doomed = View_->Selection();
+    if (doomed.empty()) {
+        return;
+    }
+    const leveldoc::EditResult r = Doc_.DeleteLines(doomed);
+    if (r.Done) {
+        View_->SetSelection({});
+    }
+    Report(r);
+}
+
+void MainWindow::MoveSelection(int Delta) {
+    const int32_t line = View_->Current();
+    if (line < 0) {
+        ShowMessage(tr("Not possible"), tr("Select one line to raise or lower."));
+        return;
+    }
+    const leveldoc::EditResult r = Doc_.MoveLine(line, Delta);
+    if (r.Done) {
+        View_->SetSelection({line + Delta});
+    }
+    Report(r);
+}
+
+void MainWindow::MakePlatform(leveldoc::Platform P) {
+    const int32_t line = View_->Current();
+    if (line < 0) {
+        ShowMessage(tr("Not possible"), tr("Select one line to make it the %1.")
+                                            .arg(QString::fromLatin1(leveldoc::PlatformName(P))));
+        return;
+    }
+    const leveldoc::EditResult r = Doc_.MakePlatform(P, line);
+    if (r.Done) {
+        View_->SetSelection({leveldoc::PlatformLine(P)});
+    }
+    Report(r);
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+bool MainWindow::MaybeSave() {
+    if (!Doc_.Modified()) {
+        return true;
+    }
+    const QString path = QString::fromStdString(Doc_.FilePath());
+    switch (AskToSave(tr("The level %1 has unsaved changes. Save them?")
+                          .arg(path.isEmpty() ? tr("Untitled") : QFileInfo(path).fileName()))) {
+    case QMessageBox::Save:
+        return Save();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MainWindow::NewLevel() {
+    if (!MaybeSave()) {
+        return;
+    }
+    View_->SetSelection({});
+    Doc_.New();
+    View_->CenterOn(pellory::StartX, pellory::StartY);
+}
+
+void MainWindow::OpenDialog() {
+    if (!MaybeSave()) {
+        return;
+    }
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open Level"), QString(),
+                                                      tr("Maps (*.map);;All files (*)"));
+    if (!path.isEmpty()) {
+        OpenFile(path);
+    }
+}
+
+bool MainWindow::OpenFile(const QString& Path) {
+    if (!MaybeSave()) {
+        return false;
+    }
+    try {
+        Doc_.Open(Path.toStdString());
+    } catch (const std::exception& e) {
+        // The game's own texts: "File not found", "Range check error", ...
+        ShowMessage(tr("Cannot open %1").arg(QFileInfo(Path).fileName()),
+                    QString::fromUtf8(e.what()));
+        return false;
+    }
+    View_->SetSelection({});
+    View_->CenterOn(pellory::StartX, pellory::StartY);
+    AddRecent(QFileInfo(Path).absoluteFilePath());
+    statusBar()->showMessage(tr("Opened %1").arg(Path), 5000);
+    // The game reads a cut record as a line too; say so, since saving will
+    // write that line whole.
+    const QFileInfo file(Path);
+    if (file.isFile() && file.size() % static_cast<qint64>(CLines::RecordSize) != 0) {
+        ShowMessage(tr("Map cut short"),
+                    tr("%1 is %2 bytes long, not a multiple of %3: its last record is cut "
+                       "short. The game and the editor read its missing bytes as zero, and "
+                       "saving writes line %4 whole.")
+                        .arg(file.fileName())
+                        .arg(file.size())
+                        .arg(CLines::RecordSize)
+                        .arg(Doc_.Count() - 1));
+    }
+    return true;
+}
+
+bool MainWindow::SaveTo(const QString& Path) {
+    try {
+        Doc_.Save(Path.toStdString());
+    } catch (const std::exception& e) {
+        ShowMessage(tr("Cannot save %1").arg(QFileInfo(Path).fileName()),
+                    tr("%1\nThe level is still open with all its changes.")
+                        .arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+    AddRecent(QFileInfo(Path).absoluteFilePath());
+    statusBar()->showMessage(tr("Saved %1").arg(Path), 5000);
+    return true;
+}
+
+bool MainWindow::Save() {
+    if (Doc_.FilePath().empty()) {
+        return SaveAs();
+    }
+    return SaveTo(QString::fromStdString(Doc_.FilePath()));
+}
+
+bool MainWindow::SaveAs() {
+    QString path = QFileDialog::getSaveFileName(this, tr("Save Level"),
+                                                QString::fromStdString(Doc_.FilePath()),
+                                                tr("Maps (*.map);;All files (*)"));
+    if (path.isEmpty()) {
+        return false;
+    }
+    return SaveTo(path);
+}
+
+void MainWindow::AddRecent(const QString& Path) {
+    QSettings settings;
+    QStringList files = settings.value(QString::fromLatin1(RecentKey)).toStringList();
+    files.removeAll(Path);
+    files.prepend(Path);
+    while (files.size() > MaxRecent) {
+        files.removeLast();
+    }
+    settings.setValue(QString::fromLatin1(RecentKey), files);
+    RefreshRecentMenu();
+}
+
+void MainWindow::RefreshRecentMenu() {
+    Recent_->clear();
+    const QStringList files = QSettings().value(QString::fromLatin1(RecentKey)).toStringList();
+    for (const QString& f : files) {
+        Recent_->addAction(QFileInfo(f).fileName() + QStringLiteral("  (") + f +
+                               QStringLiteral(")"),
+                           this, [this, f] { OpenFile(f); });
+    }
+    Recent_->setEnabled(!files.isEmpty());
+}
+
+void MainWindow::closeEvent(QCloseEvent* Event) {
+    if (MaybeSave()) {
+        Event->accept();
+    } else {
+        Event->ignore();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Play-testing
+
+QString MainWindow::GameProgram() {
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/pellory");
+    if (QFileInfo(beside).isExecutable()) {
+        return beside;
+    }
+    return QStandardPaths::findExecutable(QStringLiteral("pellory"));
+}
+
+bool MainWindow::PlayTest() {
+    if (Game_->state() != QProcess::NotRunning) {
+        statusBar()->showMessage(tr("The game is already running."), 5000);
+        return false;
+    }
+    const QString program = GameProgram();
+    if (program.isEmpty()) {
+        ShowMessage(tr("Play-test"), tr("The game (pellory) was found neither beside the "
+                                        "editor nor on the search path."));
+        return false;
+    }
+    QString map = QString::fromStdString(Doc_.FilePath());
+    if (map.isEmpty() || Doc_.Modified()) {
+        // The unsaved level goes to a scratch file; the document keeps its
+        // own file and modified mark.
+        PlayDir_ = std::make_unique<QTemporaryDir>();
+        if (!PlayDir_->isValid()) {
+            ShowMessage(tr("Play-test"),
+                        tr("No temporary folder: %1").arg(PlayDir_->errorString()));
+            return false;
+        }
+        map = PlayDir_->filePath(QStringLiteral("play-test.map"));
+        try {
+            Doc_.Lines().SaveToFile(map.toStdString());
+        } catch (const std::exception& e) {
+            ShowMessage(tr("Play-test"), tr("The level could not be written for the game: %1")
+                                             .arg(QString::fromUtf8(e.what())));
+            return false;
+        }
+    }
+    Game_->setWorkingDirectory(QFileInfo(map).absolutePath());
+    Game_->setProcessChannelMode(QProcess::ForwardedChannels);
+    Play_->setEnabled(false);
+    statusBar()->showMessage(tr("Playing %1 (Esc ends the game)").arg(map));
+    Game_->start(program, {map});
+    return true;
+}
+
+void MainWindow::GameEnded(int ExitCode, QProcess::ExitStatus Status) {
+    Play_->setEnabled(true);
+    statusBar()->showMessage(Status == QProcess::NormalExit
+                                 ? tr("The game ended (exit code %1).").arg(ExitCode)
+                                 : tr("The game stopped abnormally."),
+                             10000);
+    activateWindow();
+    raise();
+}
+
+} // namespace editor

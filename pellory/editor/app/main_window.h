@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The level editor's main window: the level view, its tools, the property
+// panel, the tile palette and the problems list, the file commands and the
+// one undo history (the document's, surfaced as actions).
+#pragma once
+
+#include "level_document.h"
+#include "level_view.h"
+#include "tile_art.h"
+
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QSpinBox;
+
+namespace editor {
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* Parent = nullptr);
+    ~MainWindow() override;
+
+    /// Opens a map, asking first about unsaved changes. A map that fails
+    /// shows the game's error and leaves the current level as it was.
+    bool OpenFile(const QString& Path);
+    /// Saves to Path; a failure says why and keeps everything.
+    bool SaveTo(const QString& Path);
+    /// Save to the current file, or ask for one.
+    bool Save();
+    bool SaveAs();
+    /// Starts the game on the level (a temporary copy when it has unsaved
+    /// changes or no file). False when it cannot start.
+    bool PlayTest();
+    /// The program play-testing uses: `pellory` beside this program, else on
+    /// the search path; empty when there is none.
+    static QString GameProgram();
+
+    leveldoc::LevelDocument& Document() { return Doc_; }
+    LevelView* View() const { return View_; }
+    QListWidget* Palette() const { return Palette_; }
+    QListWidget* Problems() const { return Problems_; }
+    /// The property fields X1, Y1, X2, Y2, TileX, TileY, TileIndex.
+    QSpinBox* Field(int Index) const { return Fields_[static_cast<std::size_t>(Index)]; }
+    QAction* UndoAction() const { return Undo_; }
+    QAction* RedoAction() const { return Redo_; }
+    QAction* PlayAction() const { return Play_; }
+    QMenu* RecentMenu() const { return Recent_; }
+    QProcess* Game() const { return Game_; }
+
+    /// Seams for the tests: how an error or a refusal is shown, and how the
+    /// unsaved-changes question is asked.
+    std::function<void(const QString& Title, const QString& Text)> ShowMessage;
+    std::function<QMessageBox::StandardButton(const QString& Text)> AskToSave;
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+
+private:
+    void BuildActions();
+    void BuildDocks();
+    void NewLevel();
+    void OpenDialog();
+    bool MaybeSave();
+    void Refresh();
+    void RefreshTitle();
+    void RefreshProperties();
+    void RefreshProblems();
+    void AddRecent(const QString& Path);
+    void RefreshRecentMenu();
+    void Report(const leveldoc::EditResult& Result);
+    void FieldEdited(int Index, int Value);
+    void TileChosen(int Index);
+    void DeleteSelection();
+    void MoveSelection(int Delta);
+    void MakePlatform(leveldoc::Platform P);
+    void GameEnded(int ExitCode, QProcess::ExitStatus Status);
+
+    leveldoc::LevelDocument Doc_;
+    TileArt Art_;
+    LevelView* View_ = nullptr;
+    QListWidget* Palette_ = nullptr;
+    QListWidget* Problems_ = nullptr;
+    QLabel* Kind_ = nullptr;
+    QLabel* Counts_ = nullptr;
+    QLabel* Pointer_ = nullptr;
+    std::array<QSpinBox*, 7> Fields_{};
+    bool Filling_ = false;
+    QAction* Undo_ = nullptr;
+    QAction* Redo_ = nullptr;
+    QAction* Play_ = nullptr;
+    QMenu* Recent_ = nullptr;
+    QProcess* Game_ = nullptr;
+    std::unique_ptr<QTemporaryDir> PlayDir_;
+    QList<QAction*> SelectionActions_;
+};
+
+} // namespace editor

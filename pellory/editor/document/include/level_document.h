@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The level editor's document: the map's ordered records, the two moving
+// platforms' positions and one undo history. Pure C++ over the engine's line
+// set: the links, the picking and the file format are the engine's own, so
+// what the editor shows and saves is what the game reads.
+#pragma once
+
+#include "engine.h"
+#include "game_setup.h"
+#include "map_tool.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace leveldoc {
+
+/// One map record: the seven stored fields of a line, in file order.
+struct Record {
+    int32_t X1 = 0;
+    int32_t Y1 = 0;
+    int32_t X2 = 0;
+    int32_t Y2 = 0;
+    int32_t TileX = 0;
+    int32_t TileY = 0;
+    int32_t TileIndex = 0;
+    bool operator==(const Record&) const = default;
+};
+
+/// The outcome of an edit: done, or refused with a sentence saying why.
+struct EditResult {
+    bool Done = true;
+    std::string Message; ///< why it was refused, or a note on what else changed
+    explicit operator bool() const { return Done; }
+};
+
+/// Which of the game's moving platforms.
+enum class Platform { Lift, Elevator };
+
+/// The position the game moves as that platform (179 or 180).
+int32_t PlatformLine(Platform P);
+/// The game's setting of that platform (range and speed).
+const pellory::MoverSetting& PlatformSetting(Platform P);
+/// "lift" or "elevator".
+const char* PlatformName(Platform P);
+
+/// The area a platform's line sweeps from where the map puts it, as the game
+/// moves it (level pixels, 64-bit so that extreme maps cannot overflow).
+struct SweepBox {
+    int64_t Left, Top, Right, Bottom;
+};
+SweepBox PlatformSweep(Platform P, const Record& R);
+
+/// A good tile and anchor for a new line drawn from (X1,Y1) to (X2,Y2): a
+/// flat floor gets the flat grass tile under it, a slope the closest grass
+/// slope, a wall a wooden block beside it.
+Record DefaultTileFor(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
+
+/// The level being edited.
+class LevelDocument {
+public:
+    LevelDocument();
+
+    /// Empty level, no file, no history.
+    void New();
+    /// Replaces the level by a map file. On a file error (CInOutError) or a
+    /// 2002nd record (CRangeError) the exception is passed on and the
+    /// document is left as it was.
+    void Open(const std::string& Path);
+    /// Writes the map through the engine's atomic SaveToFile. Throws
+    /// CInOutError; on failure the document and its modified mark stay.
+    void Save(const std::string& Path);
+
+    /// The file the level was last opened from or saved to ("" for none).
+    const std::string& FilePath() const { return Path_; }
+    /// Edits made since the last open, new or save.
+    bool Modified() const { return Done_ != Clean_; }
+
+    /// The records in map order.
+    const std::vector<Record>& Records() const { return Records_; }
+    int32_t Count() const { return static_cast<int32_t>(Records_.size()); }
+    /// The engine's line set built from the records exactly as the game's
+    /// loader builds it (AddLine in order), so the walls, links and picking
+    /// are the game's.
+    CLines& Lines() { return Lines_; }
+
+    /// The highest position with an end point in R, through the engine's
+    /// SetHitRect / FindLineAt; -1 for none.
+    int32_t Pick(const CRect& R);
+    /// Every position with an end point in R.
+    std::vector<int32_t> PickAll(const CRect& R);
+    /// The game's map check on the current level, and the line each problem
+    /// is about (-1 when it is about the whole level).
+    pmap::CheckReport Check();
+    static int32_t ProblemLine(const std::string& Problem);
+
+    /// Which platform the line at Position is, if any.
+    std::optional<Platform> PlatformAt(int32_t Position) const;
+
+    // Edits. Each one is one undo step; a refused edit changes nothing.
+    /// Appends a line. Refused on a full level (2001 lines).
+    EditResult AddLine(const Record& R);
+    /// Replaces one line's fields.
+    EditResult SetRecord(int32_t Position, const Record& R, const std::string& Label = "");
+    /// Replaces several lines' fields in one step.
+    EditResult SetRecords(const std::vector<std::pair<int32_t, Record>>& Changes,
+                          const std::string& Label);
+    /// Removes lines. The platforms keep their positions: for each line
+    /// removed before them, the first line after them moves in front of them.
+    /// Refused when a platform itself is removed, or when no line is left
+    /// after the platforms to take a removed one's place.
+    EditResult DeleteLines(const std::set<int32_t>& Positions);
+    /// Moves a line one position earlier (Delta = -1) or later (+1). Refused
+    /// when it would move a platform.
+    EditResult MoveLine(int32_t Position, int32_t Delta);
+    /// Makes the line at Position that platform by exchanging it with the
+    /// line at the platform's position.
+    EditResult MakePlatform(Platform P, int32_t Position);
+
+    // Undo history.
+    bool CanUndo() const { return Done_ > 0; }
+    bool CanRedo() const { return Done_ < History_.size(); }
+    /// The entry Undo / Redo would apply ("" when none).
+    std::string UndoText() const;
+    std::string RedoText() const;
+    void Undo();
+    void Redo();
+    /// Every entry, oldest first, and how many are done.
+    std::vector<std::string> HistoryTexts() const;
+    std::size_t DoneCount() const { return Done_; }
+
+    /// Called after every change of the records or the modified mark.
+    std::function<void()> Changed;
+
+private:
+    // One undo step: records [First, First + Before.size()) became After.
+    struct Step {
+        std::string Label;
+        int32_t First = 0;
+        std::vector<Record> Before;
+        std::vector<Record> After;
+    };
+
+    EditResult Commit(std::string Label, std::vector<Record> Next, std::string Note = "");
+    void Splice(int32_t First, std::size_t Remove, const std::vector<Record>& Insert);
+    void Rebuild();
+    void Notify();
+
+    std::vector<Record> Records_;
+    CLines Lines_;
+    std::vector<Step> History_;
+    std::size_t Done_ = 0;
+    // Done_ when the file was last in step; SIZE_MAX when no state matches.
+    std::size_t Clean_ = 0;
+    std::string Path_;
+};
+
+} // namespace leveldoc

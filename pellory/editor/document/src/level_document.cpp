@@ -1,0 +1,401 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "level_document.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+namespace leveldoc {
+
+namespace {
+
+// Tile numbers of the catalogue (pellory/assets/art/TILES.md).
+constexpr int32_t FlatGrass = 0;    // S1
+constexpr int32_t GentleRise = 2;   // S3: 16 px up over 32 to the right
+constexpr int32_t GentleFall = 3;   // S4
+constexpr int32_t SteepRise = 4;    // S5: 32 px up over 32
+constexpr int32_t SteepFall = 5;    // S6
+constexpr int32_t WoodenBlock = 17; // W2, 32 x 32
+constexpr int32_t BlockWidth = 32;
+
+std::vector<std::uint8_t> ToBytes(const std::vector<Record>& Records) {
+    std::vector<std::uint8_t> out;
+    out.reserve(Records.size() * CLines::RecordSize);
+    for (const Record& r : Records) {
+        for (const int32_t v : {r.X1, r.Y1, r.X2, r.Y2, r.TileX, r.TileY, r.TileIndex}) {
+            const auto u = static_cast<std::uint32_t>(v);
+            for (int b = 0; b < 4; ++b) {
+                out.push_back(static_cast<std::uint8_t>(u >> (8 * b)));
+            }
+        }
+    }
+    return out;
+}
+
+Record FromLine(const CLine& L) {
+    return {L.X1, L.Y1, L.X2, L.Y2, L.TileX, L.TileY, L.TileIndex};
+}
+
+std::string LineList(const std::vector<int32_t>& Positions) {
+    std::string out;
+    for (std::size_t i = 0; i < Positions.size(); ++i) {
+        out += (i == 0                      ? ""
+                : i + 1 == Positions.size() ? " and "
+                                            : ", ") +
+               std::to_string(Positions[i]);
+    }
+    return out;
+}
+
+} // namespace
+
+int32_t PlatformLine(Platform P) {
+    return PlatformSetting(P).LineIndex;
+}
+
+const pellory::MoverSetting& PlatformSetting(Platform P) {
+    return P == Platform::Lift ? pellory::Lift : pellory::Elevator;
+}
+
+const char* PlatformName(Platform P) {
+    return P == Platform::Lift ? "lift" : "elevator";
+}
+
+SweepBox PlatformSweep(Platform P, const Record& R) {
+    // The map check's reach of each platform, so both tell the same story.
+    const pmap::Sweep s = pmap::PlatformReach(PlatformLine(P));
+    return {std::min<int64_t>(R.X1, R.X2) - s.Left, std::min<int64_t>(R.Y1, R.Y2) - s.Up,
+            std::max<int64_t>(R.X1, R.X2) + s.Right, std::max<int64_t>(R.Y1, R.Y2) + s.Down};
+}
+
+Record DefaultTileFor(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
+    Record r{X1, Y1, X2, Y2, std::min(X1, X2), std::min(Y1, Y2), FlatGrass};
+    if (X1 == X2 && Y1 != Y2) {
+        // A wall: a block on its left, so a walker coming from the left meets it.
+        r.TileX = static_cast<int32_t>(std::max<int64_t>(int64_t{X1} - BlockWidth, INT32_MIN));
+        r.TileIndex = WoodenBlock;
+        return r;
+    }
+    // Slope of the surface from its left end to its right end, in rows per
+    // 32 columns (the ground tiles' width); up is negative.
+    const bool leftFirst = X1 <= X2;
+    const int64_t yl = leftFirst ? Y1 : Y2;
+    const int64_t yr = leftFirst ? Y2 : Y1;
+    const int64_t width = std::llabs(int64_t{X2} - X1);
+    if (width == 0) {
+        return r;
+    }
+    const long double rows = static_cast<long double>(yr - yl) * 32 / width;
+    if (rows <= -24) {
+        r.TileIndex = SteepRise;
+    } else if (rows <= -8) {
+        r.TileIndex = GentleRise;
+    } else if (rows >= 24) {
+        r.TileIndex = SteepFall;
+    } else if (rows >= 8) {
+        r.TileIndex = GentleFall;
+    }
+    return r;
+}
+
+LevelDocument::LevelDocument() = default;
+
+void LevelDocument::New() {
+    Records_.clear();
+    History_.clear();
+    Done_ = 0;
+    Clean_ = 0;
+    Path_.clear();
+    Rebuild();
+    Notify();
+}
+
+void LevelDocument::Open(const std::string& Path) {
+    // Into a set of its own first, so a map that fails leaves this one alone.
+    CLines loaded;
+    loaded.LoadFromFile(Path);
+    std::vector<Record> records;
+    records.reserve(static_cast<std::size_t>(loaded.LineCount));
+    for (int32_t i = 0; i < loaded.LineCount; ++i) {
+        records.push_back(FromLine(*loaded.GetLine(i)));
+    }
+    Records_ = std::move(records);
+    History_.clear();
+    Done_ = 0;
+    Clean_ = 0;
+    Path_ = Path;
+    Rebuild();
+    Notify();
+}
+
+void LevelDocument::Save(const std::string& Path) {
+    Lines_.SaveToFile(Path);
+    Path_ = Path;
+    Clean_ = Done_;
+    Notify();
+}
+
+int32_t LevelDocument::Pick(const CRect& R) {
+    Lines_.SetHitRect(R);
+    return Lines_.HitIndex;
+}
+
+std::vector<int32_t> LevelDocument::PickAll(const CRect& R) {
+    // The engine's search gives the highest match; hiding the lines from it
+    // upwards finds the next one down, so every match follows its rule.
+    std::vector<int32_t> found;
+    const int32_t count = Lines_.LineCount;
+    for (int32_t hit = Pick(R); hit >= 0; hit = Pick(R)) {
+        found.push_back(hit);
+        Lines_.LineCount = hit;
+    }
+    Lines_.LineCount = count;
+    std::reverse(found.begin(), found.end());
+    return found;
+}
+
+pmap::CheckReport LevelDocument::Check() {
+    return pmap::CheckLevel(Lines_);
+}
+
+int32_t LevelDocument::ProblemLine(const std::string& Problem) {
+    // The check names its line first: "line 12 (x,y)-(x,y): ...".
+    if (!Problem.starts_with("line ")) {
+        return -1;
+    }
+    const char* digits = Problem.c_str() + 5;
+    char* end = nullptr;
+    const long v = std::strtol(digits, &end, 10);
+    if (end == digits || v < 0 || v >= CLines::LineCapacity) {
+        return -1;
+    }
+    return static_cast<int32_t>(v);
+}
+
+std::optional<Platform> LevelDocument::PlatformAt(int32_t Position) const {
+    for (const Platform p : {Platform::Lift, Platform::Elevator}) {
+        if (Position == PlatformLine(p) && Position < Count()) {
+            return p;
+        }
+    }
+    return std::nullopt;
+}
+
+EditResult LevelDocument::AddLine(const Record& R) {
+    if (Count() >= CLines::LineCapacity) {
+        return {false, "The level is full: a map holds at most " +
+                           std::to_string(CLines::LineCapacity) + " lines."};
+    }
+    std::vector<Record> next = Records_;
+    next.push_back(R);
+    return Commit("Add line " + std::to_string(Count()), std::move(next));
+}
+
+EditResult LevelDocument::SetRecord(int32_t Position, const Record& R, const std::string& Label) {
+    if (Position < 0 || Position >= Count()) {
+        return {false, "There is no line " + std::to_string(Position) + "."};
+    }
+    if (Records_[static_cast<std::size_t>(Position)] == R) {
+        return {false, ""};
+    }
+    std::vector<Record> next = Records_;
+    next[static_cast<std::size_t>(Position)] = R;
+    return Commit(Label.empty() ? "Change line " + std::to_string(Position) : Label,
+                  std::move(next));
+}
+
+EditResult LevelDocument::SetRecords(const std::vector<std::pair<int32_t, Record>>& Changes,
+                                     const std::string& Label) {
+    std::vector<Record> next = Records_;
+    for (const auto& [position, record] : Changes) {
+        if (position < 0 || position >= Count()) {
+            return {false, "There is no line " + std::to_string(position) + "."};
+        }
+        next[static_cast<std::size_t>(position)] = record;
+    }
+    return Commit(Label, std::move(next));
+}
+
+EditResult LevelDocument::DeleteLines(const std::set<int32_t>& Positions) {
+    std::vector<int32_t> doomed;
+    for (const int32_t p : Positions) {
+        if (p >= 0 && p < Count()) {
+            doomed.push_back(p);
+        }
+    }
+    if (doomed.empty()) {
+        return {false, "No line to delete."};
+    }
+    for (const int32_t p : doomed) {
+        if (const auto platform = PlatformAt(p)) {
+            return {false, "Line " + std::to_string(p) + " is the " + PlatformName(*platform) +
+                               ": make another line the " + PlatformName(*platform) +
+                               " before deleting it."};
+        }
+    }
+    std::vector<Record> next;
+    std::vector<int32_t> origin; // where each kept line stood
+    next.reserve(Records_.size());
+    for (int32_t i = 0; i < Count(); ++i) {
+        if (!std::binary_search(doomed.begin(), doomed.end(), i)) {
+            next.push_back(Records_[static_cast<std::size_t>(i)]);
+            origin.push_back(i);
+        }
+    }
+    const std::string label = doomed.size() == 1
+                                  ? "Delete line " + std::to_string(doomed[0])
+                                  : "Delete " + std::to_string(doomed.size()) + " lines";
+    const int32_t lift = PlatformLine(Platform::Lift);
+    const int32_t before =
+        static_cast<int32_t>(std::lower_bound(doomed.begin(), doomed.end(), lift) - doomed.begin());
+    if (!PlatformAt(lift) || before == 0) {
+        return Commit(label, std::move(next));
+    }
+    // The platforms now stand `before` places early: the first lines after
+    // them move in front of them, which puts them back at 179 and 180.
+    const int32_t platforms = Count() > PlatformLine(Platform::Elevator) ? 2 : 1;
+    const int32_t firstAfter = lift - before + platforms;
+    const int32_t after = static_cast<int32_t>(next.size()) - firstAfter;
+    if (after < before) {
+        return {false, "Deleting " + std::to_string(before) + (before == 1 ? " line" : " lines") +
+                           " before the platforms would move them off lines 179 and 180, and " +
+                           "there are not enough lines after them to take the place."};
+    }
+    const std::vector<int32_t> moved(origin.begin() + firstAfter,
+                                     origin.begin() + firstAfter + before);
+    std::rotate(next.begin() + (lift - before), next.begin() + firstAfter,
+                next.begin() + firstAfter + before);
+    std::string note = "Line";
+    note += moved.size() == 1 ? " " : "s ";
+    note += LineList(moved) + " moved in front of the platforms to keep them at lines 179 and 180.";
+    return Commit(label, std::move(next), note);
+}
+
+EditResult LevelDocument::MoveLine(int32_t Position, int32_t Delta) {
+    const int32_t target = Position + Delta;
+    if (Position < 0 || Position >= Count() || (Delta != -1 && Delta != 1) || target < 0 ||
+        target >= Count()) {
+        return {false, "The line cannot move further."};
+    }
+    for (const int32_t p : {Position, target}) {
+        if (const auto platform = PlatformAt(p)) {
+            return {false, std::string("Line ") + std::to_string(p) + " is the " +
+                               PlatformName(*platform) +
+                               ", which the game finds by its position: use Make " +
+                               PlatformName(*platform) + " to choose another line."};
+        }
+    }
+    std::vector<Record> next = Records_;
+    std::swap(next[static_cast<std::size_t>(Position)], next[static_cast<std::size_t>(target)]);
+    return Commit((Delta < 0 ? "Raise line " : "Lower line ") + std::to_string(Position),
+                  std::move(next));
+}
+
+EditResult LevelDocument::MakePlatform(Platform P, int32_t Position) {
+    const int32_t target = PlatformLine(P);
+    if (target >= Count()) {
+        return {false, std::string("The ") + PlatformName(P) + " is line " +
+                           std::to_string(target) + ", and the level has only " +
+                           std::to_string(Count()) + " lines."};
+    }
+    if (Position < 0 || Position >= Count()) {
+        return {false, "There is no line " + std::to_string(Position) + "."};
+    }
+    if (Position == target) {
+        return {false,
+                "Line " + std::to_string(Position) + " is already the " + PlatformName(P) + "."};
+    }
+    std::vector<Record> next = Records_;
+    std::swap(next[static_cast<std::size_t>(Position)], next[static_cast<std::size_t>(target)]);
+    return Commit(std::string("Make line ") + std::to_string(Position) + " the " + PlatformName(P),
+                  std::move(next),
+                  "Lines " + std::to_string(Position) + " and " + std::to_string(target) +
+                      " changed places.");
+}
+
+EditResult LevelDocument::Commit(std::string Label, std::vector<Record> Next, std::string Note) {
+    // Keep only the changed middle: the step holds what differs.
+    std::size_t head = 0;
+    const std::size_t common = std::min(Records_.size(), Next.size());
+    while (head < common && Records_[head] == Next[head]) {
+        ++head;
+    }
+    std::size_t tail = 0;
+    while (tail < common - head &&
+           Records_[Records_.size() - 1 - tail] == Next[Next.size() - 1 - tail]) {
+        ++tail;
+    }
+    Step s;
+    s.Label = std::move(Label);
+    s.First = static_cast<int32_t>(head);
+    s.Before.assign(Records_.begin() + static_cast<std::ptrdiff_t>(head),
+                    Records_.end() - static_cast<std::ptrdiff_t>(tail));
+    s.After.assign(Next.begin() + static_cast<std::ptrdiff_t>(head),
+                   Next.end() - static_cast<std::ptrdiff_t>(tail));
+    if (s.Before.empty() && s.After.empty()) {
+        return {false, ""};
+    }
+    History_.resize(Done_);
+    if (Clean_ > Done_) {
+        Clean_ = SIZE_MAX; // the saved state was undone and is now gone
+    }
+    Records_ = std::move(Next);
+    History_.push_back(std::move(s));
+    ++Done_;
+    Rebuild();
+    Notify();
+    return {true, std::move(Note)};
+}
+
+std::string LevelDocument::UndoText() const {
+    return CanUndo() ? History_[Done_ - 1].Label : "";
+}
+
+std::string LevelDocument::RedoText() const {
+    return CanRedo() ? History_[Done_].Label : "";
+}
+
+void LevelDocument::Undo() {
+    if (!CanUndo()) {
+        return;
+    }
+    const Step& s = History_[--Done_];
+    Splice(s.First, s.After.size(), s.Before);
+}
+
+void LevelDocument::Redo() {
+    if (!CanRedo()) {
+        return;
+    }
+    const Step& s = History_[Done_++];
+    Splice(s.First, s.Before.size(), s.After);
+}
+
+std::vector<std::string> LevelDocument::HistoryTexts() const {
+    std::vector<std::string> out;
+    for (const Step& s : History_) {
+        out.push_back(s.Label);
+    }
+    return out;
+}
+
+void LevelDocument::Splice(int32_t First, std::size_t Remove, const std::vector<Record>& Insert) {
+    const auto at = Records_.begin() + First;
+    Records_.erase(at, at + static_cast<std::ptrdiff_t>(Remove));
+    Records_.insert(Records_.begin() + First, Insert.begin(), Insert.end());
+    Rebuild();
+    Notify();
+}
+
+void LevelDocument::Rebuild() {
+    // The game's own loader: links come out as the game computes them.
+    Lines_.LoadFromBytes(ToBytes(Records_));
+}
+
+void LevelDocument::Notify() {
+    if (Changed) {
+        Changed();
+    }
+}
+
+} // namespace leveldoc
