@@ -7,6 +7,7 @@
 // and reading pixels need no window: tests and benchmarks use it directly.
 #pragma once
 
+#include "dxsdl.h"
 #include "dxtypes.h"
 
 #include <array>
@@ -17,11 +18,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-struct SDL_Surface;
-struct SDL_Renderer;
-struct SDL_Texture;
-struct _TTF_Font;
 
 namespace dx {
 
@@ -83,7 +79,7 @@ private:
     struct FontEntry {
         int size;
         bool bold;
-        _TTF_Font* font;
+        TSdlPtr<_TTF_Font> font;
     };
     std::vector<FontEntry> fonts_;
     struct TextEntry {
@@ -91,7 +87,7 @@ private:
         int size;
         TFontStyles style;
         TColor color;
-        SDL_Surface* surface;
+        TSdlPtr<SDL_Surface> surface;
         std::uint64_t lastUse;
     };
     std::vector<TextEntry> texts_;
@@ -131,13 +127,13 @@ public:
     static std::uint32_t ColorMatch(TColor c) { return ColorTo565(c); }
     /// The text canvas; the caller releases it before the surface is presented.
     TCanvas& Canvas();
-    SDL_Surface* Handle() const { return surface_; }
+    SDL_Surface* Handle() const { return surface_.get(); }
 
 private:
     friend class TDXDraw;
     int width_;
     int height_;
-    SDL_Surface* surface_;
+    TSdlPtr<SDL_Surface> surface_;
     std::unique_ptr<TCanvas> canvas_;
 };
 
@@ -238,8 +234,8 @@ private:
 
     TDXForm* owner_;
     TDirectDrawSurface surface_;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
+    TSdlPtr<SDL_Renderer> renderer_;
+    TSdlPtr<SDL_Texture> texture_;
     bool initialized_ = false;
     bool lost_ = false;
     TCursor cursor_ = crDefault;
@@ -317,7 +313,7 @@ private:
     }
     const Layout& RebuildLayout() const;
 
-    SDL_Surface* picture_ = nullptr;
+    TSdlPtr<SDL_Surface> picture_;
     int pictureWidth_ = 0;
     int pictureHeight_ = 0;
     mutable Layout layout_;

@@ -1,6 +1,7 @@
 #include "dxdraws.h"
 
 #include "dxclass.h"
+#include "sdl_ptrs.h"
 
 #include <SDL.h>
 
@@ -18,15 +19,12 @@ namespace dx {
 
 TDirectDrawSurface::TDirectDrawSurface(int width, int height)
     : width_(width), height_(height),
-      surface_(SDL_CreateRGBSurfaceWithFormat(0, width, height, 16, SDL_PIXELFORMAT_RGB565)) {
-    if (surface_ == nullptr) {
-        throw EDXError(SDL_GetError());
-    }
-}
+      surface_(Checked(SDL_CreateRGBSurfaceWithFormat(0, width, height, 16, SDL_PIXELFORMAT_RGB565),
+                       "Cannot make the back buffer")) {}
 
 TDirectDrawSurface::~TDirectDrawSurface() {
+    // The canvas draws on the surface: it goes first.
     canvas_.reset();
-    SDL_FreeSurface(surface_);
 }
 
 std::uint16_t* TDirectDrawSurface::Pixels() const {
@@ -47,12 +45,12 @@ std::uint16_t TDirectDrawSurface::Pixel(int x, int y) const {
 }
 
 void TDirectDrawSurface::Fill(std::uint32_t devColor) {
-    SDL_FillRect(surface_, nullptr, devColor & 0xFFFF);
+    SDL_FillRect(surface_.get(), nullptr, devColor & 0xFFFF);
 }
 
 TCanvas& TDirectDrawSurface::Canvas() {
     if (!canvas_) {
-        canvas_.reset(new TCanvas(surface_));
+        canvas_.reset(new TCanvas(surface_.get()));
     }
     canvas_->held_ = true;
     return *canvas_;
@@ -147,29 +145,19 @@ void TDXDraw::MakeRenderer() {
     // No vsync: the frame timer paces to 60 Hz itself, and vsync on top of it
     // could halve the rate when its phase falls just behind the blank.
     SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "0", SDL_HINT_DEFAULT);
-    renderer_ = SDL_CreateRenderer(window, -1, 0);
-    if (renderer_ == nullptr) {
-        throw EDXError(SDL_GetError());
-    }
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
-                                 surface_.Width(), surface_.Height());
-    if (texture_ == nullptr) {
-        const std::string error = SDL_GetError();
-        ReleaseRenderer();
-        throw EDXError(error);
-    }
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
+    RendererPtr renderer = Checked(SDL_CreateRenderer(window, -1, 0));
+    TexturePtr texture = Checked(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_RGB565,
+                                                   SDL_TEXTUREACCESS_STREAMING, surface_.Width(),
+                                                   surface_.Height()));
+    SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+    renderer_ = std::move(renderer);
+    texture_ = std::move(texture);
 }
 
 void TDXDraw::ReleaseRenderer() {
-    if (texture_ != nullptr) {
-        SDL_DestroyTexture(texture_);
-        texture_ = nullptr;
-    }
-    if (renderer_ != nullptr) {
-        SDL_DestroyRenderer(renderer_);
-        renderer_ = nullptr;
-    }
+    // The texture belongs to the renderer: it goes first.
+    texture_.reset();
+    renderer_.reset();
 }
 
 bool TDXDraw::CanDraw() {
@@ -197,7 +185,7 @@ void TDXDraw::Flip() {
     if (renderer_ == nullptr || lost_) {
         return;
     }
-    SDL_UpdateTexture(texture_, nullptr, surface_.Pixels(), surface_.Pitch());
+    SDL_UpdateTexture(texture_.get(), nullptr, surface_.Pixels(), surface_.Pitch());
     Repaint();
 }
 
@@ -207,16 +195,16 @@ void TDXDraw::Repaint() {
     }
     int w = 0;
     int h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) {
+    if (SDL_GetRendererOutputSize(renderer_.get(), &w, &h) != 0) {
         return;
     }
     presentRect_ = FitRect(w, h, surface_.Width(), surface_.Height());
     const SDL_Rect dst{presentRect_.Left, presentRect_.Top, presentRect_.Right - presentRect_.Left,
                        presentRect_.Bottom - presentRect_.Top};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-    SDL_RenderPresent(renderer_);
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer_.get());
+    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
+    SDL_RenderPresent(renderer_.get());
 }
 
 void TDXDraw::SetCursor(TCursor c) {
@@ -236,9 +224,7 @@ void TDXDraw::ApplyCursor() {
 
 TPictureCollectionItem::TPictureCollectionItem() = default;
 
-TPictureCollectionItem::~TPictureCollectionItem() {
-    SDL_FreeSurface(picture_);
-}
+TPictureCollectionItem::~TPictureCollectionItem() = default;
 
 void TPictureCollectionItem::LoadFromMemory(std::span<const std::uint8_t> bmp) {
     if (bmp.size() > static_cast<std::size_t>(INT_MAX)) {
@@ -248,20 +234,14 @@ void TPictureCollectionItem::LoadFromMemory(std::span<const std::uint8_t> bmp) {
     if (rw == nullptr) {
         throw EDXError(SDL_GetError());
     }
-    SDL_Surface* loaded = SDL_LoadBMP_RW(rw, 1);
-    if (loaded == nullptr) {
-        throw EDXError(std::string("Cannot load picture: ") + SDL_GetError());
-    }
+    const SurfacePtr loaded = Checked(SDL_LoadBMP_RW(rw, 1), "Cannot load picture");
     // Converted once here, so drawing is a plain 16-bit copy.
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB565, 0);
-    SDL_FreeSurface(loaded);
-    if (converted == nullptr) {
-        throw EDXError(std::string("Cannot convert picture: ") + SDL_GetError());
-    }
-    SDL_FreeSurface(picture_);
-    picture_ = converted;
+    SurfacePtr converted =
+        Checked(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGB565, 0),
+                "Cannot convert picture");
     pictureWidth_ = converted->w;
     pictureHeight_ = converted->h;
+    picture_ = std::move(converted);
     layoutValid_ = false;
 }
 

@@ -255,13 +255,22 @@ void TSpriteEngine::Draw() {
         }
         drawList_[j] = s;
     }
+    // Within one depth the sprite created later is drawn first, behind the
+    // earlier ones: each run of equal Z is walked from its end.
     const TRect screen = surface_->ClientRect();
     const std::size_t count = drawList_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        TSprite* s = drawList_[i];
-        if (s->Visible && OverlapRect(s->GetBoundsRect(), screen)) {
-            s->DoDraw();
+    for (std::size_t first = 0; first < count;) {
+        std::size_t end = first + 1;
+        while (end < count && drawList_[end]->Z == drawList_[first]->Z) {
+            ++end;
         }
+        for (std::size_t i = end; i-- > first;) {
+            TSprite* s = drawList_[i];
+            if (s->Visible && OverlapRect(s->GetBoundsRect(), screen)) {
+                s->DoDraw();
+            }
+        }
+        first = end;
     }
 }
 
