@@ -302,7 +302,16 @@ private:
         std::vector<Run> runs;
         std::vector<std::uint32_t> origins; // per pattern: x, y of its top-left in the picture
         std::vector<std::uint32_t> rowRuns; // runs of pattern n, row r: [rowRuns[n*ph+r], next)
+        // Small keyed patterns (at most MaskedWidth wide) as blocks of 8
+        // pixels, padded, with a mask of their opaque pixels: drawn where
+        // they lie wholly on the surface by masked 8-pixel writes.
+        int blocks = 0; // blocks of 8 per row; 0: no masked copy
+        std::vector<std::uint16_t>
+            maskedPixels;                 // pattern n, row r, block b: [((n*ph+r)*blocks+b)*8]
+        std::vector<std::uint16_t> masks; // same layout: 0xFFFF where opaque
     };
+    static constexpr int MaskedWidth = 32;
+    void DrawMasked(const Layout& l, TDirectDrawSurface& dest, int x, int y, int n) const;
     const Layout& CurrentLayout() const {
         if (layoutValid_ && layout_.rawWidth == PatternWidth &&
             layout_.rawHeight == PatternHeight && layout_.transparent == Transparent &&

@@ -5,6 +5,10 @@
 
 #include <SDL.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -45,7 +49,19 @@ std::uint16_t TDirectDrawSurface::Pixel(int x, int y) const {
 }
 
 void TDirectDrawSurface::Fill(std::uint32_t devColor) {
-    SDL_FillRect(surface_.get(), nullptr, devColor & 0xFFFF);
+    // Plain stores: SDL's fill streams past the cache, and the frame's blits
+    // right after it then start from memory.
+    const auto color = static_cast<std::uint16_t>(devColor & 0xFFFF);
+    auto* bytes = static_cast<std::uint8_t*>(surface_->pixels);
+    const auto rowBytes = static_cast<std::size_t>(width_) * 2;
+    for (int y = 0; y < height_; ++y) {
+        std::uint8_t* row = bytes + static_cast<std::ptrdiff_t>(y) * surface_->pitch;
+        if ((color & 0xFF) == (color >> 8)) {
+            std::memset(row, color & 0xFF, rowBytes);
+        } else {
+            std::fill_n(reinterpret_cast<std::uint16_t*>(row), width_, color);
+        }
+    }
 }
 
 TCanvas& TDirectDrawSurface::Canvas() {
@@ -304,7 +320,58 @@ const TPictureCollectionItem::Layout& TPictureCollectionItem::RebuildLayout() co
         }
     }
     l.rowRuns.push_back(static_cast<std::uint32_t>(l.runs.size()));
+    if (l.pw <= MaskedWidth) {
+        l.blocks = (l.pw + 7) / 8;
+        const std::size_t size = static_cast<std::size_t>(l.count) * l.ph * l.blocks * 8;
+        l.maskedPixels.assign(size, 0);
+        l.masks.assign(size, 0);
+        for (int n = 0; n < l.count; ++n) {
+            const int sx = static_cast<int>(l.origins[2 * n]);
+            const int sy = static_cast<int>(l.origins[2 * n + 1]);
+            for (int r = 0; r < l.ph; ++r) {
+                const std::size_t at = (static_cast<std::size_t>(n) * l.ph + r) * l.blocks * 8;
+                for (int c = 0; c < l.pw; ++c) {
+                    const std::uint16_t p = PicturePixel(sx + c, sy + r);
+                    if (p != key) {
+                        l.maskedPixels[at + c] = p;
+                        l.masks[at + c] = 0xFFFF;
+                    }
+                }
+            }
+        }
+    }
     return l;
+}
+
+void TPictureCollectionItem::DrawMasked(const Layout& l, TDirectDrawSurface& dest, int x, int y,
+                                        int n) const {
+    const std::size_t rowSize = static_cast<std::size_t>(l.blocks) * 8;
+    const std::uint16_t* src = l.maskedPixels.data() + static_cast<std::size_t>(n) * l.ph * rowSize;
+    const std::uint16_t* mask = l.masks.data() + static_cast<std::size_t>(n) * l.ph * rowSize;
+    auto* dstRow = reinterpret_cast<std::uint8_t*>(dest.Pixels()) +
+                   static_cast<std::ptrdiff_t>(y) * dest.Pitch() +
+                   static_cast<std::ptrdiff_t>(x) * 2;
+    for (int r = 0; r < l.ph; ++r) {
+        auto* d = reinterpret_cast<std::uint16_t*>(dstRow);
+        for (int b = 0; b < l.blocks; ++b) {
+#if defined(__SSE2__)
+            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + b * 8));
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + b * 8));
+            auto* at = reinterpret_cast<__m128i*>(d + b * 8);
+            const __m128i old = _mm_loadu_si128(at);
+            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(m, s), _mm_andnot_si128(m, old)));
+#else
+            for (int k = 0; k < 8; ++k) {
+                const std::uint16_t m = mask[b * 8 + k];
+                d[b * 8 + k] =
+                    static_cast<std::uint16_t>((src[b * 8 + k] & m) | (d[b * 8 + k] & ~m));
+            }
+#endif
+        }
+        src += rowSize;
+        mask += rowSize;
+        dstRow += dest.Pitch();
+    }
 }
 
 int TPictureCollectionItem::PatternCount() const {
@@ -333,6 +400,13 @@ std::uint16_t TPictureCollectionItem::PicturePixel(int x, int y) const {
 void TPictureCollectionItem::Draw(TDirectDrawSurface& dest, int x, int y, int n) const {
     const Layout& l = CurrentLayout();
     if (n < 0 || n >= l.count) {
+        return;
+    }
+    // Wholly on the surface, block padding included: masked 8-pixel writes
+    // (the padding pixels are written back as they were).
+    if (l.blocks > 0 && x >= 0 && y >= 0 && x <= dest.Width() - l.blocks * 8 &&
+        y <= dest.Height() - l.ph) {
+        DrawMasked(l, dest, x, y, n);
         return;
     }
     // Clip in 64 bits: positions near the int limits must not overflow.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 namespace dx {
 
@@ -266,7 +267,24 @@ void TSpriteEngine::Draw() {
         }
         for (std::size_t i = end; i-- > first;) {
             TSprite* s = drawList_[i];
-            if (s->Visible && OverlapRect(s->GetBoundsRect(), screen)) {
+            if (!s->Visible) {
+                continue;
+            }
+            // A plain image sprite (a burst's dot: most of a busy frame) is
+            // drawn here without its two virtual calls; the same steps as
+            // GetBoundsRect and DoDraw.
+            if (typeid(*s) == typeid(TImageSprite)) {
+                auto* image = static_cast<TImageSprite*>(s);
+                const TRect box = image->TImageSprite::GetBoundsRect();
+                if (OverlapRect(box, screen) && image->Image != nullptr) {
+                    image->Image->Draw(*surface_,
+                                       box.Left + (image->Width - image->Image->Width()) / 2,
+                                       box.Top + (image->Height - image->Image->Height()) / 2,
+                                       image->DrawImageIndex());
+                }
+                continue;
+            }
+            if (OverlapRect(s->GetBoundsRect(), screen)) {
                 s->DoDraw();
             }
         }

@@ -164,6 +164,8 @@ void TBallSprite::Burst() {
         // Behind the player and the items. A zero-size box: the picture is
         // centred on the dot's point and drawn only while the point is on screen.
         dot->Z = Random(2) - 2;
+        // The player reacts to items alone: its sweep need not visit the dots.
+        dot->Collisioned = false;
         ParticleSprites[static_cast<std::size_t>(i)] = dot;
     }
 }
