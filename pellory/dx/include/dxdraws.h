@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+struct SDL_Window;
+
 namespace dx {
 
 class TDXForm;
@@ -229,6 +231,9 @@ public:
 
 private:
     void MakeRenderer();
+    /// The renderer for the window: a software GL is passed over for SDL's
+    /// software renderer.
+    TSdlPtr<SDL_Renderer> MakePresenter(SDL_Window* window);
     void ReleaseRenderer();
     void ApplyCursor();
 

@@ -185,9 +185,28 @@ void TDXForm::ApplyPlacement() {
     if (window_ == nullptr || (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0) {
         return;
     }
-    SetBorderStyle(placement_.BorderStyle);
-    SDL_SetWindowSize(window_.get(), placement_.ClientWidth, placement_.ClientHeight);
-    SDL_SetWindowPosition(window_.get(), placement_.Left, placement_.Top);
+    // Only what differs: on X11 each of these waits for the window manager
+    // to answer, a move of a shown window up to a tenth of a second, and the
+    // window is usually where it should be already (it is made there).
+    SDL_Window* w = window_.get();
+    const bool bordered = (SDL_GetWindowFlags(w) & SDL_WINDOW_BORDERLESS) == 0;
+    const bool resizable = (SDL_GetWindowFlags(w) & SDL_WINDOW_RESIZABLE) != 0;
+    const bool sizeable = placement_.BorderStyle == bsSizeable;
+    if (bordered != sizeable || resizable != sizeable) {
+        SetBorderStyle(placement_.BorderStyle);
+    }
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(w, &width, &height);
+    if (width != placement_.ClientWidth || height != placement_.ClientHeight) {
+        SDL_SetWindowSize(w, placement_.ClientWidth, placement_.ClientHeight);
+    }
+    int left = 0;
+    int top = 0;
+    SDL_GetWindowPosition(w, &left, &top);
+    if (left != placement_.Left || top != placement_.Top) {
+        SDL_SetWindowPosition(w, placement_.Left, placement_.Top);
+    }
 }
 
 void TDXForm::Show() {

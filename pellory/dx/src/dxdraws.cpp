@@ -10,9 +10,11 @@
 #endif
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -74,6 +76,81 @@ TCanvas& TDirectDrawSurface::Canvas() {
 
 // ---------------------------------------------------------------------------
 // Drawing surface component
+
+namespace {
+
+// True when an OpenGL renderer runs on a rasteriser in software (Mesa's
+// llvmpipe and softpipe, the others below): there the shaders of SDL's GL
+// renderer cost many times what SDL's own software renderer does.
+bool OnSoftwareGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr ||
+        std::strncmp(info.name, "opengl", 6) != 0) {
+        return false;
+    }
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (getString == nullptr) {
+        return false;
+    }
+    constexpr unsigned GlRenderer = 0x1F01;
+    const unsigned char* name = getString(GlRenderer);
+    if (name == nullptr) {
+        return false;
+    }
+    std::string lower(reinterpret_cast<const char*>(name));
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* software :
+         {"llvmpipe", "softpipe", "software rasterizer", "swrast", "swiftshader", "gdi generic"}) {
+        if (lower.find(software) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the machine may have a GPU to draw with: on Linux, a DRM render
+// node. Without one every GL there is is software, and trying it first would
+// cost a context, its libraries and a remade window for nothing.
+bool MayHaveGpu() {
+#if defined(__linux__)
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+
+} // namespace
+
+RendererPtr TDXDraw::MakePresenter(SDL_Window* window) {
+    // A renderer named by the user (SDL_RENDER_DRIVER) is taken as it is.
+    const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (named != nullptr && *named != '\0') {
+        return Checked(SDL_CreateRenderer(window, -1, 0));
+    }
+    // SDL's software renderer draws into the window's surface, which must
+    // then be the system's own, not one SDL backs with a GL texture again.
+    auto software = [window] {
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        return Checked(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
+    };
+    if (!MayHaveGpu()) {
+        return software();
+    }
+    RendererPtr renderer = Checked(SDL_CreateRenderer(window, -1, 0));
+    if (OnSoftwareGl(renderer.get())) {
+        renderer.reset();
+        return software();
+    }
+    return renderer;
+}
 
 TRect FitRect(int outW, int outH, int srcW, int srcH) {
     if (outW <= 0 || outH <= 0 || srcW <= 0 || srcH <= 0) {
@@ -161,7 +238,7 @@ void TDXDraw::MakeRenderer() {
     // No vsync: the frame timer paces to 60 Hz itself, and vsync on top of it
     // could halve the rate when its phase falls just behind the blank.
     SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "0", SDL_HINT_DEFAULT);
-    RendererPtr renderer = Checked(SDL_CreateRenderer(window, -1, 0));
+    RendererPtr renderer = MakePresenter(window);
     TexturePtr texture = Checked(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_RGB565,
                                                    SDL_TEXTUREACCESS_STREAMING, surface_.Width(),
                                                    surface_.Height()));

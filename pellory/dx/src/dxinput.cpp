@@ -235,7 +235,10 @@ TDXInputStates TDXInput::ReadKeyboard() const {
     auto letterHeld = [&](int code) {
         const SDL_Keycode letter = 'a' + (code - 'A');
         if (KeyboardSource) {
-            return KeyboardSource(SDL_GetScancodeFromKey(letter));
+            // Without a video subsystem SDL knows no layout: the letter's
+            // place on a US keyboard then.
+            const SDL_Scancode sc = SDL_GetScancodeFromKey(letter);
+            return KeyboardSource(sc != SDL_SCANCODE_UNKNOWN ? sc : SDL_SCANCODE_A + (code - 'A'));
         }
         return std::find(pressedKeycodes_.begin(), pressedKeycodes_.end(), letter) !=
                pressedKeycodes_.end();

@@ -34,14 +34,21 @@ std::int32_t RoundToInt32(long double v) {
 
 void TPixel::Recalc() {
     // A NaN angle never equals itself and is simply recomputed every time.
-    if (!(LaunchAngle == trigAngle_)) {
+    const bool newAngle = !(LaunchAngle == trigAngle_);
+    if (newAngle) {
         trigAngle_ = LaunchAngle;
         cosAngle_ = cosl(LaunchAngle);
         sinAngle_ = sinl(LaunchAngle);
     }
-    // Evaluated left to right in extended precision; cosine to x, sine to y.
-    OffsetX = RoundToInt32(cosAngle_ * LaunchSpeed * Time);
-    OffsetY = RoundToInt32(sinAngle_ * LaunchSpeed * Time - Gravity * Time * Time / 2);
+    if (newAngle || !(LaunchSpeed == productSpeed_)) {
+        productSpeed_ = LaunchSpeed;
+        cosSpeed_ = cosAngle_ * LaunchSpeed;
+        sinSpeed_ = sinAngle_ * LaunchSpeed;
+    }
+    // Evaluated left to right in extended precision; cosine to x, sine to y:
+    // (cos * speed) * time and (sin * speed) * time - gravity * time * time / 2.
+    OffsetX = RoundToInt32(cosSpeed_ * Time);
+    OffsetY = RoundToInt32(sinSpeed_ * Time - Gravity * Time * Time / 2);
 }
 
 void TPixel::SetGravity(long double gravity) {
