@@ -233,5 +233,8 @@ BENCHMARK(BM_KeyedBlitsSdlColorKey)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    return RunWithRatios(argc, argv, {{"compose", "BM_ComposeFrame", "BM_MemoryFloor"}});
+    return RunWithRatios(argc, argv,
+                         {{"compose", "BM_ComposeFrame", "BM_MemoryFloor"},
+                          {"keyed blits, own loop against SDL_BlitSurface with a colour key",
+                           "BM_KeyedBlitsOwnLoop", "BM_KeyedBlitsSdlColorKey", 3, true}});
 }

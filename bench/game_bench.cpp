@@ -225,8 +225,8 @@ BENCHMARK(BM_Floor_AllItemsBursting)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
-    return RunWithRatios(
-        argc, argv,
-        {{"ShippedLevel: frame", "BM_Frame_ShippedLevel", "BM_Floor_ShippedLevel"},
-         {"AllItemsBursting: frame", "BM_Frame_AllItemsBursting", "BM_Floor_AllItemsBursting"}});
+    return RunWithRatios(argc, argv,
+                         {{"ShippedLevel: frame", "BM_Frame_ShippedLevel", "BM_Floor_ShippedLevel"},
+                          {"AllItemsBursting: frame", "BM_Frame_AllItemsBursting",
+                           "BM_Floor_AllItemsBursting", 10}});
 }

@@ -17,6 +17,11 @@ public:
         std::string label; ///< printed before the ratio
         std::string work;  ///< benchmark function measuring the work
         std::string floor; ///< benchmark function measuring its memory floor
+        /// The goal for this pair; 0 takes the reporter's.
+        double goal = 0;
+        /// Instead: how many times faster work runs than floor (the other way
+        /// of doing it), with goal as the least.
+        bool speedup = false;
     };
 
     explicit RatioReporter(std::vector<Pair> pairs, double goal = 3.0)
@@ -36,9 +41,17 @@ public:
         for (const Pair& p : pairs_) {
             const auto work = times_.find(p.work);
             const auto floor = times_.find(p.floor);
-            if (work != times_.end() && floor != times_.end() && floor->second > 0) {
+            if (work == times_.end() || floor == times_.end() || floor->second <= 0 ||
+                work->second <= 0) {
+                continue;
+            }
+            const double goal = p.goal > 0 ? p.goal : goal_;
+            if (p.speedup) {
+                std::printf("%s: %.2f times faster (CPU time; goal: at least %.0f)\n",
+                            p.label.c_str(), floor->second / work->second, goal);
+            } else {
                 std::printf("%s / memory floor (CPU time) = %.2f (goal: at most %.0f)\n",
-                            p.label.c_str(), work->second / floor->second, goal_);
+                            p.label.c_str(), work->second / floor->second, goal);
             }
         }
     }

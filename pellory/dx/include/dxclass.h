@@ -28,6 +28,7 @@
 // handler directly (or DXTimer.Tick() with a TManualClock set on the timer).
 #pragma once
 
+#include "dxsdl.h"
 #include "dxtypes.h"
 
 #include <functional>
@@ -87,7 +88,8 @@ public:
     void Tick();
     /// The event loop's tick: waits for the pacer, then Tick(), if Running().
     void DoIdle();
-    /// Focus came back to the form: LagCount counts from now.
+    /// Focus came back to the form (or the timer was enabled): LagCount counts
+    /// from now; the frame-rate count is not touched.
     void Activated();
 
 private:
@@ -151,7 +153,8 @@ public:
     /// Ends the form: the event loop stops.
     void Close() { closed_ = true; }
     bool Closed() const { return closed_; }
-    /// Whether the window has the input focus (true until told otherwise).
+    /// Whether the window has the input focus: false until the window system
+    /// first gives it (on the headless drivers, which give none, from Show()).
     bool Active() const { return active_; }
 
     /// The SDL window, made (hidden) on first call. Raises EDXError if SDL
@@ -189,10 +192,10 @@ private:
     TFormPlacement placement_{223, 197, 640, 480, bsSizeable};
     TFormPlacement stored_{};
     bool hasStored_ = false;
-    SDL_Window* window_ = nullptr;
+    TSdlPtr<SDL_Window> window_;
     bool videoInit_ = false;
     bool closed_ = false;
-    bool active_ = true;
+    bool active_ = false;
     bool shown_ = false;
     std::vector<TDXDraw*> draws_;
     std::vector<TDXTimer*> timers_;

@@ -7,6 +7,7 @@
 // and reading pixels need no window: tests and benchmarks use it directly.
 #pragma once
 
+#include "dxsdl.h"
 #include "dxtypes.h"
 
 #include <array>
@@ -18,10 +19,7 @@
 #include <string_view>
 #include <vector>
 
-struct SDL_Surface;
-struct SDL_Renderer;
-struct SDL_Texture;
-struct _TTF_Font;
+struct SDL_Window;
 
 namespace dx {
 
@@ -83,7 +81,7 @@ private:
     struct FontEntry {
         int size;
         bool bold;
-        _TTF_Font* font;
+        TSdlPtr<_TTF_Font> font;
     };
     std::vector<FontEntry> fonts_;
     struct TextEntry {
@@ -91,7 +89,7 @@ private:
         int size;
         TFontStyles style;
         TColor color;
-        SDL_Surface* surface;
+        TSdlPtr<SDL_Surface> surface;
         std::uint64_t lastUse;
     };
     std::vector<TextEntry> texts_;
@@ -131,13 +129,13 @@ public:
     static std::uint32_t ColorMatch(TColor c) { return ColorTo565(c); }
     /// The text canvas; the caller releases it before the surface is presented.
     TCanvas& Canvas();
-    SDL_Surface* Handle() const { return surface_; }
+    SDL_Surface* Handle() const { return surface_.get(); }
 
 private:
     friend class TDXDraw;
     int width_;
     int height_;
-    SDL_Surface* surface_;
+    TSdlPtr<SDL_Surface> surface_;
     std::unique_ptr<TCanvas> canvas_;
 };
 
@@ -233,13 +231,16 @@ public:
 
 private:
     void MakeRenderer();
+    /// The renderer for the window: a software GL is passed over for SDL's
+    /// software renderer.
+    TSdlPtr<SDL_Renderer> MakePresenter(SDL_Window* window);
     void ReleaseRenderer();
     void ApplyCursor();
 
     TDXForm* owner_;
     TDirectDrawSurface surface_;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
+    TSdlPtr<SDL_Renderer> renderer_;
+    TSdlPtr<SDL_Texture> texture_;
     bool initialized_ = false;
     bool lost_ = false;
     TCursor cursor_ = crDefault;
@@ -306,7 +307,16 @@ private:
         std::vector<Run> runs;
         std::vector<std::uint32_t> origins; // per pattern: x, y of its top-left in the picture
         std::vector<std::uint32_t> rowRuns; // runs of pattern n, row r: [rowRuns[n*ph+r], next)
+        // Small keyed patterns (at most MaskedWidth wide) as blocks of 8
+        // pixels, padded, with a mask of their opaque pixels: drawn where
+        // they lie wholly on the surface by masked 8-pixel writes.
+        int blocks = 0; // blocks of 8 per row; 0: no masked copy
+        std::vector<std::uint16_t>
+            maskedPixels;                 // pattern n, row r, block b: [((n*ph+r)*blocks+b)*8]
+        std::vector<std::uint16_t> masks; // same layout: 0xFFFF where opaque
     };
+    static constexpr int MaskedWidth = 32;
+    void DrawMasked(const Layout& l, TDirectDrawSurface& dest, int x, int y, int n) const;
     const Layout& CurrentLayout() const {
         if (layoutValid_ && layout_.rawWidth == PatternWidth &&
             layout_.rawHeight == PatternHeight && layout_.transparent == Transparent &&
@@ -317,7 +327,7 @@ private:
     }
     const Layout& RebuildLayout() const;
 
-    SDL_Surface* picture_ = nullptr;
+    TSdlPtr<SDL_Surface> picture_;
     int pictureWidth_ = 0;
     int pictureHeight_ = 0;
     mutable Layout layout_;

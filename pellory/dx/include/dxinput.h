@@ -2,6 +2,7 @@
 // Windows virtual-key codes) and the first joystick.
 #pragma once
 
+#include "dxsdl.h"
 #include "dxtypes.h"
 
 #include <array>
@@ -10,7 +11,6 @@
 #include <optional>
 
 union SDL_Event;
-struct _SDL_Joystick;
 
 namespace dx {
 
@@ -68,7 +68,11 @@ constexpr int Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, Control = 0x
               End = 0x23, Home = 0x24, Left = 0x25, Up = 0x26, Right = 0x27, Down = 0x28,
               Insert = 0x2D, Delete = 0x2E, Numpad0 = 0x60, Multiply = 0x6A, Add = 0x6B,
               Subtract = 0x6D, Decimal = 0x6E, Divide = 0x6F, F1 = 0x70, NumLock = 0x90,
-              Scroll = 0x91;
+              Scroll = 0x91, Snapshot = 0x2C, LWin = 0x5B, RWin = 0x5C, Apps = 0x5D, LShift = 0xA0,
+              RShift = 0xA1, LControl = 0xA2, RControl = 0xA3, LMenu = 0xA4, RMenu = 0xA5,
+              OemSemicolon = 0xBA, OemPlus = 0xBB, OemComma = 0xBC, OemMinus = 0xBD,
+              OemPeriod = 0xBE, OemSlash = 0xBF, OemGrave = 0xC0, OemLeftBracket = 0xDB,
+              OemBackslash = 0xDC, OemRightBracket = 0xDD, OemQuote = 0xDE;
 /// 'A'..'Z' are 0x41..0x5A and '0'..'9' are 0x30..0x39; NumpadN is Numpad0 + N; Fn is F1 + n - 1.
 constexpr int Numpad(int n) {
     return Numpad0 + n;
@@ -81,8 +85,12 @@ constexpr int F(int n) {
 /// The SDL scancodes (as ints) of a virtual key: at most two (Enter is both the
 /// main and the keypad key, Shift both shift keys). Returns how many were written.
 int VirtualKeyToScancodes(int vk, std::array<int, 2>& scancodes);
-/// The virtual-key code of an SDL scancode, 0 for keys without one.
+/// The virtual-key code of an SDL scancode (by the key's position), 0 for keys
+/// without one.
 int ScancodeToVirtualKey(int scancode);
+/// The virtual-key code of a key event: a letter by the character the key
+/// gives in the active layout (its SDL keycode), every other key by position.
+int KeyEventToVirtualKey(int scancode, int keycode);
 
 /// Held input states, read once per frame by Update().
 ///
@@ -92,6 +100,9 @@ int ScancodeToVirtualKey(int scancode);
 /// With ActiveOnly, nothing is read while the owning form has no focus.
 class TDXInput {
 public:
+    /// SDL's number of scancodes.
+    static constexpr int ScancodeCount = 512;
+
     explicit TDXInput(TDXForm* owner = nullptr);
     ~TDXInput();
     TDXInput(const TDXInput&) = delete;
@@ -120,8 +131,15 @@ public:
     /// default SDL's keyboard state, which the event loop keeps current.
     std::function<bool(int scancode)> KeyboardSource;
 
-    /// Keeps the joystick current on device arrival or removal events.
+    /// Keeps the joystick current on device arrival or removal events, and
+    /// the letters held on key events (the form passes its key-downs and
+    /// key-ups here).
     void HandleEvent(const SDL_Event& e);
+    /// A key went down or up: scancode (its place) and SDL keycode (what it
+    /// types in the active layout).
+    void KeyEvent(int scancode, int keycode, bool down);
+    /// Forgets every key held (the form lost the focus).
+    void ReleaseKeys();
     /// The joystick in use, if any.
     bool JoystickAttached() const { return joystick_ != nullptr; }
 
@@ -137,7 +155,9 @@ private:
 
     TDXForm* owner_;
     std::optional<TDXInputStates> injected_;
-    _SDL_Joystick* joystick_ = nullptr;
+    TSdlPtr<_SDL_Joystick> joystick_;
+    // Per scancode, the SDL keycode it gave when pressed; 0 while up.
+    std::array<std::int32_t, ScancodeCount> pressedKeycodes_{};
     int joystickId_ = -1;
     int axisX_ = 0;
     int axisY_ = 0;

@@ -146,8 +146,8 @@ public:
     void Dead();
     /// Draws every Visible sprite whose bounding rectangle overlaps the surface
     /// (strictly, so a zero-size sprite only while its point is strictly
-    /// inside), in ascending Z; equal Z in creation order. Dead sprites not
-    /// yet freed are drawn too.
+    /// inside), in ascending Z; within one Z the later-created sprite is drawn
+    /// first, behind the earlier ones. Dead sprites not yet freed are drawn too.
     void Draw();
     /// Number of sprites under the root.
     int AllCount() const { return static_cast<int>(drawList_.size()); }

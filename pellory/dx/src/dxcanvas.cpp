@@ -1,4 +1,5 @@
 #include "dxdraws.h"
+#include "sdl_ptrs.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -98,12 +99,9 @@ const TFontFiles& FindFontFiles() {
 }
 
 TCanvas::~TCanvas() {
-    for (auto& t : texts_) {
-        SDL_FreeSurface(t.surface);
-    }
-    for (auto& f : fonts_) {
-        TTF_CloseFont(f.font);
-    }
+    // Fonts and rendered lines go before the font library they came from.
+    texts_.clear();
+    fonts_.clear();
     if (ttfInit_) {
         TTF_Quit();
     }
@@ -112,7 +110,7 @@ TCanvas::~TCanvas() {
 _TTF_Font* TCanvas::FontFor(int size, bool bold) {
     for (auto& f : fonts_) {
         if (f.size == size && f.bold == bold) {
-            return f.font;
+            return f.font.get();
         }
     }
     if (!ttfInit_) {
@@ -126,17 +124,15 @@ _TTF_Font* TCanvas::FontFor(int size, bool bold) {
         return nullptr;
     }
     const bool boldFile = bold && !files.Bold.empty();
-    TTF_Font* font = TTF_OpenFontDPI(boldFile ? files.Bold.c_str() : files.Regular.c_str(),
-                                     std::max(size, 1), TextDpi, TextDpi);
-    if (font == nullptr) {
-        throw EDXError(std::string("Cannot open font: ") + TTF_GetError());
-    }
+    FontPtr font = Checked(TTF_OpenFontDPI(boldFile ? files.Bold.c_str() : files.Regular.c_str(),
+                                           std::max(size, 1), TextDpi, TextDpi),
+                           "Cannot open font");
     if (bold && !boldFile) {
         // No bold face installed: let the renderer embolden the regular one.
-        TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+        TTF_SetFontStyle(font.get(), TTF_STYLE_BOLD);
     }
-    fonts_.push_back({size, bold, font});
-    return font;
+    fonts_.push_back({size, bold, std::move(font)});
+    return fonts_.back().font.get();
 }
 
 SDL_Surface* TCanvas::RenderCached(std::string_view text) {
@@ -145,7 +141,7 @@ SDL_Surface* TCanvas::RenderCached(std::string_view text) {
         if (t.size == Font.Size && t.style == Font.Style && t.color == Font.Color &&
             t.text == text) {
             t.lastUse = useCounter_;
-            return t.surface;
+            return t.surface.get();
         }
     }
     TTF_Font* font = FontFor(Font.Size, Font.Style.Contains(fsBold));
@@ -173,18 +169,15 @@ SDL_Surface* TCanvas::RenderCached(std::string_view text) {
     const SDL_Color color{static_cast<Uint8>(GetRValue(Font.Color)),
                           static_cast<Uint8>(GetGValue(Font.Color)),
                           static_cast<Uint8>(GetBValue(Font.Color)), 255};
-    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, line.c_str(), color);
-    if (rendered == nullptr) {
-        throw EDXError(std::string("Cannot draw text: ") + TTF_GetError());
-    }
+    SurfacePtr rendered =
+        Checked(TTF_RenderUTF8_Blended(font, line.c_str(), color), "Cannot draw text");
     if (texts_.size() >= TextCacheSize) {
         auto oldest = std::min_element(texts_.begin(), texts_.end(),
                                        [](auto& a, auto& b) { return a.lastUse < b.lastUse; });
-        SDL_FreeSurface(oldest->surface);
         texts_.erase(oldest);
     }
-    texts_.push_back({line, Font.Size, Font.Style, Font.Color, rendered, useCounter_});
-    return rendered;
+    texts_.push_back({line, Font.Size, Font.Style, Font.Color, std::move(rendered), useCounter_});
+    return texts_.back().surface.get();
 }
 
 void TCanvas::TextExtent(std::string_view text, int& width, int& height) {

@@ -2,12 +2,14 @@
 
 #include "dxdraws.h"
 #include "dxinput.h"
+#include "sdl_ptrs.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 namespace dx {
 
@@ -68,10 +70,11 @@ bool TDXTimer::Running() const {
 }
 
 void TDXTimer::Activated() {
-    // Time spent paused or switching is no frame time: LagCount and the
-    // frame-rate count both start again from here.
-    lastTick_ = rateStart_ = clock_->Now();
-    rateFrames_ = 0;
+    // Time spent paused or switching is no frame time for LagCount, which
+    // counts from here. The frame-rate count runs on: its window closes after
+    // a second as usual, the pause included, so the rate shown after a pause
+    // or a switch is that of the frames actually drawn in the window.
+    lastTick_ = clock_->Now();
     pacer_.Reset();
 }
 
@@ -105,9 +108,8 @@ void TDXTimer::DoIdle() {
 TDXForm::TDXForm() = default;
 
 TDXForm::~TDXForm() {
-    if (window_ != nullptr) {
-        SDL_DestroyWindow(window_);
-    }
+    // Before the video subsystem it belongs to goes.
+    window_.reset();
     if (videoInit_) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -115,7 +117,7 @@ TDXForm::~TDXForm() {
 
 SDL_Window* TDXForm::Handle() {
     if (window_ != nullptr) {
-        return window_;
+        return window_.get();
     }
     if (!videoInit_) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -129,22 +131,19 @@ SDL_Window* TDXForm::Handle() {
     } else {
         flags |= SDL_WINDOW_BORDERLESS;
     }
-    window_ = SDL_CreateWindow(caption_.c_str(), placement_.Left, placement_.Top,
-                               placement_.ClientWidth, placement_.ClientHeight, flags);
-    if (window_ == nullptr) {
-        throw EDXError(SDL_GetError());
-    }
-    return window_;
+    window_ = Checked(SDL_CreateWindow(caption_.c_str(), placement_.Left, placement_.Top,
+                                       placement_.ClientWidth, placement_.ClientHeight, flags));
+    return window_.get();
 }
 
 unsigned TDXForm::WindowID() const {
-    return window_ != nullptr ? SDL_GetWindowID(window_) : 0;
+    return window_ != nullptr ? SDL_GetWindowID(window_.get()) : 0;
 }
 
 void TDXForm::SetCaption(const std::string& caption) {
     caption_ = caption;
     if (window_ != nullptr) {
-        SDL_SetWindowTitle(window_, caption_.c_str());
+        SDL_SetWindowTitle(window_.get(), caption_.c_str());
     }
 }
 
@@ -159,16 +158,16 @@ void TDXForm::SetBounds(int left, int top, int clientWidth, int clientHeight) {
 void TDXForm::SetBorderStyle(TBorderStyle style) {
     placement_.BorderStyle = style;
     if (window_ != nullptr) {
-        SDL_SetWindowBordered(window_, style == bsNone ? SDL_FALSE : SDL_TRUE);
-        SDL_SetWindowResizable(window_, style == bsSizeable ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowBordered(window_.get(), style == bsNone ? SDL_FALSE : SDL_TRUE);
+        SDL_SetWindowResizable(window_.get(), style == bsSizeable ? SDL_TRUE : SDL_FALSE);
     }
 }
 
 void TDXForm::StoreWindow() {
     stored_ = placement_;
-    if (window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0) {
-        SDL_GetWindowPosition(window_, &stored_.Left, &stored_.Top);
-        SDL_GetWindowSize(window_, &stored_.ClientWidth, &stored_.ClientHeight);
+    if (window_ != nullptr && (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) == 0) {
+        SDL_GetWindowPosition(window_.get(), &stored_.Left, &stored_.Top);
+        SDL_GetWindowSize(window_.get(), &stored_.ClientWidth, &stored_.ClientHeight);
     }
     hasStored_ = true;
 }
@@ -183,19 +182,45 @@ void TDXForm::RestoreWindow() {
 
 void TDXForm::ApplyPlacement() {
     // In full screen the placement waits for the return to the window.
-    if (window_ == nullptr || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) {
+    if (window_ == nullptr || (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0) {
         return;
     }
-    SetBorderStyle(placement_.BorderStyle);
-    SDL_SetWindowSize(window_, placement_.ClientWidth, placement_.ClientHeight);
-    SDL_SetWindowPosition(window_, placement_.Left, placement_.Top);
+    // Only what differs: on X11 each of these waits for the window manager
+    // to answer, a move of a shown window up to a tenth of a second, and the
+    // window is usually where it should be already (it is made there).
+    SDL_Window* w = window_.get();
+    const bool bordered = (SDL_GetWindowFlags(w) & SDL_WINDOW_BORDERLESS) == 0;
+    const bool resizable = (SDL_GetWindowFlags(w) & SDL_WINDOW_RESIZABLE) != 0;
+    const bool sizeable = placement_.BorderStyle == bsSizeable;
+    if (bordered != sizeable || resizable != sizeable) {
+        SetBorderStyle(placement_.BorderStyle);
+    }
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(w, &width, &height);
+    if (width != placement_.ClientWidth || height != placement_.ClientHeight) {
+        SDL_SetWindowSize(w, placement_.ClientWidth, placement_.ClientHeight);
+    }
+    int left = 0;
+    int top = 0;
+    SDL_GetWindowPosition(w, &left, &top);
+    if (left != placement_.Left || top != placement_.Top) {
+        SDL_SetWindowPosition(w, placement_.Left, placement_.Top);
+    }
 }
 
 void TDXForm::Show() {
     Handle();
-    SDL_ShowWindow(window_);
-    SDL_RaiseWindow(window_);
+    SDL_ShowWindow(window_.get());
+    SDL_RaiseWindow(window_.get());
     shown_ = true;
+    // The headless drivers have no focus to give, ever: a shown window there
+    // counts as the active one, or nothing would run at all.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr &&
+        (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) {
+        SetActive(true);
+    }
     for (TDXDraw* draw : std::vector<TDXDraw*>(draws_)) {
         if (draw->AutoInitialize && !draw->Initialized()) {
             draw->Initialize();
@@ -218,7 +243,7 @@ void TDXForm::HandleEvent(const SDL_Event& e) {
         Close();
         break;
     case SDL_WINDOWEVENT:
-        if (window_ == nullptr || e.window.windowID != SDL_GetWindowID(window_)) {
+        if (window_ == nullptr || e.window.windowID != SDL_GetWindowID(window_.get())) {
             break;
         }
         switch (e.window.event) {
@@ -227,6 +252,9 @@ void TDXForm::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             SetActive(false);
+            for (TDXInput* input : inputs_) {
+                input->ReleaseKeys();
+            }
             break;
         case SDL_WINDOWEVENT_CLOSE:
             Close();
@@ -234,9 +262,9 @@ void TDXForm::HandleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_MOVED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
-            if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0) {
-                SDL_GetWindowPosition(window_, &placement_.Left, &placement_.Top);
-                SDL_GetWindowSize(window_, &placement_.ClientWidth, &placement_.ClientHeight);
+            if ((SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) == 0) {
+                SDL_GetWindowPosition(window_.get(), &placement_.Left, &placement_.Top);
+                SDL_GetWindowSize(window_.get(), &placement_.ClientWidth, &placement_.ClientHeight);
             }
             if (e.window.event != SDL_WINDOWEVENT_MOVED) {
                 for (TDXDraw* draw : draws_) {
@@ -249,7 +277,13 @@ void TDXForm::HandleEvent(const SDL_Event& e) {
         }
         break;
     case SDL_KEYDOWN:
-        DoKeyDown(e);
+    case SDL_KEYUP:
+        for (TDXInput* input : inputs_) {
+            input->HandleEvent(e);
+        }
+        if (e.type == SDL_KEYDOWN) {
+            DoKeyDown(e);
+        }
         break;
     case SDL_JOYDEVICEADDED:
     case SDL_JOYDEVICEREMOVED:
@@ -268,7 +302,7 @@ void TDXForm::HandleEvent(const SDL_Event& e) {
 }
 
 void TDXForm::DoKeyDown(const SDL_Event& e) {
-    const int code = ScancodeToVirtualKey(e.key.keysym.scancode);
+    const int code = KeyEventToVirtualKey(e.key.keysym.scancode, e.key.keysym.sym);
     if (code == 0) {
         return;
     }

@@ -1,13 +1,20 @@
 #include "dxdraws.h"
 
 #include "dxclass.h"
+#include "sdl_ptrs.h"
 
 #include <SDL.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -18,15 +25,12 @@ namespace dx {
 
 TDirectDrawSurface::TDirectDrawSurface(int width, int height)
     : width_(width), height_(height),
-      surface_(SDL_CreateRGBSurfaceWithFormat(0, width, height, 16, SDL_PIXELFORMAT_RGB565)) {
-    if (surface_ == nullptr) {
-        throw EDXError(SDL_GetError());
-    }
-}
+      surface_(Checked(SDL_CreateRGBSurfaceWithFormat(0, width, height, 16, SDL_PIXELFORMAT_RGB565),
+                       "Cannot make the back buffer")) {}
 
 TDirectDrawSurface::~TDirectDrawSurface() {
+    // The canvas draws on the surface: it goes first.
     canvas_.reset();
-    SDL_FreeSurface(surface_);
 }
 
 std::uint16_t* TDirectDrawSurface::Pixels() const {
@@ -47,12 +51,24 @@ std::uint16_t TDirectDrawSurface::Pixel(int x, int y) const {
 }
 
 void TDirectDrawSurface::Fill(std::uint32_t devColor) {
-    SDL_FillRect(surface_, nullptr, devColor & 0xFFFF);
+    // Plain stores: SDL's fill streams past the cache, and the frame's blits
+    // right after it then start from memory.
+    const auto color = static_cast<std::uint16_t>(devColor & 0xFFFF);
+    auto* bytes = static_cast<std::uint8_t*>(surface_->pixels);
+    const auto rowBytes = static_cast<std::size_t>(width_) * 2;
+    for (int y = 0; y < height_; ++y) {
+        std::uint8_t* row = bytes + static_cast<std::ptrdiff_t>(y) * surface_->pitch;
+        if ((color & 0xFF) == (color >> 8)) {
+            std::memset(row, color & 0xFF, rowBytes);
+        } else {
+            std::fill_n(reinterpret_cast<std::uint16_t*>(row), width_, color);
+        }
+    }
 }
 
 TCanvas& TDirectDrawSurface::Canvas() {
     if (!canvas_) {
-        canvas_.reset(new TCanvas(surface_));
+        canvas_.reset(new TCanvas(surface_.get()));
     }
     canvas_->held_ = true;
     return *canvas_;
@@ -60,6 +76,81 @@ TCanvas& TDirectDrawSurface::Canvas() {
 
 // ---------------------------------------------------------------------------
 // Drawing surface component
+
+namespace {
+
+// True when an OpenGL renderer runs on a rasteriser in software (Mesa's
+// llvmpipe and softpipe, the others below): there the shaders of SDL's GL
+// renderer cost many times what SDL's own software renderer does.
+bool OnSoftwareGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr ||
+        std::strncmp(info.name, "opengl", 6) != 0) {
+        return false;
+    }
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (getString == nullptr) {
+        return false;
+    }
+    constexpr unsigned GlRenderer = 0x1F01;
+    const unsigned char* name = getString(GlRenderer);
+    if (name == nullptr) {
+        return false;
+    }
+    std::string lower(reinterpret_cast<const char*>(name));
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* software :
+         {"llvmpipe", "softpipe", "software rasterizer", "swrast", "swiftshader", "gdi generic"}) {
+        if (lower.find(software) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the machine may have a GPU to draw with: on Linux, a DRM render
+// node. Without one every GL there is is software, and trying it first would
+// cost a context, its libraries and a remade window for nothing.
+bool MayHaveGpu() {
+#if defined(__linux__)
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+
+} // namespace
+
+RendererPtr TDXDraw::MakePresenter(SDL_Window* window) {
+    // A renderer named by the user (SDL_RENDER_DRIVER) is taken as it is.
+    const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (named != nullptr && *named != '\0') {
+        return Checked(SDL_CreateRenderer(window, -1, 0));
+    }
+    // SDL's software renderer draws into the window's surface, which must
+    // then be the system's own, not one SDL backs with a GL texture again.
+    auto software = [window] {
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        return Checked(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
+    };
+    if (!MayHaveGpu()) {
+        return software();
+    }
+    RendererPtr renderer = Checked(SDL_CreateRenderer(window, -1, 0));
+    if (OnSoftwareGl(renderer.get())) {
+        renderer.reset();
+        return software();
+    }
+    return renderer;
+}
 
 TRect FitRect(int outW, int outH, int srcW, int srcH) {
     if (outW <= 0 || outH <= 0 || srcW <= 0 || srcH <= 0) {
@@ -147,29 +238,19 @@ void TDXDraw::MakeRenderer() {
     // No vsync: the frame timer paces to 60 Hz itself, and vsync on top of it
     // could halve the rate when its phase falls just behind the blank.
     SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "0", SDL_HINT_DEFAULT);
-    renderer_ = SDL_CreateRenderer(window, -1, 0);
-    if (renderer_ == nullptr) {
-        throw EDXError(SDL_GetError());
-    }
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
-                                 surface_.Width(), surface_.Height());
-    if (texture_ == nullptr) {
-        const std::string error = SDL_GetError();
-        ReleaseRenderer();
-        throw EDXError(error);
-    }
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
+    RendererPtr renderer = MakePresenter(window);
+    TexturePtr texture = Checked(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_RGB565,
+                                                   SDL_TEXTUREACCESS_STREAMING, surface_.Width(),
+                                                   surface_.Height()));
+    SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+    renderer_ = std::move(renderer);
+    texture_ = std::move(texture);
 }
 
 void TDXDraw::ReleaseRenderer() {
-    if (texture_ != nullptr) {
-        SDL_DestroyTexture(texture_);
-        texture_ = nullptr;
-    }
-    if (renderer_ != nullptr) {
-        SDL_DestroyRenderer(renderer_);
-        renderer_ = nullptr;
-    }
+    // The texture belongs to the renderer: it goes first.
+    texture_.reset();
+    renderer_.reset();
 }
 
 bool TDXDraw::CanDraw() {
@@ -197,7 +278,7 @@ void TDXDraw::Flip() {
     if (renderer_ == nullptr || lost_) {
         return;
     }
-    SDL_UpdateTexture(texture_, nullptr, surface_.Pixels(), surface_.Pitch());
+    SDL_UpdateTexture(texture_.get(), nullptr, surface_.Pixels(), surface_.Pitch());
     Repaint();
 }
 
@@ -207,16 +288,16 @@ void TDXDraw::Repaint() {
     }
     int w = 0;
     int h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) {
+    if (SDL_GetRendererOutputSize(renderer_.get(), &w, &h) != 0) {
         return;
     }
     presentRect_ = FitRect(w, h, surface_.Width(), surface_.Height());
     const SDL_Rect dst{presentRect_.Left, presentRect_.Top, presentRect_.Right - presentRect_.Left,
                        presentRect_.Bottom - presentRect_.Top};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-    SDL_RenderPresent(renderer_);
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer_.get());
+    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
+    SDL_RenderPresent(renderer_.get());
 }
 
 void TDXDraw::SetCursor(TCursor c) {
@@ -236,9 +317,7 @@ void TDXDraw::ApplyCursor() {
 
 TPictureCollectionItem::TPictureCollectionItem() = default;
 
-TPictureCollectionItem::~TPictureCollectionItem() {
-    SDL_FreeSurface(picture_);
-}
+TPictureCollectionItem::~TPictureCollectionItem() = default;
 
 void TPictureCollectionItem::LoadFromMemory(std::span<const std::uint8_t> bmp) {
     if (bmp.size() > static_cast<std::size_t>(INT_MAX)) {
@@ -248,20 +327,14 @@ void TPictureCollectionItem::LoadFromMemory(std::span<const std::uint8_t> bmp) {
     if (rw == nullptr) {
         throw EDXError(SDL_GetError());
     }
-    SDL_Surface* loaded = SDL_LoadBMP_RW(rw, 1);
-    if (loaded == nullptr) {
-        throw EDXError(std::string("Cannot load picture: ") + SDL_GetError());
-    }
+    const SurfacePtr loaded = Checked(SDL_LoadBMP_RW(rw, 1), "Cannot load picture");
     // Converted once here, so drawing is a plain 16-bit copy.
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB565, 0);
-    SDL_FreeSurface(loaded);
-    if (converted == nullptr) {
-        throw EDXError(std::string("Cannot convert picture: ") + SDL_GetError());
-    }
-    SDL_FreeSurface(picture_);
-    picture_ = converted;
+    SurfacePtr converted =
+        Checked(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGB565, 0),
+                "Cannot convert picture");
     pictureWidth_ = converted->w;
     pictureHeight_ = converted->h;
+    picture_ = std::move(converted);
     layoutValid_ = false;
 }
 
@@ -324,7 +397,58 @@ const TPictureCollectionItem::Layout& TPictureCollectionItem::RebuildLayout() co
         }
     }
     l.rowRuns.push_back(static_cast<std::uint32_t>(l.runs.size()));
+    if (l.pw <= MaskedWidth) {
+        l.blocks = (l.pw + 7) / 8;
+        const std::size_t size = static_cast<std::size_t>(l.count) * l.ph * l.blocks * 8;
+        l.maskedPixels.assign(size, 0);
+        l.masks.assign(size, 0);
+        for (int n = 0; n < l.count; ++n) {
+            const int sx = static_cast<int>(l.origins[2 * n]);
+            const int sy = static_cast<int>(l.origins[2 * n + 1]);
+            for (int r = 0; r < l.ph; ++r) {
+                const std::size_t at = (static_cast<std::size_t>(n) * l.ph + r) * l.blocks * 8;
+                for (int c = 0; c < l.pw; ++c) {
+                    const std::uint16_t p = PicturePixel(sx + c, sy + r);
+                    if (p != key) {
+                        l.maskedPixels[at + c] = p;
+                        l.masks[at + c] = 0xFFFF;
+                    }
+                }
+            }
+        }
+    }
     return l;
+}
+
+void TPictureCollectionItem::DrawMasked(const Layout& l, TDirectDrawSurface& dest, int x, int y,
+                                        int n) const {
+    const std::size_t rowSize = static_cast<std::size_t>(l.blocks) * 8;
+    const std::uint16_t* src = l.maskedPixels.data() + static_cast<std::size_t>(n) * l.ph * rowSize;
+    const std::uint16_t* mask = l.masks.data() + static_cast<std::size_t>(n) * l.ph * rowSize;
+    auto* dstRow = reinterpret_cast<std::uint8_t*>(dest.Pixels()) +
+                   static_cast<std::ptrdiff_t>(y) * dest.Pitch() +
+                   static_cast<std::ptrdiff_t>(x) * 2;
+    for (int r = 0; r < l.ph; ++r) {
+        auto* d = reinterpret_cast<std::uint16_t*>(dstRow);
+        for (int b = 0; b < l.blocks; ++b) {
+#if defined(__SSE2__)
+            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + b * 8));
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + b * 8));
+            auto* at = reinterpret_cast<__m128i*>(d + b * 8);
+            const __m128i old = _mm_loadu_si128(at);
+            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(m, s), _mm_andnot_si128(m, old)));
+#else
+            for (int k = 0; k < 8; ++k) {
+                const std::uint16_t m = mask[b * 8 + k];
+                d[b * 8 + k] =
+                    static_cast<std::uint16_t>((src[b * 8 + k] & m) | (d[b * 8 + k] & ~m));
+            }
+#endif
+        }
+        src += rowSize;
+        mask += rowSize;
+        dstRow += dest.Pitch();
+    }
 }
 
 int TPictureCollectionItem::PatternCount() const {
@@ -353,6 +477,13 @@ std::uint16_t TPictureCollectionItem::PicturePixel(int x, int y) const {
 void TPictureCollectionItem::Draw(TDirectDrawSurface& dest, int x, int y, int n) const {
     const Layout& l = CurrentLayout();
     if (n < 0 || n >= l.count) {
+        return;
+    }
+    // Wholly on the surface, block padding included: masked 8-pixel writes
+    // (the padding pixels are written back as they were).
+    if (l.blocks > 0 && x >= 0 && y >= 0 && x <= dest.Width() - l.blocks * 8 &&
+        y <= dest.Height() - l.ph) {
+        DrawMasked(l, dest, x, y, n);
         return;
     }
     // Clip in 64 bits: positions near the int limits must not overflow.

@@ -1,6 +1,7 @@
 #include "dxinput.h"
 
 #include "dxclass.h"
+#include "sdl_ptrs.h"
 
 #include <SDL.h>
 
@@ -8,162 +9,173 @@
 
 namespace dx {
 
+static_assert(TDXInput::ScancodeCount == SDL_NUM_SCANCODES);
+
 // ---------------------------------------------------------------------------
 // Virtual keys
 
+namespace {
+
+// Key bindings and key-down events speak Windows virtual-key codes: the codes
+// are kept from the game's original design, whose stored bindings and key
+// handler use them. One row per (code, key); a code with two keys (Enter,
+// Shift, Ctrl, Alt) has two rows. Rows are sorted by code, so the first row
+// of a key gives its generic code (Shift 0x10 rather than left shift 0xA0).
+struct KeyRow {
+    int code;
+    SDL_Scancode scancode;
+};
+
+template <std::size_t N> struct KeyRows {
+    std::array<KeyRow, N> rows{};
+    std::size_t count = 0;
+    constexpr void Add(int code, int scancode) {
+        rows[count++] = {code, static_cast<SDL_Scancode>(scancode)};
+    }
+};
+
+constexpr auto MakeKeyTable() {
+    KeyRows<160> t;
+    t.Add(vk::Back, SDL_SCANCODE_BACKSPACE);
+    t.Add(vk::Tab, SDL_SCANCODE_TAB);
+    // One code for both Enter keys, as on the original platform.
+    t.Add(vk::Return, SDL_SCANCODE_RETURN);
+    t.Add(vk::Return, SDL_SCANCODE_KP_ENTER);
+    t.Add(vk::Shift, SDL_SCANCODE_LSHIFT);
+    t.Add(vk::Shift, SDL_SCANCODE_RSHIFT);
+    t.Add(vk::Control, SDL_SCANCODE_LCTRL);
+    t.Add(vk::Control, SDL_SCANCODE_RCTRL);
+    t.Add(vk::Menu, SDL_SCANCODE_LALT);
+    t.Add(vk::Menu, SDL_SCANCODE_RALT);
+    t.Add(vk::Pause, SDL_SCANCODE_PAUSE);
+    t.Add(vk::Capital, SDL_SCANCODE_CAPSLOCK);
+    t.Add(vk::Escape, SDL_SCANCODE_ESCAPE);
+    t.Add(vk::Space, SDL_SCANCODE_SPACE);
+    t.Add(vk::Prior, SDL_SCANCODE_PAGEUP);
+    t.Add(vk::Next, SDL_SCANCODE_PAGEDOWN);
+    t.Add(vk::End, SDL_SCANCODE_END);
+    t.Add(vk::Home, SDL_SCANCODE_HOME);
+    t.Add(vk::Left, SDL_SCANCODE_LEFT);
+    t.Add(vk::Up, SDL_SCANCODE_UP);
+    t.Add(vk::Right, SDL_SCANCODE_RIGHT);
+    t.Add(vk::Down, SDL_SCANCODE_DOWN);
+    t.Add(vk::Snapshot, SDL_SCANCODE_PRINTSCREEN);
+    t.Add(vk::Insert, SDL_SCANCODE_INSERT);
+    t.Add(vk::Delete, SDL_SCANCODE_DELETE);
+    t.Add('0', SDL_SCANCODE_0);
+    for (int n = 1; n <= 9; ++n) {
+        t.Add('0' + n, SDL_SCANCODE_1 + n - 1);
+    }
+    // Letters are listed by position here; TDXInput matches them by the
+    // character the key gives in the active layout (see LetterKeycode).
+    for (int n = 0; n < 26; ++n) {
+        t.Add('A' + n, SDL_SCANCODE_A + n);
+    }
+    t.Add(vk::LWin, SDL_SCANCODE_LGUI);
+    t.Add(vk::RWin, SDL_SCANCODE_RGUI);
+    t.Add(vk::Apps, SDL_SCANCODE_APPLICATION);
+    t.Add(vk::Numpad0, SDL_SCANCODE_KP_0);
+    for (int n = 1; n <= 9; ++n) {
+        t.Add(vk::Numpad(n), SDL_SCANCODE_KP_1 + n - 1);
+    }
+    t.Add(vk::Multiply, SDL_SCANCODE_KP_MULTIPLY);
+    t.Add(vk::Add, SDL_SCANCODE_KP_PLUS);
+    t.Add(vk::Subtract, SDL_SCANCODE_KP_MINUS);
+    t.Add(vk::Decimal, SDL_SCANCODE_KP_PERIOD);
+    t.Add(vk::Divide, SDL_SCANCODE_KP_DIVIDE);
+    for (int n = 1; n <= 12; ++n) {
+        t.Add(vk::F(n), SDL_SCANCODE_F1 + n - 1);
+    }
+    for (int n = 13; n <= 24; ++n) {
+        t.Add(vk::F(n), SDL_SCANCODE_F13 + n - 13);
+    }
+    t.Add(vk::NumLock, SDL_SCANCODE_NUMLOCKCLEAR);
+    t.Add(vk::Scroll, SDL_SCANCODE_SCROLLLOCK);
+    t.Add(vk::LShift, SDL_SCANCODE_LSHIFT);
+    t.Add(vk::RShift, SDL_SCANCODE_RSHIFT);
+    t.Add(vk::LControl, SDL_SCANCODE_LCTRL);
+    t.Add(vk::RControl, SDL_SCANCODE_RCTRL);
+    t.Add(vk::LMenu, SDL_SCANCODE_LALT);
+    t.Add(vk::RMenu, SDL_SCANCODE_RALT);
+    t.Add(vk::OemSemicolon, SDL_SCANCODE_SEMICOLON);
+    t.Add(vk::OemPlus, SDL_SCANCODE_EQUALS);
+    t.Add(vk::OemComma, SDL_SCANCODE_COMMA);
+    t.Add(vk::OemMinus, SDL_SCANCODE_MINUS);
+    t.Add(vk::OemPeriod, SDL_SCANCODE_PERIOD);
+    t.Add(vk::OemSlash, SDL_SCANCODE_SLASH);
+    t.Add(vk::OemGrave, SDL_SCANCODE_GRAVE);
+    t.Add(vk::OemLeftBracket, SDL_SCANCODE_LEFTBRACKET);
+    t.Add(vk::OemBackslash, SDL_SCANCODE_BACKSLASH);
+    t.Add(vk::OemRightBracket, SDL_SCANCODE_RIGHTBRACKET);
+    t.Add(vk::OemQuote, SDL_SCANCODE_APOSTROPHE);
+    return t;
+}
+
+constexpr auto KeyTable = MakeKeyTable();
+
+constexpr bool SortedByCode() {
+    for (std::size_t i = 1; i < KeyTable.count; ++i) {
+        if (KeyTable.rows[i - 1].code > KeyTable.rows[i].code) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(SortedByCode(), "the reverse lookup relies on rows sorted by code");
+
+constexpr auto MakeCodeOfScancode() {
+    std::array<Word, SDL_NUM_SCANCODES> codes{};
+    for (std::size_t i = 0; i < KeyTable.count; ++i) {
+        auto& slot = codes[static_cast<std::size_t>(KeyTable.rows[i].scancode)];
+        if (slot == 0) {
+            slot = static_cast<Word>(KeyTable.rows[i].code);
+        }
+    }
+    return codes;
+}
+
+constexpr auto CodeOfScancode = MakeCodeOfScancode();
+
+constexpr bool IsLetterCode(int code) {
+    return code >= 'A' && code <= 'Z';
+}
+
+// Keys that type a character (letters, digits, punctuation): a layout may put
+// any letter on one of them. Arrows, keypad, function and modifier keys keep
+// their place whatever they report.
+bool IsCharacterPlace(int scancode) {
+    const int code = ScancodeToVirtualKey(scancode);
+    return IsLetterCode(code) || (code >= '0' && code <= '9') ||
+           (code >= vk::OemSemicolon && code <= vk::OemQuote);
+}
+
+} // namespace
+
 int VirtualKeyToScancodes(int code, std::array<int, 2>& sc) {
-    auto one = [&](SDL_Scancode a) {
-        sc[0] = a;
-        return 1;
-    };
-    auto two = [&](SDL_Scancode a, SDL_Scancode b) {
-        sc[0] = a;
-        sc[1] = b;
-        return 2;
-    };
-    if (code >= 'A' && code <= 'Z') {
-        return one(static_cast<SDL_Scancode>(SDL_SCANCODE_A + (code - 'A')));
+    int n = 0;
+    for (std::size_t i = 0; i < KeyTable.count && n < 2; ++i) {
+        if (KeyTable.rows[i].code == code) {
+            sc[static_cast<std::size_t>(n++)] = KeyTable.rows[i].scancode;
+        }
     }
-    if (code >= '1' && code <= '9') {
-        return one(static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (code - '1')));
-    }
-    if (code >= vk::Numpad(1) && code <= vk::Numpad(9)) {
-        return one(static_cast<SDL_Scancode>(SDL_SCANCODE_KP_1 + (code - vk::Numpad(1))));
-    }
-    if (code >= vk::F(1) && code <= vk::F(12)) {
-        return one(static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + (code - vk::F(1))));
-    }
-    if (code >= vk::F(13) && code <= vk::F(24)) {
-        return one(static_cast<SDL_Scancode>(SDL_SCANCODE_F13 + (code - vk::F(13))));
-    }
-    switch (code) {
-    case '0':
-        return one(SDL_SCANCODE_0);
-    case vk::Back:
-        return one(SDL_SCANCODE_BACKSPACE);
-    case vk::Tab:
-        return one(SDL_SCANCODE_TAB);
-    case vk::Return:
-        // One virtual key for both Enter keys, as on the original platform.
-        return two(SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER);
-    case vk::Shift:
-        return two(SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT);
-    case vk::Control:
-        return two(SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL);
-    case vk::Menu:
-        return two(SDL_SCANCODE_LALT, SDL_SCANCODE_RALT);
-    case vk::Pause:
-        return one(SDL_SCANCODE_PAUSE);
-    case vk::Capital:
-        return one(SDL_SCANCODE_CAPSLOCK);
-    case vk::Escape:
-        return one(SDL_SCANCODE_ESCAPE);
-    case vk::Space:
-        return one(SDL_SCANCODE_SPACE);
-    case vk::Prior:
-        return one(SDL_SCANCODE_PAGEUP);
-    case vk::Next:
-        return one(SDL_SCANCODE_PAGEDOWN);
-    case vk::End:
-        return one(SDL_SCANCODE_END);
-    case vk::Home:
-        return one(SDL_SCANCODE_HOME);
-    case vk::Left:
-        return one(SDL_SCANCODE_LEFT);
-    case vk::Up:
-        return one(SDL_SCANCODE_UP);
-    case vk::Right:
-        return one(SDL_SCANCODE_RIGHT);
-    case vk::Down:
-        return one(SDL_SCANCODE_DOWN);
-    case 0x2C:
-        return one(SDL_SCANCODE_PRINTSCREEN);
-    case vk::Insert:
-        return one(SDL_SCANCODE_INSERT);
-    case vk::Delete:
-        return one(SDL_SCANCODE_DELETE);
-    case 0x5B:
-        return one(SDL_SCANCODE_LGUI);
-    case 0x5C:
-        return one(SDL_SCANCODE_RGUI);
-    case 0x5D:
-        return one(SDL_SCANCODE_APPLICATION);
-    case vk::Numpad0:
-        return one(SDL_SCANCODE_KP_0);
-    case vk::Multiply:
-        return one(SDL_SCANCODE_KP_MULTIPLY);
-    case vk::Add:
-        return one(SDL_SCANCODE_KP_PLUS);
-    case vk::Subtract:
-        return one(SDL_SCANCODE_KP_MINUS);
-    case vk::Decimal:
-        return one(SDL_SCANCODE_KP_PERIOD);
-    case vk::Divide:
-        return one(SDL_SCANCODE_KP_DIVIDE);
-    case vk::NumLock:
-        return one(SDL_SCANCODE_NUMLOCKCLEAR);
-    case vk::Scroll:
-        return one(SDL_SCANCODE_SCROLLLOCK);
-    case 0xA0:
-        return one(SDL_SCANCODE_LSHIFT);
-    case 0xA1:
-        return one(SDL_SCANCODE_RSHIFT);
-    case 0xA2:
-        return one(SDL_SCANCODE_LCTRL);
-    case 0xA3:
-        return one(SDL_SCANCODE_RCTRL);
-    case 0xA4:
-        return one(SDL_SCANCODE_LALT);
-    case 0xA5:
-        return one(SDL_SCANCODE_RALT);
-    case 0xBA:
-        return one(SDL_SCANCODE_SEMICOLON);
-    case 0xBB:
-        return one(SDL_SCANCODE_EQUALS);
-    case 0xBC:
-        return one(SDL_SCANCODE_COMMA);
-    case 0xBD:
-        return one(SDL_SCANCODE_MINUS);
-    case 0xBE:
-        return one(SDL_SCANCODE_PERIOD);
-    case 0xBF:
-        return one(SDL_SCANCODE_SLASH);
-    case 0xC0:
-        return one(SDL_SCANCODE_GRAVE);
-    case 0xDB:
-        return one(SDL_SCANCODE_LEFTBRACKET);
-    case 0xDC:
-        return one(SDL_SCANCODE_BACKSLASH);
-    case 0xDD:
-        return one(SDL_SCANCODE_RIGHTBRACKET);
-    case 0xDE:
-        return one(SDL_SCANCODE_APOSTROPHE);
-    default:
-        return 0;
-    }
+    return n;
 }
 
 int ScancodeToVirtualKey(int scancode) {
-    // The inverse of the table above. Codes are visited in ascending order,
-    // so a shared key keeps its generic code (Shift 0x10, not left shift 0xA0)
-    // as a key-down event reports it.
-    static const std::array<Word, SDL_NUM_SCANCODES> table = [] {
-        std::array<Word, SDL_NUM_SCANCODES> t{};
-        for (int code = 1; code < 256; ++code) {
-            std::array<int, 2> sc{};
-            const int n = VirtualKeyToScancodes(code, sc);
-            for (int i = 0; i < n; ++i) {
-                if (t[static_cast<std::size_t>(sc[i])] == 0) {
-                    t[static_cast<std::size_t>(sc[i])] = static_cast<Word>(code);
-                }
-            }
-        }
-        return t;
-    }();
     if (scancode <= 0 || scancode >= SDL_NUM_SCANCODES) {
         return 0;
     }
-    return table[static_cast<std::size_t>(scancode)];
+    return CodeOfScancode[static_cast<std::size_t>(scancode)];
+}
+
+int KeyEventToVirtualKey(int scancode, int keycode) {
+    if (keycode >= 'a' && keycode <= 'z' && IsCharacterPlace(scancode)) {
+        return 'A' + (keycode - 'a');
+    }
+    const int code = ScancodeToVirtualKey(scancode);
+    // A letter's place giving no letter in this layout (a comma, an accent)
+    // is not that letter.
+    return IsLetterCode(code) ? 0 : code;
 }
 
 // ---------------------------------------------------------------------------
@@ -216,10 +228,31 @@ TDXInputStates TDXInput::ReadKeyboard() const {
         }
         return keys != nullptr && sc >= 0 && sc < count && keys[sc] != 0;
     };
+    // A letter is bound to the character, not the place: on a Dvorak layout
+    // L is the key that types "l". Key events tell which key typed what; the
+    // test seam answers by place, so it is asked for the key the layout puts
+    // that letter on.
+    auto letterHeld = [&](int code) {
+        const SDL_Keycode letter = 'a' + (code - 'A');
+        if (KeyboardSource) {
+            // Without a video subsystem SDL knows no layout: the letter's
+            // place on a US keyboard then.
+            const SDL_Scancode sc = SDL_GetScancodeFromKey(letter);
+            return KeyboardSource(sc != SDL_SCANCODE_UNKNOWN ? sc : SDL_SCANCODE_A + (code - 'A'));
+        }
+        return std::find(pressedKeycodes_.begin(), pressedKeycodes_.end(), letter) !=
+               pressedKeycodes_.end();
+    };
     TDXInputStates s;
     for (int state = 0; state < InputStateCount; ++state) {
         for (std::int32_t code : KeyAssigns[static_cast<std::size_t>(state)]) {
             if (code == 0) {
+                continue;
+            }
+            if (code >= 'A' && code <= 'Z') {
+                if (letterHeld(code)) {
+                    s += static_cast<TDXInputState>(state);
+                }
                 continue;
             }
             std::array<int, 2> sc{};
@@ -234,10 +267,23 @@ TDXInputStates TDXInput::ReadKeyboard() const {
     return s;
 }
 
+void TDXInput::KeyEvent(int scancode, int keycode, bool down) {
+    if (scancode <= 0 || scancode >= SDL_NUM_SCANCODES) {
+        return;
+    }
+    // Remembered per key as pressed, so the release frees it even if the
+    // layout changed in between.
+    pressedKeycodes_[static_cast<std::size_t>(scancode)] =
+        down && IsCharacterPlace(scancode) ? keycode : 0;
+}
+
+void TDXInput::ReleaseKeys() {
+    pressedKeycodes_.fill(0);
+}
+
 void TDXInput::CloseJoystick() {
     if (joystick_ != nullptr) {
-        SDL_JoystickClose(joystick_);
-        joystick_ = nullptr;
+        joystick_.reset();
         joystickId_ = -1;
     }
     axisX_ = axisY_ = 0;
@@ -247,18 +293,23 @@ void TDXInput::CheckJoystick() {
     if (!subsystem_) {
         return;
     }
-    if (joystick_ != nullptr && SDL_JoystickGetAttached(joystick_) == SDL_FALSE) {
+    if (joystick_ != nullptr && SDL_JoystickGetAttached(joystick_.get()) == SDL_FALSE) {
         CloseJoystick();
     }
     if (joystick_ == nullptr && SDL_NumJoysticks() > 0) {
-        joystick_ = SDL_JoystickOpen(0);
+        // A joystick that cannot be opened is no error: the keyboard plays on.
+        joystick_.reset(SDL_JoystickOpen(0));
         if (joystick_ != nullptr) {
-            joystickId_ = SDL_JoystickInstanceID(joystick_);
+            joystickId_ = SDL_JoystickInstanceID(joystick_.get());
         }
     }
 }
 
 void TDXInput::HandleEvent(const SDL_Event& e) {
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+        KeyEvent(e.key.keysym.scancode, e.key.keysym.sym, e.type == SDL_KEYDOWN);
+        return;
+    }
     if (e.type == SDL_JOYDEVICEREMOVED && e.jdevice.which == joystickId_) {
         CloseJoystick();
     }
@@ -274,12 +325,13 @@ TDXInputStates TDXInput::ReadJoystick() {
         return s;
     }
     SDL_JoystickUpdate();
+    SDL_Joystick* joystick = joystick_.get();
     const int range = std::max(JoystickRange, 1);
     auto scaled = [&](int axis) {
-        if (SDL_JoystickNumAxes(joystick_) <= axis) {
+        if (SDL_JoystickNumAxes(joystick) <= axis) {
             return 0;
         }
-        const long long raw = SDL_JoystickGetAxis(joystick_, axis);
+        const long long raw = SDL_JoystickGetAxis(joystick, axis);
         return static_cast<int>(std::clamp<long long>(raw * range / 32767, -range, range));
     };
     axisX_ = scaled(0);
@@ -297,8 +349,8 @@ TDXInputStates TDXInput::ReadJoystick() {
     if (axisX_ > threshold) {
         s += isRight;
     }
-    if (SDL_JoystickNumHats(joystick_) > 0) {
-        const Uint8 hat = SDL_JoystickGetHat(joystick_, 0);
+    if (SDL_JoystickNumHats(joystick) > 0) {
+        const Uint8 hat = SDL_JoystickGetHat(joystick, 0);
         if ((hat & SDL_HAT_UP) != 0) {
             s += isUp;
         }
@@ -312,9 +364,9 @@ TDXInputStates TDXInput::ReadJoystick() {
             s += isRight;
         }
     }
-    const int buttons = std::min(SDL_JoystickNumButtons(joystick_), 32);
+    const int buttons = std::min(SDL_JoystickNumButtons(joystick), 32);
     for (int b = 0; b < buttons; ++b) {
-        if (SDL_JoystickGetButton(joystick_, b) != 0) {
+        if (SDL_JoystickGetButton(joystick, b) != 0) {
             s += static_cast<TDXInputState>(isButton1 + b);
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 namespace dx {
 
@@ -255,13 +256,39 @@ void TSpriteEngine::Draw() {
         }
         drawList_[j] = s;
     }
+    // Within one depth the sprite created later is drawn first, behind the
+    // earlier ones: each run of equal Z is walked from its end.
     const TRect screen = surface_->ClientRect();
     const std::size_t count = drawList_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        TSprite* s = drawList_[i];
-        if (s->Visible && OverlapRect(s->GetBoundsRect(), screen)) {
-            s->DoDraw();
+    for (std::size_t first = 0; first < count;) {
+        std::size_t end = first + 1;
+        while (end < count && drawList_[end]->Z == drawList_[first]->Z) {
+            ++end;
         }
+        for (std::size_t i = end; i-- > first;) {
+            TSprite* s = drawList_[i];
+            if (!s->Visible) {
+                continue;
+            }
+            // A plain image sprite (a burst's dot: most of a busy frame) is
+            // drawn here without its two virtual calls; the same steps as
+            // GetBoundsRect and DoDraw.
+            if (typeid(*s) == typeid(TImageSprite)) {
+                auto* image = static_cast<TImageSprite*>(s);
+                const TRect box = image->TImageSprite::GetBoundsRect();
+                if (OverlapRect(box, screen) && image->Image != nullptr) {
+                    image->Image->Draw(*surface_,
+                                       box.Left + (image->Width - image->Image->Width()) / 2,
+                                       box.Top + (image->Height - image->Image->Height()) / 2,
+                                       image->DrawImageIndex());
+                }
+                continue;
+            }
+            if (OverlapRect(s->GetBoundsRect(), screen)) {
+                s->DoDraw();
+            }
+        }
+        first = end;
     }
 }
 

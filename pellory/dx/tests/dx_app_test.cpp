@@ -65,13 +65,14 @@ struct AppRig {
     }
 };
 
-void PushKey(SDL_Scancode sc, Uint16 mod, Uint32 windowID) {
+void PushKey(SDL_Scancode sc, Uint16 mod, Uint32 windowID,
+             SDL_Keycode sym = SDLK_UNKNOWN /* the default layout's */) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.windowID = windowID;
     e.key.state = SDL_PRESSED;
     e.key.keysym.scancode = sc;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+    e.key.keysym.sym = sym != SDLK_UNKNOWN ? sym : SDL_GetKeyFromScancode(sc);
     e.key.keysym.mod = mod;
     ASSERT_EQ(SDL_PushEvent(&e), 1);
 }
@@ -171,6 +172,43 @@ TEST(Application, KeyDownCarriesTheVirtualKeyAndModifiers) {
     EXPECT_EQ(form.keys[2].first, 13);
     EXPECT_EQ(form.keys[2].second, (TShiftState{ssAlt, ssCtrl}));
     EXPECT_EQ(form.keys[3].second, TShiftState{ssShift});
+}
+
+// Letters follow the active layout (the event's keycode), every other key its
+// place (the scancode): the layouts below are simulated by events whose
+// keycode and scancode differ, as SDL reports them on such a keyboard.
+TEST(Application, KeyDownLettersFollowTheLayoutOtherKeysThePlace) {
+    AppRig rig;
+    auto& form = rig.app.CreateForm<TTestForm>();
+    form.Show();
+    const Uint32 id = form.WindowID();
+    struct Case {
+        const char* what;
+        SDL_Scancode scancode;
+        SDL_Keycode sym;
+        int expected; // 0: no key-down reaches the form
+    } cases[] = {
+        {"Dvorak L (on the P key)", SDL_SCANCODE_P, SDLK_l, 'L'},
+        {"Dvorak N (on the L key)", SDL_SCANCODE_L, SDLK_n, 'N'},
+        {"AZERTY A (on the Q key)", SDL_SCANCODE_Q, SDLK_a, 'A'},
+        {"AZERTY M (on the semicolon key)", SDL_SCANCODE_SEMICOLON, SDLK_m, 'M'},
+        {"Dvorak comma (on the W key) is no W", SDL_SCANCODE_W, SDLK_COMMA, 0},
+        {"Esc by place", SDL_SCANCODE_ESCAPE, SDLK_UNKNOWN, 27},
+        {"Left arrow by place", SDL_SCANCODE_LEFT, SDLK_h, vk::Left},
+        {"keypad 4 by place", SDL_SCANCODE_KP_4, SDLK_LEFT, vk::Numpad(4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form.keys.clear();
+        PushKey(c.scancode, KMOD_NONE, id, c.sym);
+        rig.app.ProcessMessages(form);
+        if (c.expected == 0) {
+            EXPECT_TRUE(form.keys.empty());
+        } else {
+            ASSERT_EQ(form.keys.size(), 1u);
+            EXPECT_EQ(form.keys[0].first, c.expected);
+        }
+    }
 }
 
 // An error raised by a key or a frame goes to the error box; the program

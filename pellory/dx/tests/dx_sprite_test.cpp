@@ -148,7 +148,10 @@ TEST(SpriteDraw, DrawnOnlyWhenTheBoxOverlapsTheScreenStrictly) {
     EXPECT_TRUE(f.log.empty());
 }
 
-TEST(SpriteDraw, AscendingDepthThenCreationOrder) {
+// Within one depth the later-created sprite is drawn first, so it lies
+// behind: the player (created before any burst) stays in front of the dots
+// that share its depth.
+TEST(SpriteDraw, AscendingDepthThenLaterCreatedBehind) {
     Fixture f;
     f.Probe("a0", 10, 10, 5, 5, 0);
     f.Probe("b-1", 10, 10, 5, 5, -1);
@@ -157,13 +160,20 @@ TEST(SpriteDraw, AscendingDepthThenCreationOrder) {
     f.Probe("e-1", 10, 10, 5, 5, -1);
     f.engine.Draw();
     EXPECT_EQ(f.log,
-              (std::vector<std::string>{"draw d-2", "draw b-1", "draw e-1", "draw a0", "draw c0"}));
-    // A depth changed later counts from the next draw; equal depths keep creation order.
+              (std::vector<std::string>{"draw d-2", "draw e-1", "draw b-1", "draw c0", "draw a0"}));
+    // A depth changed later counts from the next draw, where the sprite takes
+    // its creation rank among its new depth.
     d->Z = 0;
     f.log.clear();
     f.engine.Draw();
     EXPECT_EQ(f.log,
-              (std::vector<std::string>{"draw b-1", "draw e-1", "draw a0", "draw c0", "draw d-2"}));
+              (std::vector<std::string>{"draw e-1", "draw b-1", "draw d-2", "draw c0", "draw a0"}));
+    // Sprites made between draws join behind the others of their depth.
+    f.Probe("f-1", 10, 10, 5, 5, -1);
+    f.log.clear();
+    f.engine.Draw();
+    EXPECT_EQ(f.log, (std::vector<std::string>{"draw f-1", "draw e-1", "draw b-1", "draw d-2",
+                                               "draw c0", "draw a0"}));
 }
 
 TEST(SpriteMove, CreationOrderAndNewSpritesWaitForTheNextPass) {
@@ -194,7 +204,7 @@ TEST(SpriteDead, MarkedSpritesAreDrawnOnceMoreThenFreedWithTheirChildren) {
     b->Dead(); // marking twice is harmless
     EXPECT_TRUE(b->Deaded());
     f.engine.Draw();
-    EXPECT_EQ(f.log, (std::vector<std::string>{"draw a", "draw b", "draw c"}));
+    EXPECT_EQ(f.log, (std::vector<std::string>{"draw c", "draw b", "draw a"}));
 
     f.engine.Dead();
     EXPECT_EQ(f.engine.Engine()->AllCount(), 2);
@@ -203,7 +213,7 @@ TEST(SpriteDead, MarkedSpritesAreDrawnOnceMoreThenFreedWithTheirChildren) {
     f.log.clear();
     f.engine.Draw();
     f.engine.Move(1);
-    EXPECT_EQ(f.log, (std::vector<std::string>{"draw a", "draw c", "move a 1", "move c 1"}));
+    EXPECT_EQ(f.log, (std::vector<std::string>{"draw c", "draw a", "move a 1", "move c 1"}));
 
     f.engine.Engine()->Dead(); // the root cannot die
     f.engine.Dead();

@@ -107,7 +107,15 @@ TEST(Timer, PausesWithoutFocusAndResumesFromTheMomentFocusReturns) {
     TDXForm form;
     form.Handle();
     TimerRig rig(&form);
-    rig.TickAfter(16);
+    // Paused from the start: nothing runs before the window first gets the focus.
+    EXPECT_FALSE(form.Active());
+    EXPECT_FALSE(form.Idle());
+    EXPECT_FALSE(form.IdleWait().has_value());
+    rig.clock.AdvanceMs(500);
+    form.HandleEvent(FocusEvent(form, SDL_WINDOWEVENT_FOCUS_GAINED));
+    rig.clock.AdvanceMs(16);
+    EXPECT_TRUE(form.Idle());
+    ASSERT_EQ(rig.lags, (std::vector<int>{16}));
     form.HandleEvent(FocusEvent(form, SDL_WINDOWEVENT_FOCUS_LOST));
     EXPECT_FALSE(form.Active());
     EXPECT_FALSE(rig.timer.Running());
@@ -124,6 +132,42 @@ TEST(Timer, PausesWithoutFocusAndResumesFromTheMomentFocusReturns) {
     rig.timer.ActiveOnly = false;
     form.HandleEvent(FocusEvent(form, SDL_WINDOWEVENT_FOCUS_LOST));
     EXPECT_TRUE(rig.timer.Running());
+}
+
+// Only LagCount starts afresh when the focus returns or the timer is enabled
+// again (Alt+Enter remakes the surface): the frame-rate count runs on, so the
+// window that was open closes a second after it began, pause included.
+TEST(Timer, FocusReturnAndReenablingKeepTheFrameRateCount) {
+    TDXForm form;
+    form.Handle();
+    form.HandleEvent(FocusEvent(form, SDL_WINDOWEVENT_FOCUS_GAINED));
+    {
+        TimerRig rig(&form);
+        for (int i = 0; i < 30; ++i) {
+            rig.TickAfter(20); // 600 ms, 30 frames
+        }
+        form.HandleEvent(FocusEvent(form, SDL_WINDOWEVENT_FOCUS_LOST));
+        rig.clock.AdvanceMs(3000);
+        form.HandleEvent(FocusEvent(form, SDL_WINDOWEVENT_FOCUS_GAINED));
+        rig.TickAfter(20);
+        EXPECT_EQ(rig.lags.back(), 20);
+        EXPECT_EQ(rig.timer.FrameRate(), 9); // 31 frames / 3620 ms = 8.56
+    }
+    {
+        TimerRig rig(&form);
+        for (int i = 0; i < 30; ++i) {
+            rig.TickAfter(20);
+        }
+        rig.timer.SetEnabled(false);
+        rig.clock.AdvanceMs(100);
+        rig.timer.SetEnabled(true);
+        for (int i = 0; i < 14; ++i) {
+            rig.TickAfter(20);
+        }
+        EXPECT_EQ(rig.timer.FrameRate(), 0) << "the first window is still open at 980 ms";
+        rig.TickAfter(20);
+        EXPECT_EQ(rig.timer.FrameRate(), 45); // 45 frames / 1000 ms, the pause included
+    }
 }
 
 // Pacing: never more than one frame per 1/60 s; a late frame is not made up

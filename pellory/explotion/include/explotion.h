@@ -42,6 +42,11 @@ private:
     long double trigAngle_ = 0;
     long double cosAngle_ = 1;
     long double sinAngle_ = 0;
+    // cos * speed and sin * speed, the first product of each offset's
+    // left-to-right evaluation, kept for the angle and speed they were taken of.
+    long double productSpeed_ = 0;
+    long double cosSpeed_ = 0;
+    long double sinSpeed_ = 0;
 };
 
 /// A burst: owns up to Capacity particles in the order they were added. Nothing grows:

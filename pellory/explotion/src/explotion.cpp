@@ -11,29 +11,44 @@ std::int32_t RoundToInt32(long double v) {
     if (std::isnan(v)) {
         return 0;
     }
-    // rintl rounds like nearbyintl but without saving and restoring the FP environment.
-    const long double r = rintl(v);
-    if (r >= 2147483648.0L) {
+    // Whatever rounds beyond the range saturates (a tie at either end rounds
+    // to the even neighbour, outside the range above and inside it below).
+    if (!(v < 2147483647.5L)) {
         return std::numeric_limits<std::int32_t>::max();
     }
-    if (r < -2147483648.0L) {
+    if (v < -2147483648.5L) {
         return std::numeric_limits<std::int32_t>::min();
     }
+#if defined(__x86_64__) || defined(__i386__)
+    // One fistp in the current rounding mode (to nearest, ties to even, as
+    // for rintl), without rintl's call or a cast's switch of the control word.
+    std::int64_t r;
+    asm("fistpll %0" : "=m"(r) : "t"(v) : "st");
     return static_cast<std::int32_t>(r);
+#else
+    return static_cast<std::int32_t>(rintl(v));
+#endif
 }
 
 } // namespace
 
 void TPixel::Recalc() {
     // A NaN angle never equals itself and is simply recomputed every time.
-    if (!(LaunchAngle == trigAngle_)) {
+    const bool newAngle = !(LaunchAngle == trigAngle_);
+    if (newAngle) {
         trigAngle_ = LaunchAngle;
         cosAngle_ = cosl(LaunchAngle);
         sinAngle_ = sinl(LaunchAngle);
     }
-    // Evaluated left to right in extended precision; cosine to x, sine to y.
-    OffsetX = RoundToInt32(cosAngle_ * LaunchSpeed * Time);
-    OffsetY = RoundToInt32(sinAngle_ * LaunchSpeed * Time - Gravity * Time * Time / 2);
+    if (newAngle || !(LaunchSpeed == productSpeed_)) {
+        productSpeed_ = LaunchSpeed;
+        cosSpeed_ = cosAngle_ * LaunchSpeed;
+        sinSpeed_ = sinAngle_ * LaunchSpeed;
+    }
+    // Evaluated left to right in extended precision; cosine to x, sine to y:
+    // (cos * speed) * time and (sin * speed) * time - gravity * time * time / 2.
+    OffsetX = RoundToInt32(cosSpeed_ * Time);
+    OffsetY = RoundToInt32(sinSpeed_ * Time - Gravity * Time * Time / 2);
 }
 
 void TPixel::SetGravity(long double gravity) {

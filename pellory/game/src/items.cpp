@@ -3,6 +3,7 @@
 #include "games.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numbers>
 
@@ -115,14 +116,28 @@ void TBallSprite::DoMove(int MoveCount) {
     if (!Collisioned && Flash) {
         ++BurstFrames;
         Flash->Advance();
+        // Whole level positions (as the slots give them) make every sum below
+        // exact, so it is done in integers; any other position takes the
+        // extended-precision sums in their order.
+        constexpr long double Whole = 1LL << 40;
+        const bool whole = LevelX == std::trunc(LevelX) && LevelY == std::trunc(LevelY) &&
+                           LevelX > -Whole && LevelX < Whole && LevelY > -Whole && LevelY < Whole;
+        const std::int64_t originX = whole ? static_cast<std::int64_t>(LevelX) - CameraX : 0;
+        const std::int64_t originY = whole ? static_cast<std::int64_t>(LevelY) - CameraY : 0;
         for (int i = 0; i < ParticleCount; ++i) {
             const TPixel* p = Flash->GetPixel(i);
+            dx::TImageSprite* dot = ParticleSprites[static_cast<std::size_t>(i)];
             // Offsets are tenths of a pixel, truncated toward zero; up is
             // positive, so it moves the dot up the screen. The origin is the
             // item's top-left corner.
-            ParticleSprites[static_cast<std::size_t>(i)]->X =
+            if (whole) {
+                dot->X = static_cast<double>(p->OffsetX / 10 + originX);
+                dot->Y = static_cast<double>(originY - p->OffsetY / 10);
+                continue;
+            }
+            dot->X =
                 static_cast<double>(static_cast<long double>(p->OffsetX / 10) + LevelX - CameraX);
-            ParticleSprites[static_cast<std::size_t>(i)]->Y =
+            dot->Y =
                 static_cast<double>(LevelY - static_cast<long double>(p->OffsetY / 10) - CameraY);
         }
         if (BurstFrames > BurstLength - 1) {
@@ -164,6 +179,8 @@ void TBallSprite::Burst() {
         // Behind the player and the items. A zero-size box: the picture is
         // centred on the dot's point and drawn only while the point is on screen.
         dot->Z = Random(2) - 2;
+        // The player reacts to items alone: its sweep need not visit the dots.
+        dot->Collisioned = false;
         ParticleSprites[static_cast<std::size_t>(i)] = dot;
     }
 }

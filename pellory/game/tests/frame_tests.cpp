@@ -440,3 +440,159 @@ TEST_F(GameTest, TheTwoPlatformsMoveLines179And180) {
     EXPECT_EQ(engine().GetLine(180)->TileY, 1303);
     EXPECT_EQ(engine().GetLine(179)->Y1, 1300);
 }
+
+namespace {
+
+void PushWindowEvent(Uint32 windowID, SDL_WindowEventID id) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = windowID;
+    e.window.event = static_cast<Uint8>(id);
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+}
+
+void PushKeyEvent(Uint32 type, SDL_Scancode sc, SDL_Keycode sym, Uint32 windowID) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = windowID;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.sym = sym;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+}
+
+} // namespace
+
+// The pause while the application is inactive holds from the start: until the
+// window first gets the focus, the loop runs no frame at all.
+TEST_F(GameTest, NoFrameRunsBeforeTheWindowFirstGetsTheFocus) {
+    StartGame(std::vector<MapLine>{FlatFloor});
+    backBuffer().Fill(0x1234);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(app->ProcessMessages(form()));
+        app->Idle(form());
+    }
+    EXPECT_FALSE(form().Active());
+    EXPECT_EQ(engine().WalkerY, 1206);
+    EXPECT_EQ(backBuffer().Pixel(600, 400), 0x1234);
+
+    PushWindowEvent(form().WindowID(), SDL_WINDOWEVENT_FOCUS_GAINED);
+    ASSERT_TRUE(app->ProcessMessages(form()));
+    app->Idle(form());
+    EXPECT_TRUE(form().Active());
+    EXPECT_EQ(engine().WalkerY, 1210);
+    EXPECT_EQ(backBuffer().Pixel(600, 400), 0);
+}
+
+// The letter bindings follow the layout: on a Dvorak keyboard the key that
+// types "l" (the P key's place) walks right and the L key's place (which types
+// "n") does not. Keys arrive as events, the frame reads the states itself.
+TEST_F(GameTest, LetterBindingsFollowTheCharacterTheKeyTypes) {
+    StartGame(std::vector<MapLine>{FlatFloor});
+    const Uint32 id = form().WindowID();
+    PushWindowEvent(id, SDL_WINDOWEVENT_FOCUS_GAINED);
+    ASSERT_TRUE(app->ProcessMessages(form()));
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            form().DXTimerTimer(16);
+        }
+    };
+    frames(40); // landed
+    ASSERT_EQ(engine().WalkerX, 160);
+
+    PushKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_L, SDLK_n, id);
+    ASSERT_TRUE(app->ProcessMessages(form()));
+    frames(10);
+    EXPECT_EQ(engine().WalkerX, 160) << "the L key's place types n here";
+    EXPECT_FALSE(form().DXInput.States.Contains(dx::isRight));
+    PushKeyEvent(SDL_KEYUP, SDL_SCANCODE_L, SDLK_n, id);
+
+    PushKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_P, SDLK_l, id);
+    ASSERT_TRUE(app->ProcessMessages(form()));
+    frames(10);
+    EXPECT_TRUE(form().DXInput.States.Contains(dx::isRight));
+    EXPECT_GT(engine().WalkerX, 160 + 5 * 8);
+    const std::int32_t walked = engine().WalkerX;
+
+    // Released by its place, whatever it types by then; the focus leaving
+    // lets go of every key as well.
+    PushKeyEvent(SDL_KEYUP, SDL_SCANCODE_P, SDLK_r, id);
+    ASSERT_TRUE(app->ProcessMessages(form()));
+    frames(3);
+    EXPECT_TRUE(form().DXInput.States.Empty());
+    const std::int32_t stopped = engine().WalkerX;
+    EXPECT_LE(stopped - walked, 5); // the one frame of input lag
+    PushKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_P, SDLK_l, id);
+    PushWindowEvent(id, SDL_WINDOWEVENT_FOCUS_LOST);
+    PushWindowEvent(id, SDL_WINDOWEVENT_FOCUS_GAINED);
+    ASSERT_TRUE(app->ProcessMessages(form()));
+    frames(3);
+    EXPECT_TRUE(form().DXInput.States.Empty());
+    EXPECT_EQ(engine().WalkerX, stopped);
+}
+
+// Among sprites of one depth the later-created is drawn behind: the player
+// (depth -1) covers every dot of a burst, those of depth -1 included, in every
+// frame of it. Only the burst item's own picture (depth 0) and the text lie
+// over the walker.
+TEST_F(GameTest, ThePlayerIsDrawnInFrontOfEveryBurstDot) {
+    random.Queue = {0, 15, /*kind, idle frame*/ 0, 0};
+    // Slow dots close around the walker, all at the player's depth.
+    for (int i = 0; i < 61; ++i) {
+        random.Queue.insert(random.Queue.end(), {0, (i * 59) % 360, 0, i % 3});
+    }
+    random.Queue.insert(random.Queue.end(), 61, 1);
+    StartGame(std::vector<MapLine>{FlatFloor, {3000, 1300, 3005, 1300, 150, 1300, 0}});
+    Games::TBallSprite* item = Sprites<Games::TBallSprite>().at(0);
+    while (item->Collisioned) {
+        Frame();
+        ASSERT_LT(engine().WalkerY, 1300) << "the falling walker should meet the item";
+    }
+    ASSERT_TRUE(random.Queue.empty());
+    TPlayerSprite* p = player();
+    ASSERT_NE(p, nullptr);
+    const auto& walker = form().BSpr.Items[0];
+    int dotsUnderWalker = 0;
+    for (int f = 0; f < 60; ++f) {
+        Frame();
+        const int px = static_cast<int>(p->X);
+        const int py = static_cast<int>(p->Y);
+        const dx::TRect pattern = walker.PatternRect(p->DrawImageIndex());
+        const int itemX = static_cast<int>(item->X) + 9;
+        const int itemY = static_cast<int>(item->Y) + 9;
+        auto opaqueWalker = [&](int sx, int sy) {
+            const int x = sx - px;
+            const int y = sy - py;
+            return x >= 0 && y >= 0 && x < 72 && y < 97 &&
+                   walker.PicturePixel(pattern.Left + x, pattern.Top + y) != 0;
+        };
+        for (const dx::TImageSprite* dot : item->ParticleSprites) {
+            const int dx0 = static_cast<int>(dot->X) - 2;
+            const int dy0 = static_cast<int>(dot->Y) - 2;
+            bool under = false;
+            for (int y = 0; y < 5 && !under; ++y) {
+                for (int x = 0; x < 5 && !under; ++x) {
+                    under = dot->Image->PicturePixel(x, y) != dx::ColorTo565(dx::clWhite) &&
+                            opaqueWalker(dx0 + x, dy0 + y);
+                }
+            }
+            dotsUnderWalker += under;
+        }
+        for (int y = 0; y < 97; ++y) {
+            for (int x = 0; x < 72; ++x) {
+                const int sx = px + x;
+                const int sy = py + y;
+                const bool itemPicture =
+                    sx >= itemX && sx < itemX + 5 && sy >= itemY && sy < itemY + 5;
+                const bool text = sx < TextArea.Right && sy < TextArea.Bottom;
+                if (!opaqueWalker(sx, sy) || itemPicture || text) {
+                    continue;
+                }
+                ASSERT_EQ(backBuffer().Pixel(sx, sy),
+                          walker.PicturePixel(pattern.Left + x, pattern.Top + y))
+                    << "frame " << f << " at " << sx << "," << sy;
+            }
+        }
+    }
+    EXPECT_GT(dotsUnderWalker, 100) << "the dots should cross the walker's figure";
+}
