@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of composing one 640x480 RGB565 frame of the game on the platform
 // layer (fill, 30 tiles, 151 item sprites, 9211 burst dots, the text display),
 // set against the memory floor: a memset of the back buffer plus a memcpy of

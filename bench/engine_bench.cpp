@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Level engine: one tick of the player's move on a full 2001-line level, and
 // loading a 2001-line map.
 #include "engine.h"

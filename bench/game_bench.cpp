@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One whole frame of the game (input, clear, sprite passes, tiles, text; not
 // the present) through the real frame function on the dummy video driver:
 //  - on the shipped level, as the game starts;

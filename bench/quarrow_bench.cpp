@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Quarrow's drawing: every paint, move attempt and reset rebuilds the whole
 // 230 × 280 picture from BITBACK, decoding the bitmap resource anew each time.
 // And the solver behind the hint and --solve: from the start layout and from a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A console reporter that, after the usual table, prints how many times its
 // memory floor each measured piece of work costs, in CPU time (steadier than
 // wall time on a shared machine). With repetitions the medians are compared.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installation and the Debian package of both games.
 #
 #   cmake --install <build> [--prefix <dir>]    programs (in games/), level, desktop

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the PNG icon sizes of both games from their SVG into the hicolor tree
 # beside this script. The PNGs are committed; run this after changing an SVG.
 # rsvg-convert (librsvg2-bin) writes no time stamp, so the same SVG and the same

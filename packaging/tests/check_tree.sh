@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks an installed tree of the games: programs, Pellory's level, desktop
 # entries, metainfo, icons in every size, man pages, copyright and changelog.
 # The files lie under ROOT/PREFIX (ROOT is empty for a real install, the

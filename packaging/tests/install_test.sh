@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `cmake --install` of the build into a temporary prefix, then the tree check
 # and AppStream's own check of the installed metainfo, desktop entries and
 # icons together.

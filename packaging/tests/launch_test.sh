@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts each game from an extracted package as its desktop entry says (Exec=
 # found on PATH in the tree's games directory, as Debian's PATH has /usr/games;
 # working directory Path= inside the tree) on

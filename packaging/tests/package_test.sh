@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package of this build with cpack, checks its control fields
 # and file list, extracts it (nothing is installed on the system) and starts
 # each game from the extracted files the way its desktop entry says, under a

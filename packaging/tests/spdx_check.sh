@@ -26,7 +26,7 @@ is_source() {
     *.cpp | *.cc | *.cxx | *.c | *.h | *.hpp | *.cmake | *.sh | *.py | CMakeLists.txt | */CMakeLists.txt) return 0 ;;
   esac
   # An executable script without an extension (scripts/test, .ci/run).
-  [ "$(head -c 2 "$repo/$1" 2>/dev/null)" = '#!' ]
+  [ "$(head -c 2 "$repo/$1" 2>/dev/null | tr -d '\0')" = '#!' ]
 }
 
 missing=()

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes a C++ source holding the bytes of each sprite sheet picture, so the
 # program carries its art inside (no files to find at run time).
 #   cmake -DART_DIR=<dir> -DNAMES=<a.bmp,b.bmp,...> -DOUTPUT=<file.cpp> -P embed_art.cmake

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bad "123.map" files against the whole game: missing, empty, truncated,
 // oversized, a directory, unreadable, read-only, hostile tile indices and
 // coordinates at the ends of the plane. Each case runs twice:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole Pellory game made the way the program makes it, headless: a private
 // working directory holding "123.map", the application with its error box
 // captured, the main window created (FormCreate loads the map), its surface

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Soak run of the whole Pellory frame, headless: a million frames (or as many
 // as asked) through the real frame timer, with held input states from a
 // fixed-seed generator, items bursting all the time, and resident memory

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What must hold of the board after every event, whatever the user did: the
 // ten blocks each once, with their shapes, inside the board and apart; their
 // other cells covered; exactly two empty cells; nothing else in any cell; the

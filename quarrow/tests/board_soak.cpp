@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random events against the puzzle's rules, as the window turns them into
 // calls: presses and releases anywhere (on the board, in the margins, outside
 // the window, far off), with the left button and others, restarts, demo starts

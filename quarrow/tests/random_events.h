@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random mouse input for the soak runs: where a press or release lands and
 // with which button. Shared by the run against the rules and the run through
 // the window, so both explore the same spread of positions.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Quarrow as a real window on an X server with a window manager (run it through
 # scripts/with-xvfb), driven by xdotool and checked on root-window screenshots:
 # it opens 230 × 280, centred, borderless and on top; a press on block 7 and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random events through the real puzzle window under the offscreen platform:
 // presses, releases, moves and double clicks with any button, on the board,
 // in its margins, outside the window and far off; right clicks that open the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The puzzle window under the offscreen platform: mouse events go through the
 // real window (QTest on its QWindow), pictures are read back from its paint.
 #include "puzzle_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pellory-sheets: shows every pattern of every sprite sheet, labelled with
 // its index, on the game's own drawing surface. Esc closes; Alt+Enter
 // switches between window and full screen as the game does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks the committed pictures against what the game and the level rely on: file
 // format, sizes, key colours, the tiles' surface geometry and joins, the walker's foot
 // point, and the exact burst dots.

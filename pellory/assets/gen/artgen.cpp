@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws every sprite sheet of the platformer procedurally and writes each as a 24-bit BMP.
 //
 // Usage: pellory_artgen <output directory>

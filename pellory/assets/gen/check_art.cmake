@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Regenerates the artwork into OUT_DIR and compares it byte for byte with ART_DIR.
 # Fails on any differing, missing or extra picture.
 file(REMOVE_RECURSE ${OUT_DIR})

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Windows virtual-key codes of the bindings are kept from the original design.
+//
 // The input component's settings as the game ships them: the keyboard table
 // (36 states x 3 Windows virtual-key codes, 0 = none) and the joystick.
 #pragma once

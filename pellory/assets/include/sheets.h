@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// BSpr, PSpr, TSpr and the item names are kept from the original design.
+//
 // The game's three image lists, as data: every item's name, picture, pattern
 // layout and transparency, with the pictures embedded in the program.
 //

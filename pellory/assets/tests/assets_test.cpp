@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The embedded sheets and the key bindings against the game's tables.
 #include "keybindings.h"
 #include "pellory_art.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// TDXTimer, TDXForm, TApplication, LagCount and OnTimer are names kept from the original design.
+//
 // The frame timer (TDXTimer), the form that owns the game window (TDXForm) and
 // the application shell (TApplication): event loop, idle ticks, error box.
 //

@@ -1,3 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// TDXDraw, TDXImageList, the surface options (most of them stored data only) and the colour tables
+// are kept from the original design.
+//
 // The drawing surface (TDXDraw) with its 640x480 RGB565 back buffer and text
 // canvas, and the image lists (TDXImageList) whose patterns are drawn on it.
 //

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// TDXInput, its state names and the Windows virtual-key codes are kept from the original design.
+//
 // The input component: 36 held states fed by the keyboard (through a table of
 // Windows virtual-key codes) and the first joystick.
 #pragma once

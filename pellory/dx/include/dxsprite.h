@@ -1,3 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// TDXSpriteEngine, TSprite, TImageSprite and the virtual operations in their slot order are kept
+// from the original design.
+//
 // The sprite engine: a tree of sprites under one root, moved, drawn and freed
 // in passes once per frame, with a collision sweep for the sprite that asks.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds 24-bit BMP files in memory for the tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application shell and the drawing surface's life on the dummy video driver.
 #include "dxclass.h"
 #include "dxdraws.h"

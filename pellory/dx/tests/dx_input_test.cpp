@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input states from key bindings and a virtual joystick.
 #include "dxclass.h"
 #include "dxinput.h"

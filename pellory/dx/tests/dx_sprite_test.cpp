@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sprite engine: passes, drawing rule and collision sweep on a real surface.
 #include "bmp_builder.h"
 #include "dxsprite.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Back buffer, image lists and text on real RGB565 SDL surfaces.
 #include "bmp_builder.h"
 #include "dxdraws.h"

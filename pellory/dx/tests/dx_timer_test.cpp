@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame timer arithmetic and frame pacing, on an injected clock.
 #include "dxclass.h"
 

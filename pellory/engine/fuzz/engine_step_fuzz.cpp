@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz entry for the walker over a loaded level: the level is set up as the
 // game sets it up and stepped for 400 ticks in the game's calling order, with
 // held keys taken from the input.

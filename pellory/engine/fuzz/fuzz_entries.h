@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's two fuzz entries. Each takes any byte string and aborts on a
 // crash, a sanitizer report or a broken invariant; each returns 0.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz entry for the map file and the line set's editing operations: any byte
 // string is loaded as a map, saved again, checked line by line, and then
 // edited by up to eight operations that the same bytes choose.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the engine's two fuzz entries without libFuzzer: over the hand-made
 // seeds and a few thousand inputs from a fixed seed, random bytes as well as
 // well-formed records full of extreme values. Meant for the sanitizer build.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// CLine, CLines, CEngine, CMovingObjects and their field names are kept from the original design.
+//
 // Level engine of Pellory: the level's line segments and their map file, the
 // walker's motion and collision, the moving platforms, the camera.
 //

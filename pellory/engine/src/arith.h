@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Integer and rounding helpers of the level engine.
 //
 // Level coordinates are int32, but a map file may hold any int32 at all, so no

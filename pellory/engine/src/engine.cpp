@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The walker: probe, collision geometry and the per-tick step; the camera.
 #include "engine.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The level's line set: lines, links between floors and walls, hit search.
 #include "engine.h"
 

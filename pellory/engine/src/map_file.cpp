@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The map file: 28-byte little-endian records, one per line, no header.
 #include "engine.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving platforms: lines that swing back and forth and carry the walker.
 #include "engine.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The camera and the level's extents.
 #include "engine.h"
 #include "level.h"

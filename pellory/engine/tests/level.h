@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small levels built in code, and ticks driven in the game's calling order.
 #pragma once
 

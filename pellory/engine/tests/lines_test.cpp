@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line set: wall flags, links between floors and walls, hit search,
 // delete and clear, the fixed capacity.
 #include "engine.h"

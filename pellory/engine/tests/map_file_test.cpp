@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The map file: records, round trip, file errors, the 2001-line limit,
 // truncated files, and saves that fail without tearing the old map.
 #include "engine.h"

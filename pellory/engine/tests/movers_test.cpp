@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving platforms: their swings, waiting for the walker, carrying it, and
 // the end of the carry when the walker leaves the platform.
 #include "engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The walker: fall, landing, jumps and their timing, slopes, walls and
 // pass-walls, step-up limits; the probe geometry on ordinary and hostile lines.
 #include "engine.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Explotion (so spelled), TPixel, TFlash and their extended precision are kept from the original
+// design.
 #pragma once
 
 // Particle burst: a set of particles thrown from one common origin on ballistic paths.

@@ -1,3 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Games, TForm1, FormCreate, DXTimerTimer and the component names are kept from the original
+// design.
+//
 // The platformer itself: the main window with its components, the set-up of
 // the level and the frame, the player's sprite and the collectible items.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's one random generator. Random(n) and Randomize() go through a
 // replaceable source, so a test can make item placement and bursts
 // deterministic and count the numbers drawn.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: its stored settings, the set-up of the level, the frame,
 // the keys it answers and the switch between window and full screen.
 #include "games.h"

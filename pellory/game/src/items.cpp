@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Collectible items: where they are placed, their idle animations, and the
 // particle burst that follows a touch.
 #include "games.h"

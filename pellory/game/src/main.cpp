@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pellory: the platformer's start. Everything else lives in pellory_game.
 //
 //     pellory          plays 123.map from the working directory

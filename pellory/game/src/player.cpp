@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's sprite: one tick of the level engine per frame, the key flags
 // for the next tick, the walking animation and the collision sweep.
 #include "games.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window and its frame, driven through the real frame function on the
 // dummy video driver: text display, walker, input lag, animation, tile order,
 // failure paths, Esc and Alt+Enter.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole game on the dummy video driver: a map written to a private working
 // directory as "123.map", a deterministic random generator, a captured error
 // box, a manual clock, and frames run through the real frame function with

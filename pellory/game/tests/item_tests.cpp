@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Collectible items through the real set-up and frame: placement with a
 // dictated generator, idle animations, bursting on touch, the dots, the end.
 #include "game_rig.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A recorded run over the shipped level through the whole pipeline: the map
 // as built, the set-up, the frame, the player, the platforms and the items.
 #include "game_rig.h"

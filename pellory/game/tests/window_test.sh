@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program in a real window (run inside scripts/with-xvfb): it opens
 # 640x480 with the text display, holding Right walks the figure and scrolls the
 # view, and Esc ends the process.

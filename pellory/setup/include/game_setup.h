@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the game sets up its level engine: where the walker starts, its speeds,
 // the view and the two moving platforms. The game, the level editor, the map
 // tool, the fuzzers, the benchmarks and the tests all read it from here, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The map tool's library: the level's text form, the map check and an
 // offline picture of a level. Everything goes through the engine's own line
 // set (CLines): AddLine builds the links exactly as the game's loader does.

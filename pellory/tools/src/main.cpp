@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pellory-map: builds the game's binary map from its text form, writes a map
 // back as text, checks a map, and draws a picture of one.
 #include "map_tool.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The map check: counts and the problems that would hurt the game.
 #include "map_tool.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An offline picture of a level: the tiles composed from the art's BMPs at
 // their tile positions, in line order as the game draws them, with the lines
 // and the platforms' reach drawn over them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The level's text form: one record a line, read into and written from the
 // engine's own line set.
 #include "map_tool.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The map tool: the text form's errors, the build/dump round trip through the
 // real program, the check's problem list, and the level picture.
 #include "map_tool.h"

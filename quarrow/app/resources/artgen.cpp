@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the puzzle's pictures: BITBACK.bmp (430 × 280, 24-bit: block pictures
 // on the left, the empty board on the right 230 pixels) and the window icon
 // quarrow.png (64 × 64 RGBA).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The puzzle's rules without a window: boards are written and compared as
 // pictures, row by row, "#" for a covered cell and "." for an empty one.
 #include "quarrow/board.h"

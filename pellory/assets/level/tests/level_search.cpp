@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A bounded search over the game states of the shipped level.
 //
 // Every state the search holds was reached frame by frame from the game's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's frame as far as the level engine goes, and a bounded search over
 // the states the walker can reach in the shipped level.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shipped level, loaded exactly as the game loads it: the walker lands,
 // every floor can be reached, the summit also without the lift, every floor
 // leads back to the meadow, nothing lets the walker fall out of the level,
