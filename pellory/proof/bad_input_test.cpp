@@ -11,19 +11,16 @@
 //    frames with the text display, and end cleanly on SIGTERM.
 // Either way the map is never written: same bytes, same modification time.
 #include "proof_game.h"
+#include "support/headless_program.h"
 
 #include <SDL.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -35,10 +32,7 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using proof::TMapRecord;
@@ -306,101 +300,15 @@ TEST_P(BadMapTest, TheSetUpShowsItsErrorAndTheGameRunsOnWithoutWritingTheMap) {
 // ---------------------------------------------------------------------------
 // The real program
 
-struct TRun {
-    bool StillRunning = false; ///< alive when the frames had been seen
-    int Status = -1;           ///< waitpid status
-    std::string Stderr;
-    std::vector<fs::path> Frames; ///< saved frames, in order
-};
-
 /// Starts the program in `dir` (as user nobody when `asNobody`), waits until
 /// it has presented `frames` frames, ends it with SIGTERM and collects what it left.
-TRun RunProgram(const fs::path& dir, const fs::path& logDir, bool asNobody, int frames) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string v = *e;
-        // No display: the error box then goes to stderr, and no window appears anywhere.
-        if (v.starts_with("DISPLAY=") || v.starts_with("WAYLAND_DISPLAY=") ||
-            v.starts_with("SDL_VIDEODRIVER=") || v.starts_with("SDL_VIDEO_DUMMY_SAVE_FRAMES=")) {
-            continue;
-        }
-        env.push_back(v);
-    }
-    env.push_back("SDL_VIDEODRIVER=dummy");
-    env.push_back("SDL_AUDIODRIVER=dummy");
-    env.push_back("SDL_VIDEO_DUMMY_SAVE_FRAMES=1");
-    std::vector<char*> envp;
-    for (std::string& v : env) {
-        envp.push_back(v.data());
-    }
-    envp.push_back(nullptr);
-
-    std::vector<std::string> args;
+headless::TRun RunProgram(const fs::path& dir, const fs::path& logDir, bool asNobody, int frames) {
+    std::vector<std::string> argv;
     if (asNobody) {
-        args = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+        argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
     }
-    args.push_back(PELLORY_PROGRAM);
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-
-    const fs::path errFile = logDir / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    TRun run;
-    if (spawned != 0) {
-        run.Stderr = std::string("posix_spawn: ") + std::strerror(spawned);
-        return run;
-    }
-
-    const auto savedFrames = [&dir] {
-        std::vector<fs::path> out;
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(dir, ec)) {
-            if (entry.path().filename().string().starts_with("SDL_window")) {
-                out.push_back(entry.path());
-            }
-        }
-        std::sort(out.begin(), out.end());
-        return out;
-    };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (::waitpid(pid, &run.Status, WNOHANG) == pid) {
-            pid = -1; // ended on its own: a crash or an early exit
-            break;
-        }
-        if (static_cast<int>(savedFrames().size()) >= frames) {
-            run.StillRunning = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (pid > 0) {
-        ::kill(pid, SIGTERM); // SDL turns it into a quit event: the loop ends
-        const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (::waitpid(pid, &run.Status, WNOHANG) != pid) {
-            if (std::chrono::steady_clock::now() > stop) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &run.Status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    const Bytes err = ReadBytes(errFile);
-    run.Stderr.assign(err.begin(), err.end());
-    run.Frames = savedFrames();
-    return run;
+    argv.push_back(PELLORY_PROGRAM);
+    return headless::Run(dir, logDir, std::move(argv), frames);
 }
 
 class ProgramTest : public ::testing::TestWithParam<std::size_t> {};
@@ -423,15 +331,15 @@ TEST_P(ProgramTest, TheProgramShowsTheErrorKeepsPresentingFramesAndLeavesTheMapA
     }
     const TFileState before = StateOf(dir / "123.map");
 
-    const TRun run = RunProgram(dir, logs.Path(), asNobody, 8);
-    SCOPED_TRACE("stderr:\n" + run.Stderr);
+    const headless::TRun run = RunProgram(dir, logs.Path(), asNobody, 8);
+    SCOPED_TRACE("stderr:\n" + run.Err);
     EXPECT_TRUE(run.StillRunning) << "the program ended before presenting 8 frames";
     ASSERT_TRUE(WIFEXITED(run.Status)) << "status " << run.Status;
     EXPECT_EQ(WEXITSTATUS(run.Status), 0);
 
     // The error box without a display writes "<title>: <message>" to stderr.
     std::vector<std::string> shown;
-    std::istringstream lines(run.Stderr);
+    std::istringstream lines(run.Err);
     for (std::string line; std::getline(lines, line);) {
         if (line.starts_with("Pellory: ")) {
             shown.push_back(line.substr(9));
