@@ -15,35 +15,15 @@ export SDL_RENDER_VSYNC=0
 export SDL_RENDER_DRIVER=software
 export SDL_FRAMEBUFFER_ACCELERATION=0
 
-work=$(mktemp -d)
-pid=
-cleanup() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f "$work/game.log" ] && cat "$work/game.log" >&2
-    exit 1
-}
+# Scratch directory, cleanup, fail and find_window.
+source "$(dirname "$0")/../../../scripts/lib/window-test.sh"
 
 cp "$map" "$work/123.map"
 cd "$work"
 "$game" >"$work/game.log" 2>&1 &
 pid=$!
 
-wid=
-for _ in $(seq 200); do
-    wid=$(xdotool search --onlyvisible --name '^Pellory$' 2>/dev/null | head -n1 || true)
-    [ -n "$wid" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "the game ended before its window appeared"
-    sleep 0.1
-done
-[ -n "$wid" ] || fail "no window named Pellory"
+find_window '^Pellory$' >/dev/null || fail "no window named Pellory (or the game ended first)"
 # SDL may remake the X window when it makes the renderer: take the one that
 # stays.
 sleep 1.5

@@ -14,23 +14,8 @@ shipped=$4
 shots=$PWD/editor_real_window
 mkdir -p "$shots"
 rm -f "$shots"/*.png
-work=$(mktemp -d)
-pid=
-cleanup() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    for log in "$work"/*.log; do
-        [ -s "$log" ] && { echo "--- $log:" >&2; cat "$log" >&2; }
-    done
-    exit 1
-}
+# Scratch directory, cleanup, fail and find_window.
+source "$(dirname "$0")/../../../../scripts/lib/window-test.sh"
 
 # The editor's recent-file list goes to a scratch settings folder.
 export XDG_CONFIG_HOME=$work/config
@@ -39,17 +24,6 @@ export SDL_RENDER_VSYNC=0 SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATIO
 cp "$shipped" "$work/level.map"
 records=$(($(stat -c %s "$work/level.map") / 28))
 
-# Waits for a visible window whose name matches $1; prints its id.
-find_window() {
-    local wid=
-    for _ in $(seq 200); do
-        wid=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n1 || true)
-        [ -n "$wid" ] && { echo "$wid"; return 0; }
-        kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
 shot() { import -window "$wid" "$shots/$1.png"; }
 # Pixels of the floor colour (90, 230, 90) in a 40 x 9 box around the new line.
 floor_pixels() {
