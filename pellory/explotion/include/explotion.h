@@ -39,6 +39,10 @@ public:
     void SetLifetime(std::int32_t lifetime) { Lifetime = lifetime; }
 
 private:
+    friend class TFlash;
+    // Recalc at time t, which holds the same value as Time.
+    void RecalcAt(long double t);
+
     // cosl/sinl of the launch angle, kept for the angle they were taken of: a burst
     // recomputes every particle every frame, and the angle almost never changes, while
     // the extended-precision cosine and sine are the dearest part of a frame.
