@@ -62,16 +62,12 @@ void TPixel::RecalcAt(long double t) {
     // integers: x87 loads of extended floats are the dear part of a burst's
     // frame. Values equal but for their bits (+0 and -0; NaNs) give the same
     // offsets from either's products, and a NaN gives NaN products either way.
-    const bool newAngle = !(BitsOf(LaunchAngle) == BitsOf(trigAngle_));
-    if (newAngle) {
+    if (!(BitsOf(LaunchAngle) == BitsOf(trigAngle_)) ||
+        !(BitsOf(LaunchSpeed) == BitsOf(productSpeed_))) {
         trigAngle_ = LaunchAngle;
-        cosAngle_ = cosl(LaunchAngle);
-        sinAngle_ = sinl(LaunchAngle);
-    }
-    if (newAngle || !(BitsOf(LaunchSpeed) == BitsOf(productSpeed_))) {
         productSpeed_ = LaunchSpeed;
-        cosSpeed_ = cosAngle_ * LaunchSpeed;
-        sinSpeed_ = sinAngle_ * LaunchSpeed;
+        cosSpeed_ = cosl(LaunchAngle) * LaunchSpeed;
+        sinSpeed_ = sinl(LaunchAngle) * LaunchSpeed;
     }
     // Evaluated left to right in extended precision; cosine to x, sine to y:
     // (cos * speed) * time and (sin * speed) * time - gravity * time * time / 2.
