@@ -6,6 +6,10 @@
 
 #include <SDL.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -404,7 +408,56 @@ const TPictureCollectionItem::Layout& TPictureCollectionItem::RebuildLayout() co
     }
     l.rowRuns.push_back(static_cast<std::uint32_t>(l.runs.size()));
     l.spanStart.push_back(static_cast<std::uint32_t>(l.spans.size()));
+    if (l.pw <= MaskedWidth) {
+        l.blocks = (l.pw + 7) / 8;
+        const std::size_t size = static_cast<std::size_t>(l.count) * l.ph * l.blocks * 8;
+        l.maskedPixels.assign(size, 0);
+        l.masks.assign(size, 0);
+        for (int n = 0; n < l.count; ++n) {
+            const int sx = static_cast<int>(l.origins[2 * n]);
+            const int sy = static_cast<int>(l.origins[2 * n + 1]);
+            for (int r = 0; r < l.ph; ++r) {
+                const std::size_t at = (static_cast<std::size_t>(n) * l.ph + r) * l.blocks * 8;
+                for (int c = 0; c < l.pw; ++c) {
+                    const std::uint16_t p = PicturePixel(sx + c, sy + r);
+                    if (p != key) {
+                        l.maskedPixels[at + c] = p;
+                        l.masks[at + c] = 0xFFFF;
+                    }
+                }
+            }
+        }
+    }
     return l;
+}
+
+void TPictureCollectionItem::DrawMasked(const Layout& l, TDirectDrawSurface& dest, int x, int y,
+                                        int n) const {
+    // One block a row (the pattern is at most MaskedWidth wide); the pitch and
+    // the row count are held here, not read again after every store.
+    const std::ptrdiff_t pitch = dest.Pitch();
+    const int rows = l.ph;
+    const std::uint16_t* src = l.maskedPixels.data() + static_cast<std::size_t>(n) * rows * 8;
+    const std::uint16_t* mask = l.masks.data() + static_cast<std::size_t>(n) * rows * 8;
+    auto* dstRow = reinterpret_cast<std::uint8_t*>(dest.Pixels()) + y * pitch +
+                   static_cast<std::ptrdiff_t>(x) * 2;
+    for (int r = 0; r < rows; ++r) {
+        auto* d = reinterpret_cast<std::uint16_t*>(dstRow);
+#if defined(__SSE2__)
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask));
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        auto* at = reinterpret_cast<__m128i*>(d);
+        const __m128i old = _mm_loadu_si128(at);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(m, s), _mm_andnot_si128(m, old)));
+#else
+        for (int k = 0; k < 8; ++k) {
+            d[k] = static_cast<std::uint16_t>((src[k] & mask[k]) | (d[k] & ~mask[k]));
+        }
+#endif
+        src += 8;
+        mask += 8;
+        dstRow += pitch;
+    }
 }
 
 namespace {
@@ -483,6 +536,12 @@ std::uint16_t TPictureCollectionItem::PicturePixel(int x, int y) const {
 void TPictureCollectionItem::Draw(TDirectDrawSurface& dest, int x, int y, int n) const {
     const Layout& l = CurrentLayout();
     if (n < 0 || n >= l.count) {
+        return;
+    }
+    // Wholly on the surface, block padding included, and no wider than one
+    // block: one masked 8-pixel write a row (the padding written back as it was).
+    if (l.blocks > 0 && x >= 0 && y >= 0 && x <= dest.Width() - 8 && y <= dest.Height() - l.ph) {
+        DrawMasked(l, dest, x, y, n);
         return;
     }
     // Wholly on the surface: stores of the opaque runs alone.

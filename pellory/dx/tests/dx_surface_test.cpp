@@ -201,12 +201,12 @@ TEST(ImageList, DrawingClipsAtTheEdgesAndSurvivesExtremeCoordinates) {
 }
 
 // A keyed picture writes exactly its opaque pixels and leaves every other
-// one as it was, wherever it lands: wholly inside (copied run by run in
-// moves that overlap), right at the edges, one pixel past them, and clipped
-// at every edge. Widths around a move's size and beyond, against a surface
-// whose every pixel differs; opaque runs of 1 and 2 pixels, and rows whose
-// runs are 2, 3, 5, 8, 9 and 17 long (every way a run is copied), ending at
-// the right edge.
+// one as it was, wherever it lands: wholly inside (up to 8 wide by one masked
+// 8-pixel write a row, whose padding must come back unchanged; wider, run by
+// run in moves that overlap), at the last place a block fits, one pixel past
+// it, and clipped at every edge. Widths around the block and a move's size
+// and beyond, against a surface whose every pixel differs; opaque runs of 1 and 2 pixels, and rows
+// whose runs are 2, 3, 5, 8, 9 and 17 long (every way a run is copied), ending at the right edge.
 TEST(ImageList, KeyedDrawingWritesOnlyTheOpaquePixelsAnywhere) {
     TDXDraw draw;
     auto& s = draw.Surface();
