@@ -303,6 +303,12 @@ private:
         std::uint32_t start;
         std::uint32_t length;
     };
+    struct Span {
+        std::uint32_t row;
+        std::uint32_t start;
+        std::uint32_t length;
+        std::uint32_t pixels; // index of its first pixel in Layout::opaque
+    };
     struct Layout {
         int rawWidth = -1, rawHeight = -1; // PatternWidth/Height it was made for
         bool transparent = false;
@@ -311,16 +317,23 @@ private:
         std::vector<Run> runs;
         std::vector<std::uint32_t> origins; // per pattern: x, y of its top-left in the picture
         std::vector<std::uint32_t> rowRuns; // runs of pattern n, row r: [rowRuns[n*ph+r], next)
-        // Small keyed patterns (at most MaskedWidth wide) as blocks of 8
-        // pixels, padded, with a mask of their opaque pixels: drawn where
-        // they lie wholly on the surface by masked 8-pixel writes.
-        int blocks = 0; // blocks of 8 per row; 0: no masked copy
-        std::vector<std::uint16_t>
-            maskedPixels;                 // pattern n, row r, block b: [((n*ph+r)*blocks+b)*8]
-        std::vector<std::uint16_t> masks; // same layout: 0xFFFF where opaque
+        // Keyed patterns at most MaskedWidth wide as one block of 8 pixels a
+        // row, padded, with a mask of their opaque pixels: drawn where they lie
+        // wholly on the surface by one masked write a row, which for so narrow a
+        // picture costs less than copying its runs.
+        int blocks = 0;                          // 1: a masked copy exists; 0: none
+        std::vector<std::uint16_t> maskedPixels; // pattern n, row r: [(n*ph+r)*8]
+        std::vector<std::uint16_t> masks;        // same layout: 0xFFFF where opaque
+        // Every transparent pattern's opaque runs as spans over its opaque
+        // pixels packed in row order: drawn where the pattern lies wholly on
+        // the surface by plain stores, with no read of the destination.
+        std::vector<Span> spans; // pattern n: [spanStart[n], spanStart[n + 1])
+        std::vector<std::uint32_t> spanStart;
+        std::vector<std::uint16_t> opaque; // the spans' pixels, one after another
     };
-    static constexpr int MaskedWidth = 32;
+    static constexpr int MaskedWidth = 8; // one block
     void DrawMasked(const Layout& l, TDirectDrawSurface& dest, int x, int y, int n) const;
+    void DrawSpans(const Layout& l, TDirectDrawSurface& dest, int x, int y, int n) const;
     const Layout& CurrentLayout() const {
         if (layoutValid_ && layout_.rawWidth == PatternWidth &&
             layout_.rawHeight == PatternHeight && layout_.transparent == Transparent &&

@@ -165,7 +165,8 @@ private:
 
     TDirectDrawSurface* surface_;
     std::uint64_t nextSerial_ = 1;
-    std::vector<TSprite*> drawList_; // every sprite under the root, kept in (Z, serial) order
+    std::vector<TSprite*> drawList_;   // every sprite under the root, kept in (Z, serial) order
+    std::vector<std::size_t> runEnds_; // the draw's: where each run of one Z ends in drawList_
     int deadPending_ = 0;
 };
 

@@ -376,9 +376,11 @@ const TPictureCollectionItem::Layout& TPictureCollectionItem::RebuildLayout() co
     // Runs of pixels that are not the key, per pattern row: drawing then
     // only stores, never reads the destination or compares pixels.
     l.rowRuns.reserve(static_cast<std::size_t>(l.count) * l.ph + 1);
+    l.spanStart.reserve(static_cast<std::size_t>(l.count) + 1);
     for (int n = 0; n < l.count; ++n) {
         const int sx = static_cast<int>(l.origins[2 * n]);
         const int sy = static_cast<int>(l.origins[2 * n + 1]);
+        l.spanStart.push_back(static_cast<std::uint32_t>(l.spans.size()));
         for (int r = 0; r < l.ph; ++r) {
             l.rowRuns.push_back(static_cast<std::uint32_t>(l.runs.size()));
             int x = 0;
@@ -393,11 +395,19 @@ const TPictureCollectionItem::Layout& TPictureCollectionItem::RebuildLayout() co
                 if (x > start) {
                     l.runs.push_back(
                         {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(x - start)});
+                    l.spans.push_back({static_cast<std::uint32_t>(r),
+                                       static_cast<std::uint32_t>(start),
+                                       static_cast<std::uint32_t>(x - start),
+                                       static_cast<std::uint32_t>(l.opaque.size())});
+                    for (int c = start; c < x; ++c) {
+                        l.opaque.push_back(PicturePixel(sx + c, sy + r));
+                    }
                 }
             }
         }
     }
     l.rowRuns.push_back(static_cast<std::uint32_t>(l.runs.size()));
+    l.spanStart.push_back(static_cast<std::uint32_t>(l.spans.size()));
     if (l.pw <= MaskedWidth) {
         l.blocks = (l.pw + 7) / 8;
         const std::size_t size = static_cast<std::size_t>(l.count) * l.ph * l.blocks * 8;
@@ -423,32 +433,80 @@ const TPictureCollectionItem::Layout& TPictureCollectionItem::RebuildLayout() co
 
 void TPictureCollectionItem::DrawMasked(const Layout& l, TDirectDrawSurface& dest, int x, int y,
                                         int n) const {
-    const std::size_t rowSize = static_cast<std::size_t>(l.blocks) * 8;
-    const std::uint16_t* src = l.maskedPixels.data() + static_cast<std::size_t>(n) * l.ph * rowSize;
-    const std::uint16_t* mask = l.masks.data() + static_cast<std::size_t>(n) * l.ph * rowSize;
-    auto* dstRow = reinterpret_cast<std::uint8_t*>(dest.Pixels()) +
+    // One block a row (the pattern is at most MaskedWidth wide); the pitch and
+    // the row count are held here, not read again after every store.
+    const std::ptrdiff_t pitch = dest.Pitch();
+    const int rows = l.ph;
+    const std::uint16_t* src = l.maskedPixels.data() + static_cast<std::size_t>(n) * rows * 8;
+    const std::uint16_t* mask = l.masks.data() + static_cast<std::size_t>(n) * rows * 8;
+    auto* dstRow = reinterpret_cast<std::uint8_t*>(dest.Pixels()) + y * pitch +
+                   static_cast<std::ptrdiff_t>(x) * 2;
+    for (int r = 0; r < rows; ++r) {
+        auto* d = reinterpret_cast<std::uint16_t*>(dstRow);
+#if defined(__SSE2__)
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask));
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        auto* at = reinterpret_cast<__m128i*>(d);
+        const __m128i old = _mm_loadu_si128(at);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(m, s), _mm_andnot_si128(m, old)));
+#else
+        for (int k = 0; k < 8; ++k) {
+            d[k] = static_cast<std::uint16_t>((src[k] & mask[k]) | (d[k] & ~mask[k]));
+        }
+#endif
+        src += 8;
+        mask += 8;
+        dstRow += pitch;
+    }
+}
+
+namespace {
+
+// Copies a run of n >= 1 pixels in at most a few unaligned moves: two that
+// overlap in the middle for up to 8 pixels, 8-pixel moves beyond. Both
+// ranges hold the same pixels wherever the moves overlap.
+inline void CopyRun(std::uint16_t* d, const std::uint16_t* s, std::uint32_t n) {
+    if (n >= 4) {
+        if (n <= 8) {
+            std::uint64_t a, b;
+            std::memcpy(&a, s, 8);
+            std::memcpy(&b, s + n - 4, 8);
+            std::memcpy(d, &a, 8);
+            std::memcpy(d + n - 4, &b, 8);
+            return;
+        }
+        std::uint32_t i = 0;
+        for (; i + 8 < n; i += 8) {
+            std::memcpy(d + i, s + i, 16);
+        }
+        std::memcpy(d + n - 8, s + n - 8, 16);
+        return;
+    }
+    if (n >= 2) {
+        std::uint32_t a, b;
+        std::memcpy(&a, s, 4);
+        std::memcpy(&b, s + n - 2, 4);
+        std::memcpy(d, &a, 4);
+        std::memcpy(d + n - 2, &b, 4);
+        return;
+    }
+    d[0] = s[0];
+}
+
+} // namespace
+
+void TPictureCollectionItem::DrawSpans(const Layout& l, TDirectDrawSurface& dest, int x, int y,
+                                       int n) const {
+    auto* origin = reinterpret_cast<std::uint8_t*>(dest.Pixels()) +
                    static_cast<std::ptrdiff_t>(y) * dest.Pitch() +
                    static_cast<std::ptrdiff_t>(x) * 2;
-    for (int r = 0; r < l.ph; ++r) {
-        auto* d = reinterpret_cast<std::uint16_t*>(dstRow);
-        for (int b = 0; b < l.blocks; ++b) {
-#if defined(__SSE2__)
-            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + b * 8));
-            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + b * 8));
-            auto* at = reinterpret_cast<__m128i*>(d + b * 8);
-            const __m128i old = _mm_loadu_si128(at);
-            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(m, s), _mm_andnot_si128(m, old)));
-#else
-            for (int k = 0; k < 8; ++k) {
-                const std::uint16_t m = mask[b * 8 + k];
-                d[b * 8 + k] =
-                    static_cast<std::uint16_t>((src[b * 8 + k] & m) | (d[b * 8 + k] & ~m));
-            }
-#endif
-        }
-        src += rowSize;
-        mask += rowSize;
-        dstRow += dest.Pitch();
+    const std::ptrdiff_t pitch = dest.Pitch();
+    const std::uint16_t* pixels = l.opaque.data();
+    const Span* span = l.spans.data() + l.spanStart[static_cast<std::size_t>(n)];
+    const Span* end = l.spans.data() + l.spanStart[static_cast<std::size_t>(n) + 1];
+    for (; span != end; ++span) {
+        auto* d = reinterpret_cast<std::uint16_t*>(origin + span->row * pitch) + span->start;
+        CopyRun(d, pixels + span->pixels, span->length);
     }
 }
 
@@ -480,11 +538,15 @@ void TPictureCollectionItem::Draw(TDirectDrawSurface& dest, int x, int y, int n)
     if (n < 0 || n >= l.count) {
         return;
     }
-    // Wholly on the surface, block padding included: masked 8-pixel writes
-    // (the padding pixels are written back as they were).
-    if (l.blocks > 0 && x >= 0 && y >= 0 && x <= dest.Width() - l.blocks * 8 &&
-        y <= dest.Height() - l.ph) {
+    // Wholly on the surface, block padding included, and no wider than one
+    // block: one masked 8-pixel write a row (the padding written back as it was).
+    if (l.blocks > 0 && x >= 0 && y >= 0 && x <= dest.Width() - 8 && y <= dest.Height() - l.ph) {
         DrawMasked(l, dest, x, y, n);
+        return;
+    }
+    // Wholly on the surface: stores of the opaque runs alone.
+    if (Transparent && x >= 0 && y >= 0 && x <= dest.Width() - l.pw && y <= dest.Height() - l.ph) {
+        DrawSpans(l, dest, x, y, n);
         return;
     }
     // Clip in 64 bits: positions near the int limits must not overflow.

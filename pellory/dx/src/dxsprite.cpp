@@ -29,6 +29,13 @@ inline int SaturatedAdd(int a, int b) {
                                                  : static_cast<int>(s);
 }
 
+// (trunc X, trunc Y) to that plus (Width, Height).
+inline TRect BoundsOf(const TSprite& s) {
+    const int left = TruncPixel(s.X);
+    const int top = TruncPixel(s.Y);
+    return {left, top, SaturatedAdd(left, s.Width), SaturatedAdd(top, s.Height)};
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -108,9 +115,7 @@ void TSprite::DoDraw() {}
 void TSprite::DoMove(int) {}
 
 TRect TSprite::GetBoundsRect() const {
-    const int left = TruncPixel(X);
-    const int top = TruncPixel(Y);
-    return {left, top, SaturatedAdd(left, Width), SaturatedAdd(top, Height)};
+    return BoundsOf(*this);
 }
 
 bool TSprite::TestCollision(TSprite* sprite) {
@@ -245,11 +250,21 @@ void TSpriteEngine::Draw() {
     auto before = [](const TSprite* a, const TSprite* b) {
         return a->Z < b->Z || (a->Z == b->Z && a->serial_ < b->serial_);
     };
-    for (std::size_t i = 1; i < drawList_.size(); ++i) {
+    // Where each run of equal Z ends is noted on the way, so the draw needs no
+    // second look at every sprite's depth (the busy frame's sprites are more
+    // than the cache holds).
+    const std::size_t count = drawList_.size();
+    runEnds_.clear();
+    bool reordered = false;
+    for (std::size_t i = 1; i < count; ++i) {
         TSprite* s = drawList_[i];
         if (!before(s, drawList_[i - 1])) {
+            if (s->Z != drawList_[i - 1]->Z) {
+                runEnds_.push_back(i);
+            }
             continue;
         }
+        reordered = true;
         std::size_t j = i;
         while (j > 0 && before(s, drawList_[j - 1])) {
             drawList_[j] = drawList_[j - 1];
@@ -257,15 +272,20 @@ void TSpriteEngine::Draw() {
         }
         drawList_[j] = s;
     }
+    if (reordered) {
+        runEnds_.clear();
+        for (std::size_t i = 1; i < count; ++i) {
+            if (drawList_[i]->Z != drawList_[i - 1]->Z) {
+                runEnds_.push_back(i);
+            }
+        }
+    }
+    runEnds_.push_back(count);
     // Within one depth the sprite created later is drawn first, behind the
     // earlier ones: each run of equal Z is walked from its end.
     const TRect screen = surface_->ClientRect();
-    const std::size_t count = drawList_.size();
-    for (std::size_t first = 0; first < count;) {
-        std::size_t end = first + 1;
-        while (end < count && drawList_[end]->Z == drawList_[first]->Z) {
-            ++end;
-        }
+    std::size_t first = 0;
+    for (const std::size_t end : runEnds_) {
         for (std::size_t i = end; i-- > first;) {
             TSprite* s = drawList_[i];
             if (!s->Visible) {
@@ -276,7 +296,7 @@ void TSpriteEngine::Draw() {
             // GetBoundsRect and DoDraw.
             if (typeid(*s) == typeid(TImageSprite)) {
                 auto* image = static_cast<TImageSprite*>(s);
-                const TRect box = image->TImageSprite::GetBoundsRect();
+                const TRect box = BoundsOf(*image);
                 if (OverlapRect(box, screen) && image->Image != nullptr) {
                     image->Image->Draw(*surface_,
                                        box.Left + (image->Width - image->Image->Width()) / 2,

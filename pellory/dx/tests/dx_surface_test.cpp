@@ -201,47 +201,59 @@ TEST(ImageList, DrawingClipsAtTheEdgesAndSurvivesExtremeCoordinates) {
 }
 
 // A keyed picture writes exactly its opaque pixels and leaves every other
-// one as it was, wherever it lands: wholly inside (drawn in 8-pixel blocks,
-// whose padding must come back unchanged), right at the last place a block
-// fits, one pixel past it, and clipped at every edge. Widths around the
-// block size, against a surface whose every pixel differs.
+// one as it was, wherever it lands: wholly inside (up to 8 wide by one masked
+// 8-pixel write a row, whose padding must come back unchanged; wider, run by
+// run in moves that overlap), at the last place a block fits, one pixel past
+// it, and clipped at every edge. Widths around the block and a move's size
+// and beyond, against a surface whose every pixel differs; opaque runs of 1 and 2 pixels, and rows
+// whose runs are 2, 3, 5, 8, 9 and 17 long (every way a run is copied), ending at the right edge.
 TEST(ImageList, KeyedDrawingWritesOnlyTheOpaquePixelsAnywhere) {
     TDXDraw draw;
     auto& s = draw.Surface();
     auto background = [](int x, int y) { return static_cast<std::uint16_t>(x * 7 + y * 641 + 1); };
-    for (int w : {5, 8, 9, 24, 32, 33}) {
-        TPictureCollectionItem item;
-        // Opaque where (x + y) % 3 != 0; the key is white.
-        item.LoadFromMemory(MakeBmp(w, 6, [](int x, int y) {
-            return (x + y) % 3 == 0 ? clWhite : RGB(8 * x, 40 * y, 200);
-        }));
-        item.TransparentColor = clWhite;
-        const int fits = 640 - (w + 7) / 8 * 8;
-        const std::pair<int, int> places[] = {
-            {0, 0},   {100, 50},  {fits, 474},       {fits + 1, 10},
-            {-2, -3}, {637, 477}, {640 - w, 480 - 6}};
-        for (const auto& [px, py] : places) {
-            SCOPED_TRACE(std::to_string(w) + " wide at " + std::to_string(px) + "," +
-                         std::to_string(py));
-            for (int y = 0; y < 480; ++y) {
-                for (int x = 0; x < 640; ++x) {
-                    s.Pixels()[y * s.Pitch() / 2 + x] = background(x, y);
-                }
-            }
-            item.Draw(s, px, py, 0);
-            int wrong = 0;
-            for (int y = 0; y < 480; ++y) {
-                for (int x = 0; x < 640; ++x) {
-                    const int u = x - px;
-                    const int v = y - py;
-                    std::uint16_t expected = background(x, y);
-                    if (u >= 0 && v >= 0 && u < w && v < 6 && (u + v) % 3 != 0) {
-                        expected = ColorTo565(RGB(8 * u, 40 * v, 200));
+    using Opaque = bool (*)(int, int);
+    const Opaque shapes[] = {
+        [](int x, int y) { return (x + y) % 3 != 0; },
+        [](int x, int y) {
+            constexpr int Period[] = {3, 4, 6, 9, 10, 18};
+            return x % Period[y] != 0;
+        },
+    };
+    for (const Opaque opaque : shapes) {
+        for (int w : {5, 8, 9, 24, 32, 33, 57}) {
+            TPictureCollectionItem item;
+            // The key is white.
+            item.LoadFromMemory(MakeBmp(w, 6, [&](int x, int y) {
+                return opaque(x, y) ? RGB(8 * x, 40 * y, 200) : clWhite;
+            }));
+            item.TransparentColor = clWhite;
+            const int fits = 640 - (w + 7) / 8 * 8;
+            const std::pair<int, int> places[] = {
+                {0, 0},   {100, 50},  {fits, 474},       {fits + 1, 10},
+                {-2, -3}, {637, 477}, {640 - w, 480 - 6}};
+            for (const auto& [px, py] : places) {
+                SCOPED_TRACE(std::to_string(w) + " wide at " + std::to_string(px) + "," +
+                             std::to_string(py));
+                for (int y = 0; y < 480; ++y) {
+                    for (int x = 0; x < 640; ++x) {
+                        s.Pixels()[y * s.Pitch() / 2 + x] = background(x, y);
                     }
-                    wrong += s.Pixel(x, y) != expected;
                 }
+                item.Draw(s, px, py, 0);
+                int wrong = 0;
+                for (int y = 0; y < 480; ++y) {
+                    for (int x = 0; x < 640; ++x) {
+                        const int u = x - px;
+                        const int v = y - py;
+                        std::uint16_t expected = background(x, y);
+                        if (u >= 0 && v >= 0 && u < w && v < 6 && opaque(u, v)) {
+                            expected = ColorTo565(RGB(8 * u, 40 * v, 200));
+                        }
+                        wrong += s.Pixel(x, y) != expected;
+                    }
+                }
+                EXPECT_EQ(wrong, 0);
             }
-            EXPECT_EQ(wrong, 0);
         }
     }
 }

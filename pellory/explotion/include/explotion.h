@@ -39,14 +39,17 @@ public:
     void SetLifetime(std::int32_t lifetime) { Lifetime = lifetime; }
 
 private:
-    // cosl/sinl of the launch angle, kept for the angle they were taken of: a burst
-    // recomputes every particle every frame, and the angle almost never changes, while
-    // the extended-precision cosine and sine are the dearest part of a frame.
+    friend class TFlash;
+    // Recalc at time t, which holds the same value as Time.
+    void RecalcAt(long double t);
+
+    // cos * speed and sin * speed, the first product of each offset's left-to-right
+    // evaluation, kept for the angle and speed they were taken of: a burst recomputes
+    // every particle every frame, the launch values almost never change, and the
+    // extended-precision cosine and sine are the dearest part of a frame. Only the
+    // products are kept, so a particle holds little more than its public values and
+    // a burst's particles take less of the cache.
     long double trigAngle_ = 0;
-    long double cosAngle_ = 1;
-    long double sinAngle_ = 0;
-    // cos * speed and sin * speed, the first product of each offset's
-    // left-to-right evaluation, kept for the angle and speed they were taken of.
     long double productSpeed_ = 0;
     long double cosSpeed_ = 0;
     long double sinSpeed_ = 0;

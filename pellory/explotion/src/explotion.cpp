@@ -2,6 +2,7 @@
 #include "explotion.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -31,25 +32,47 @@ std::int32_t RoundToInt32(long double v) {
 #endif
 }
 
+// The ten bytes of an extended float that carry its value (the rest is padding).
+struct Bits80 {
+    std::uint64_t significand;
+    std::uint16_t signExponent;
+    bool operator==(const Bits80&) const = default;
+};
+
+inline Bits80 BitsOf(const long double& v) {
+    Bits80 b;
+    std::memcpy(&b.significand, &v, 8);
+    std::memcpy(&b.signExponent, reinterpret_cast<const unsigned char*>(&v) + 8, 2);
+    return b;
+}
+
+inline void StoreBits(long double& v, const Bits80& b) {
+    std::memcpy(&v, &b.significand, 8);
+    std::memcpy(reinterpret_cast<unsigned char*>(&v) + 8, &b.signExponent, 2);
+}
+
 } // namespace
 
 void TPixel::Recalc() {
-    // A NaN angle never equals itself and is simply recomputed every time.
-    const bool newAngle = !(LaunchAngle == trigAngle_);
-    if (newAngle) {
+    RecalcAt(Time);
+}
+
+void TPixel::RecalcAt(long double t) {
+    // The cache is keyed by the bits of the angle and the speed, compared as
+    // integers: x87 loads of extended floats are the dear part of a burst's
+    // frame. Values equal but for their bits (+0 and -0; NaNs) give the same
+    // offsets from either's products, and a NaN gives NaN products either way.
+    if (!(BitsOf(LaunchAngle) == BitsOf(trigAngle_)) ||
+        !(BitsOf(LaunchSpeed) == BitsOf(productSpeed_))) {
         trigAngle_ = LaunchAngle;
-        cosAngle_ = cosl(LaunchAngle);
-        sinAngle_ = sinl(LaunchAngle);
-    }
-    if (newAngle || !(LaunchSpeed == productSpeed_)) {
         productSpeed_ = LaunchSpeed;
-        cosSpeed_ = cosAngle_ * LaunchSpeed;
-        sinSpeed_ = sinAngle_ * LaunchSpeed;
+        cosSpeed_ = cosl(LaunchAngle) * LaunchSpeed;
+        sinSpeed_ = sinl(LaunchAngle) * LaunchSpeed;
     }
     // Evaluated left to right in extended precision; cosine to x, sine to y:
     // (cos * speed) * time and (sin * speed) * time - gravity * time * time / 2.
-    OffsetX = RoundToInt32(cosSpeed_ * Time);
-    OffsetY = RoundToInt32(sinSpeed_ * Time - Gravity * Time * Time / 2);
+    OffsetX = RoundToInt32(cosSpeed_ * t);
+    OffsetY = RoundToInt32(sinSpeed_ * t - Gravity * t * t / 2);
 }
 
 void TPixel::SetGravity(long double gravity) {
@@ -77,14 +100,32 @@ TPixel* TFlash::GetPixel(std::int32_t index) const {
 }
 
 void TFlash::Advance() {
+    const long double step = TimeStep;
+    // The particles of a burst mostly share one clock: a particle whose time and
+    // lifetime match the one before it (bit for bit) reaches the same next time,
+    // so the sum is taken once per run of them. Each particle still keeps its own
+    // time, accumulated by repeated addition; the rounding of each sum is part of
+    // when a particle restarts.
+    bool known = false;
+    Bits80 before{};
+    std::int32_t lifetime = 0;
+    long double next = 0;
+    Bits80 nextBits{};
     for (std::int32_t i = 0; i < PixelCount; ++i) {
         TPixel& p = *Pixels[static_cast<std::size_t>(i)];
-        // Time accumulates by repeated addition; the rounding of each sum is part of when
-        // a particle restarts.
-        p.Time = p.Time + TimeStep;
-        if (p.Time > static_cast<long double>(p.Lifetime)) {
-            p.Time = 0;
+        const Bits80 now = BitsOf(p.Time);
+        if (!known || !(now == before) || p.Lifetime != lifetime) {
+            long double t = p.Time + step;
+            if (t > static_cast<long double>(p.Lifetime)) {
+                t = 0;
+            }
+            known = true;
+            before = now;
+            lifetime = p.Lifetime;
+            next = t;
+            nextBits = BitsOf(t);
         }
-        p.Recalc();
+        StoreBits(p.Time, nextBits);
+        p.RecalcAt(next);
     }
 }

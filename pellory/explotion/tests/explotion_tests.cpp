@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -198,6 +199,68 @@ TEST(FlashTest, ItemBurstKeepsEveryParticleOnItsOwnPath) {
         EXPECT_LT(std::abs(p->OffsetX), 5000);
         EXPECT_LT(std::abs(p->OffsetY), 15000);
         EXPECT_EQ(p->ImageIndex, 2 + i % 3);
+    }
+}
+
+// Every particle, every step, against its path reckoned directly: its own time summed
+// step by step, cosl and sinl taken afresh, the offsets rounded to even. Neighbours
+// share a time in runs, broken by a different lifetime, a time set from outside and
+// a restart; angles and speeds change between steps (+0 to -0 among them), and the
+// step itself changes. Times are compared bit for bit, sign included.
+TEST(FlashTest, EveryStepMatchesThePathReckonedDirectly) {
+    struct Reference {
+        long double time = 0;
+    };
+    auto flash = MakeFlash();
+    constexpr int Count = 61;
+    std::uint32_t seed = 7;
+    auto next = [&](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::int32_t>((seed >> 8) % n);
+    };
+    for (int i = 0; i < Count; ++i) {
+        ASSERT_TRUE(flash->AddPixel(next(150) + 20, next(360) / Pi));
+        TPixel* p = flash->GetPixel(i);
+        p->SetGravity(next(8) + 3);
+        // runs of one lifetime with a few odd ones between them
+        p->SetLifetime(i % 9 == 4 ? 2 : (i % 13 == 7 ? 1 : 30));
+    }
+    std::vector<Reference> ref(Count);
+    auto round = [](long double v) {
+        return std::isnan(v) ? 0 : static_cast<std::int32_t>(rintl(v));
+    };
+    for (int step = 1; step <= 400; ++step) {
+        if (step == 50) {
+            flash->GetPixel(10)->Time = 2.5L;
+            ref[10].time = 2.5L;
+            flash->GetPixel(11)->LaunchAngle = 0.0L;
+            flash->GetPixel(12)->LaunchSpeed = 33.0L;
+        }
+        if (step == 60) {
+            flash->GetPixel(11)->LaunchAngle = -0.0L;
+            flash->GetPixel(13)->LaunchAngle = std::numeric_limits<long double>::quiet_NaN();
+        }
+        if (step == 200) {
+            flash->SetTimeStep(0.3L);
+        }
+        flash->Advance();
+        for (int i = 0; i < Count; ++i) {
+            const TPixel& p = *flash->GetPixel(i);
+            Reference& r = ref[static_cast<std::size_t>(i)];
+            r.time = r.time + flash->TimeStep;
+            if (r.time > static_cast<long double>(p.Lifetime)) {
+                r.time = 0;
+            }
+            const long double t = r.time;
+            const long double a = p.LaunchAngle;
+            const long double v = p.LaunchSpeed;
+            const std::int32_t x = round(cosl(a) * v * t);
+            const std::int32_t y = round(sinl(a) * v * t - p.Gravity * t * t / 2);
+            ASSERT_EQ(p.Time, t) << "particle " << i << ", step " << step;
+            ASSERT_EQ(std::signbit(p.Time), std::signbit(t));
+            ASSERT_EQ(p.OffsetX, x) << "particle " << i << ", step " << step;
+            ASSERT_EQ(p.OffsetY, y) << "particle " << i << ", step " << step;
+        }
     }
 }
 
