@@ -11,6 +11,7 @@
 // from ../pellory/123.map beside the executable's folder, or from
 // $PELLORY_LEVEL_MAP.
 #include "games.h"
+#include "support/burst_scene.h"
 
 #include "ratio_reporter.h"
 
@@ -181,15 +182,7 @@ void BM_Frame_AllItemsBursting(benchmark::State& state) {
     for (int i = 0; i < 60; ++i) {
         form.DrawFrame(16);
     }
-    std::vector<Games::TBallSprite*> items;
-    for (int j = 0; j < Games::ItemSlotCount; ++j) {
-        const Games::TPoint slot{Games::CameraX + 20 + (j % 16) * 38,
-                                 Games::CameraY + 40 + (j / 16) * 42};
-        items.push_back(Games::CreateItem(slot));
-    }
-    for (Games::TBallSprite* item : items) {
-        item->Burst(); // what the player's collision handler does on touch
-    }
+    const std::vector<Games::TBallSprite*> items = scene::BurstEveryItemOverTheView();
     auto windBack = [&] {
         if (items[0]->BurstFrames >= Games::TBallSprite::BurstLength - 2) {
             for (Games::TBallSprite* item : items) {

@@ -13,6 +13,7 @@
 // To record again (only after a change meant to alter the pixels): run with
 // PELLORY_RECORD_FRAME_DIGESTS=path and copy that file to data/frame-digests.txt.
 #include "game_rig.h"
+#include "support/burst_scene.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -131,15 +132,7 @@ TEST_F(FrameReferenceTest, AllItemsBurstingDrawsEveryFrameAsRecorded) {
         Frame();
         got.push_back(FrameDigest(form()));
     }
-    std::vector<Games::TBallSprite*> items;
-    for (int j = 0; j < Games::ItemSlotCount; ++j) {
-        const Games::TPoint slot{Games::CameraX + 20 + (j % 16) * 38,
-                                 Games::CameraY + 40 + (j / 16) * 42};
-        items.push_back(Games::CreateItem(slot));
-    }
-    for (Games::TBallSprite* item : items) {
-        item->Burst();
-    }
+    scene::BurstEveryItemOverTheView();
     // The whole burst, the frame that frees it, and a few after.
     for (int i = 0; i < Games::TBallSprite::BurstLength + 5; ++i) {
         Frame();
