@@ -103,6 +103,18 @@ long long PictureBytes(Games::TForm1& form) {
     long long bytes = 0;
     const dx::TRect screen{0, 0, 640, 480};
     for (const auto& s : form.DXSpriteEngine.Engine()->Children()) {
+        if (const auto* batch = dynamic_cast<const dx::TImageBatch*>(s.get())) {
+            for (int i = 0; batch->Visible && i < batch->Count(); ++i) {
+                const dx::TBatchImage& b = (*batch)[i];
+                const long long x = static_cast<long long>(b.X);
+                const long long y = static_cast<long long>(b.Y);
+                if (b.Image != nullptr && x > 0 && x < 640 && y > 0 && y < 480) {
+                    bytes += ClippedBytes(*b.Image, 0, x + (0 - b.Image->Width()) / 2,
+                                          y + (0 - b.Image->Height()) / 2);
+                }
+            }
+            continue;
+        }
         const auto* sprite = dynamic_cast<const dx::TImageSprite*>(s.get());
         if (sprite == nullptr || sprite->Image == nullptr || !sprite->Visible ||
             !dx::OverlapRect(sprite->GetBoundsRect(), screen)) {

@@ -178,7 +178,8 @@ TOptions ParseOptions(int argc, char** argv) {
 struct TCensus {
     std::vector<Games::TBallSprite*> Items; ///< live items, idle or bursting
     int Players = 0;
-    int Dots = 0;     ///< live sprites that are neither items nor the player
+    int Dots = 0;     ///< dots in the live layers of bursts
+    int Others = 0;   ///< live sprites that are none of these
     int Bursting = 0; ///< live items with a burst in progress
 };
 
@@ -193,8 +194,10 @@ TCensus Count(Games::TForm1& form) {
             c.Bursting += item->Collisioned ? 0 : 1;
         } else if (dynamic_cast<Games::TPlayerSprite*>(s.get()) != nullptr) {
             ++c.Players;
+        } else if (const auto* layer = dynamic_cast<const dx::TImageBatch*>(s.get())) {
+            c.Dots += layer->Count();
         } else {
-            ++c.Dots;
+            ++c.Others;
         }
     }
     return c;
@@ -313,6 +316,9 @@ int main(int argc, char** argv) {
             peakSprites = std::max(peakSprites, form.DXSpriteEngine.Engine()->AllCount());
             if (census.Players != 1) {
                 Fail(f, "players: " + std::to_string(census.Players));
+            }
+            if (census.Others != 0) {
+                Fail(f, std::to_string(census.Others) + " sprites of no known kind");
             }
             if (census.Dots != census.Bursting * Games::TBallSprite::ParticleCount) {
                 Fail(f, std::to_string(census.Dots) + " dots for " +

@@ -137,6 +137,46 @@ public:
     int DrawImageIndex() const;
 };
 
+/// One picture of a TImageBatch, at a point of the surface.
+struct TBatchImage {
+    double X = 0;
+    double Y = 0;
+    TPictureCollectionItem* Image = nullptr;
+};
+
+/// Many small pictures of one depth as one sprite: each is drawn exactly as a
+/// zero-size TImageSprite of the batch's depth at its point would be
+/// (pattern 0 centred on the point, only while the point is strictly inside
+/// the surface), and in the order such sprites made one after another in the
+/// batch's order would be: the last added first, behind the earlier ones.
+///
+/// It is the cheap form of a swarm (a particle burst's dots): one sprite in
+/// the engine's passes instead of one each, and a flat table the owner
+/// writes positions into. The batch takes no part in collision sweeps, and
+/// its move changes nothing.
+class TImageBatch : public TSprite {
+public:
+    /// Room for capacity pictures is made here, once: adding never moves one.
+    TImageBatch(TSprite* parent, int capacity);
+
+    /// Appends a picture at (0, 0) and returns it; the reference stays valid
+    /// as long as the batch. Past the capacity it throws EDXError.
+    TBatchImage& Add(TPictureCollectionItem* image);
+    int Count() const { return count_; }
+    TBatchImage& operator[](int i) { return images_[static_cast<std::size_t>(i)]; }
+    const TBatchImage& operator[](int i) const { return images_[static_cast<std::size_t>(i)]; }
+
+    void DoDraw() override;
+    /// The whole surface (every picture is tested on its own), or empty
+    /// without one.
+    TRect GetBoundsRect() const override;
+
+private:
+    std::unique_ptr<TBatchImage[]> images_;
+    int capacity_;
+    int count_ = 0;
+};
+
 /// The root sprite. It draws nothing itself; its children are the game's sprites.
 class TSpriteEngine : public TSprite {
 public:

@@ -176,6 +176,53 @@ void TImageSprite::DoDraw() {
 }
 
 // ---------------------------------------------------------------------------
+// TImageBatch
+
+TImageBatch::TImageBatch(TSprite* parent, int capacity)
+    : TSprite(parent),
+      images_(std::make_unique<TBatchImage[]>(static_cast<std::size_t>(std::max(capacity, 0)))),
+      capacity_(std::max(capacity, 0)) {
+    Collisioned = false;
+}
+
+TBatchImage& TImageBatch::Add(TPictureCollectionItem* image) {
+    if (count_ >= capacity_) {
+        throw EDXError("TImageBatch: no room for another picture");
+    }
+    TBatchImage& added = images_[static_cast<std::size_t>(count_++)];
+    added.Image = image;
+    return added;
+}
+
+TRect TImageBatch::GetBoundsRect() const {
+    const TDirectDrawSurface* surface = Surface();
+    return surface != nullptr ? surface->ClientRect() : TRect{};
+}
+
+void TImageBatch::DoDraw() {
+    TDirectDrawSurface* surface = Surface();
+    if (surface == nullptr) {
+        return;
+    }
+    const TRect screen = surface->ClientRect();
+    for (int i = count_; i-- > 0;) {
+        const TBatchImage& b = images_[static_cast<std::size_t>(i)];
+        if (b.Image == nullptr) {
+            continue;
+        }
+        // A zero-size box overlaps the surface (strictly) only while its
+        // point is strictly inside; the picture is centred on the point as
+        // in TImageSprite::DoDraw, with truncating division.
+        const int x = TruncPixel(b.X);
+        const int y = TruncPixel(b.Y);
+        if (x > screen.Left && x < screen.Right && y > screen.Top && y < screen.Bottom) {
+            b.Image->Draw(*surface, x + (0 - b.Image->Width()) / 2, y + (0 - b.Image->Height()) / 2,
+                          0);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
 // TSpriteEngine
 
 TSpriteEngine::TSpriteEngine(TDirectDrawSurface* surface) : TSprite(nullptr), surface_(surface) {

@@ -310,3 +310,115 @@ TEST(Sprite, NeedsAParentInAnEngine) {
     TSprite loose(nullptr);
     EXPECT_THROW(CreateSprite<TSprite>(&loose), EDXError);
 }
+
+// A batch stands for zero-size image sprites of its depth made one after
+// another: the same pixels, the same order among themselves and among the
+// other sprites, whatever the points (edges, fractions, far off, not a
+// number).
+TEST(ImageBatch, DrawsWhatZeroSizeImageSpritesOfItsDepthWould) {
+    struct Dot {
+        double x, y;
+        int picture;
+    };
+    const std::vector<Dot> dots = {
+        {100, 100, 0},  {101, 102, 1},    {103, 101, 2}, {99.7, 100.2, 1}, {-0.5, 40, 0},
+        {0, 40, 0},     {1, 1, 2},        {639, 479, 1}, {640, 200, 0},    {638.9, 0.5, 2},
+        {-1.7, 300, 1}, {200, 479.99, 0}, {1e12, 5, 1},  {5, -1e12, 2},    {NAN, 30, 0},
+        {320, 240, 2},  {321, 241, 0},    {322, 242, 1},
+    };
+    // Three pictures, each with its own colour and a key-coloured corner.
+    auto addPictures = [](TDXImageList& list) {
+        const TColor colours[] = {RGB(200, 30, 30), RGB(30, 200, 30), RGB(30, 30, 200)};
+        for (const TColor c : colours) {
+            auto& item = list.Items.Add();
+            item.LoadFromMemory(
+                MakeBmp(5, 5, [c](int x, int y) { return x + y < 2 ? clWhite : c; }));
+            item.Transparent = true;
+            item.TransparentColor = clWhite;
+        }
+    };
+    for (const int depth : {-2, 0, 2}) {
+        SCOPED_TRACE(depth);
+        // A 24x24 cyan sprite of depth 0 made first, under the dots of depth
+        // 0 and 2 and over those of -2; the dots split in two groups.
+        Fixture sprites;
+        Fixture batched;
+        addPictures(sprites.list);
+        addPictures(batched.list);
+        for (Fixture* f : {&sprites, &batched}) {
+            auto* box = CreateSprite<TImageSprite>(f->engine.Engine());
+            box->Image = &f->list.Items[0];
+            box->X = 95;
+            box->Y = 95;
+            box->Width = 24;
+            box->Height = 24;
+        }
+        const std::size_t half = dots.size() / 2;
+        for (const auto& group :
+             {std::pair<std::size_t, std::size_t>{0, half}, {half, dots.size()}}) {
+            auto* batch = CreateSprite<TImageBatch>(batched.engine.Engine(),
+                                                    static_cast<int>(group.second - group.first));
+            batch->Z = depth;
+            for (std::size_t i = group.first; i < group.second; ++i) {
+                auto* s = CreateSprite<TImageSprite>(sprites.engine.Engine());
+                s->Image = &sprites.list.Items[1 + dots[i].picture];
+                s->Z = depth;
+                s->X = dots[i].x;
+                s->Y = dots[i].y;
+                TBatchImage& b = batch->Add(&batched.list.Items[1 + dots[i].picture]);
+                EXPECT_EQ(b.X, 0);
+                EXPECT_EQ(b.Y, 0);
+                b.X = dots[i].x;
+                b.Y = dots[i].y;
+            }
+        }
+        std::vector<std::uint16_t> drawn[2];
+        int k = 0;
+        for (Fixture* f : {&sprites, &batched}) {
+            f->draw.Surface().Fill(0);
+            f->engine.Move(1);
+            f->engine.Draw();
+            for (int y = 0; y < 480; ++y) {
+                for (int x = 0; x < 640; ++x) {
+                    drawn[k].push_back(f->draw.Surface().Pixel(x, y));
+                }
+            }
+            ++k;
+        }
+        ASSERT_EQ(drawn[0], drawn[1]);
+        // The comparison saw the dots: some of each colour are on the surface.
+        const auto reds =
+            std::count(drawn[1].begin(), drawn[1].end(), ColorTo565(RGB(200, 30, 30)));
+        EXPECT_GT(reds, 10);
+    }
+}
+
+TEST(ImageBatch, HoldsItsPicturesInPlaceAndTakesNoPartInSweeps) {
+    Fixture f;
+    auto* batch = CreateSprite<TImageBatch>(f.engine.Engine(), 2);
+    TBatchImage& first = batch->Add(&f.list.Items[0]);
+    TBatchImage& second = batch->Add(nullptr); // no picture: never drawn
+    EXPECT_EQ(batch->Count(), 2);
+    EXPECT_EQ(&(*batch)[0], &first);
+    EXPECT_EQ(&(*batch)[1], &second);
+    EXPECT_THROW(batch->Add(&f.list.Items[0]), EDXError);
+    EXPECT_EQ(batch->Count(), 2);
+    EXPECT_FALSE(batch->Collisioned);
+
+    first.X = 50;
+    first.Y = 60;
+    second.X = 70;
+    second.Y = 80;
+    f.draw.Surface().Fill(0);
+    f.engine.Draw();
+    EXPECT_EQ(f.DotCorner(), std::make_pair(48, 58));
+    batch->Visible = false;
+    f.draw.Surface().Fill(0);
+    f.engine.Draw();
+    EXPECT_EQ(f.DotCorner(), std::make_pair(-1, -1));
+
+    // A sweeper over the whole surface meets the batch's points nowhere.
+    auto* sweeper = f.Probe("sweeper", 0, 0, 640, 480);
+    sweeper->Collision();
+    EXPECT_TRUE(f.log.empty());
+}

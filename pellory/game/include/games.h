@@ -98,7 +98,12 @@ public:
     std::int32_t IdleStep = 1;  ///< direction of the back-and-forth animation
     std::int32_t BurstFrames = 0;
     std::unique_ptr<TFlash> Flash; ///< the burst's particles, while bursting
-    std::array<dx::TImageSprite*, ParticleCount> ParticleSprites{}; ///< owned by the sprite engine
+    /// One dot per particle, each in the layer of its depth.
+    std::array<dx::TBatchImage*, ParticleCount> ParticleSprites{};
+    /// The dots' two depths, -2 and -1, as one batch sprite each (owned by
+    /// the sprite engine): a burst's dots are drawn just as 61 image sprites
+    /// of those depths would be, without 61 sprites in every pass.
+    std::array<dx::TImageBatch*, 2> DotLayers{};
     std::int32_t IdleTick = 0; ///< frames since the last idle step
     long double LevelX = 0;    ///< top-left corner in level pixels; never changes
     long double LevelY = 0;

@@ -127,7 +127,7 @@ void TBallSprite::DoMove(int MoveCount) {
         const std::int64_t originY = whole ? static_cast<std::int64_t>(LevelY) - CameraY : 0;
         for (int i = 0; i < ParticleCount; ++i) {
             const TPixel* p = Flash->GetPixel(i);
-            dx::TImageSprite* dot = ParticleSprites[static_cast<std::size_t>(i)];
+            dx::TBatchImage* dot = ParticleSprites[static_cast<std::size_t>(i)];
             // Offsets are tenths of a pixel, truncated toward zero; up is
             // positive, so it moves the dot up the screen. The origin is the
             // item's top-left corner.
@@ -144,8 +144,8 @@ void TBallSprite::DoMove(int MoveCount) {
         if (BurstFrames > BurstLength - 1) {
             // Still drawn in this frame; freed at the start of the next.
             Flash.reset();
-            for (dx::TImageSprite* dot : ParticleSprites) {
-                dot->Dead();
+            for (dx::TImageBatch* layer : DotLayers) {
+                layer->Dead();
             }
             Dead();
         }
@@ -173,16 +173,20 @@ void TBallSprite::Burst() {
         p->SetLifetime(30);
     }
     Flash->SetTimeStep(0.1L);
+    // Behind the player and the items: depth -2 or -1, a layer each. The
+    // dots have no size: a picture is centred on its dot's point and drawn
+    // only while the point is on screen. The player reacts to items alone,
+    // so no sweep visits the dots.
     dx::TSprite* root = Form1->DXSpriteEngine.Engine();
+    for (int z = 0; z < 2; ++z) {
+        DotLayers[static_cast<std::size_t>(z)] =
+            dx::CreateSprite<dx::TImageBatch>(root, ParticleCount);
+        DotLayers[static_cast<std::size_t>(z)]->Z = z - 2;
+    }
     for (int i = 0; i < ParticleCount; ++i) {
-        auto* dot = dx::CreateSprite<dx::TImageSprite>(root);
-        dot->Image = &Form1->TSpr.Items[Flash->GetPixel(i)->ImageIndex];
-        // Behind the player and the items. A zero-size box: the picture is
-        // centred on the dot's point and drawn only while the point is on screen.
-        dot->Z = Random(2) - 2;
-        // The player reacts to items alone: its sweep need not visit the dots.
-        dot->Collisioned = false;
-        ParticleSprites[static_cast<std::size_t>(i)] = dot;
+        dx::TImageBatch* layer = DotLayers[static_cast<std::size_t>(Random(2))];
+        ParticleSprites[static_cast<std::size_t>(i)] =
+            &layer->Add(&Form1->TSpr.Items[Flash->GetPixel(i)->ImageIndex]);
     }
 }
 

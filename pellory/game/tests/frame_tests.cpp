@@ -567,7 +567,7 @@ TEST_F(GameTest, ThePlayerIsDrawnInFrontOfEveryBurstDot) {
             return x >= 0 && y >= 0 && x < 72 && y < 97 &&
                    walker.PicturePixel(pattern.Left + x, pattern.Top + y) != 0;
         };
-        for (const dx::TImageSprite* dot : item->ParticleSprites) {
+        for (const dx::TBatchImage* dot : item->ParticleSprites) {
             const int dx0 = static_cast<int>(dot->X) - 2;
             const int dy0 = static_cast<int>(dot->Y) - 2;
             bool under = false;

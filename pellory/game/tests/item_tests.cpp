@@ -189,8 +189,15 @@ TEST_F(GameTest, AnItemBurstsOnOverlapButNotOnASharedEdge) {
         EXPECT_EQ(static_cast<bool>(items[static_cast<std::size_t>(i)]->Flash), cases[i].bursts);
     }
     // Standing on bursting items does not burst them again: three bursts of
-    // 61 dots, however long the walker stays.
-    EXPECT_EQ(Sprites<dx::TImageSprite>().size(), 6u + 1u + 3u * 61u);
+    // 61 dots in two layers each, however long the walker stays.
+    EXPECT_EQ(Sprites<dx::TImageSprite>().size(), 6u + 1u);
+    const auto layers = Sprites<dx::TImageBatch>();
+    ASSERT_EQ(layers.size(), 3u * 2u);
+    int dots = 0;
+    for (const dx::TImageBatch* layer : layers) {
+        dots += layer->Count();
+    }
+    EXPECT_EQ(dots, 3 * 61);
 }
 
 TEST_F(GameTest, WalkingIntoTwoItemsBurstsBothInTheFrameTheyFirstOverlap) {
@@ -251,7 +258,18 @@ TEST_F(GameTest, BurstDrawsItsNumbersInOrderAndMakesSixtyOneDots) {
     ASSERT_TRUE(item->Flash);
     EXPECT_EQ(item->Flash->PixelCount, 61);
     EXPECT_EQ(item->Flash->TimeStep, 0.1L);
-    const auto dots = Sprites<dx::TImageSprite>();
+    // Two layers, depth -2 then -1, made after every other sprite.
+    const auto layers = Sprites<dx::TImageBatch>();
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_EQ(layers[0], item->DotLayers[0]);
+    EXPECT_EQ(layers[1], item->DotLayers[1]);
+    EXPECT_EQ(layers[0]->Z, -2);
+    EXPECT_EQ(layers[1]->Z, -1);
+    EXPECT_EQ(form().DXSpriteEngine.Engine()->Children().back().get(), layers[1]);
+    EXPECT_FALSE(layers[0]->Collisioned);
+    EXPECT_FALSE(layers[1]->Collisioned);
+    EXPECT_EQ(layers[0]->Count() + layers[1]->Count(), 61);
+    int nextInLayer[2] = {0, 0};
     for (int i = 0; i < 61; ++i) {
         SCOPED_TRACE(i);
         const TPixel& p = *item->Flash->GetPixel(i);
@@ -261,18 +279,16 @@ TEST_F(GameTest, BurstDrawsItsNumbersInOrderAndMakesSixtyOneDots) {
         EXPECT_EQ(p.Gravity, i % 8 + 3);
         EXPECT_EQ(p.ImageIndex, i % 3 + 2);
         EXPECT_EQ(p.Lifetime, 30);
-        const dx::TImageSprite* dot = item->ParticleSprites[static_cast<std::size_t>(i)];
+        const dx::TBatchImage* dot = item->ParticleSprites[static_cast<std::size_t>(i)];
         ASSERT_NE(dot, nullptr);
         EXPECT_EQ(dot->Image, &form().TSpr.Items[i % 3 + 2]);
-        EXPECT_EQ(dot->Z, i % 2 - 2);
-        EXPECT_EQ(dot->Width, 0);
-        EXPECT_EQ(dot->Height, 0);
+        // Its depth drawn as i % 2 - 2: the next dot of that layer, in order.
+        const dx::TImageBatch& layer = *layers[static_cast<std::size_t>(i % 2)];
+        EXPECT_EQ(dot, &layer[nextInLayer[i % 2]++]);
         // Not moved in the frame of the touch.
         EXPECT_EQ(dot->X, 0);
         EXPECT_EQ(dot->Y, 0);
     }
-    // Dots come after the player in the sprite engine.
-    EXPECT_EQ(dots.back(), item->ParticleSprites[60]);
 }
 
 TEST_F(GameTest, DotsSitAtTheItemsCornerPlusTheTruncatedOffsets) {
@@ -288,7 +304,7 @@ TEST_F(GameTest, DotsSitAtTheItemsCornerPlusTheTruncatedOffsets) {
         ASSERT_EQ(item->BurstFrames, f);
         for (int i = 0; i < 61; ++i) {
             const TPixel& p = *item->Flash->GetPixel(i);
-            const dx::TImageSprite& dot = *item->ParticleSprites[static_cast<std::size_t>(i)];
+            const dx::TBatchImage& dot = *item->ParticleSprites[static_cast<std::size_t>(i)];
             // Tenths of a pixel, cut toward zero: -19 is 1 pixel left, not 2.
             const double dx = std::trunc(p.OffsetX / 10.0);
             const double dy = std::trunc(p.OffsetY / 10.0);
@@ -322,14 +338,15 @@ TEST_F(GameTest, ABurstLasts151FramesAndIsDrawnInItsLast) {
     EXPECT_EQ(item->BurstFrames, 151);
     EXPECT_TRUE(item->Deaded());
     EXPECT_FALSE(item->Flash);
-    for (const dx::TImageSprite* dot : item->ParticleSprites) {
-        EXPECT_TRUE(dot->Deaded());
+    for (const dx::TImageBatch* layer : item->DotLayers) {
+        EXPECT_TRUE(layer->Deaded());
     }
     EXPECT_TRUE(dotShown());
     EXPECT_EQ(form().DXSpriteEngine.Engine()->AllCount(), spritesWhileBursting);
 
     Frame();
     EXPECT_TRUE(Sprites<TBallSprite>().empty());
-    EXPECT_EQ(form().DXSpriteEngine.Engine()->AllCount(), spritesWhileBursting - 62);
+    EXPECT_EQ(form().DXSpriteEngine.Engine()->AllCount(),
+              spritesWhileBursting - 3); // the item and its two layers
     EXPECT_FALSE(dotShown());
 }
