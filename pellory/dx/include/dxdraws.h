@@ -295,6 +295,23 @@ public:
     /// index below 0 or at or beyond PatternCount() draws nothing.
     void Draw(TDirectDrawSurface& dest, int x, int y, int n) const;
 
+    /// Pattern n of a keyed picture at most 8 pixels wide, as rows of 8
+    /// pixels with their opaque ones marked: the form in which
+    /// DrawCentredOnPoints draws many copies of a small picture. Rows
+    /// is 0 when the pattern has no such form (too wide, not keyed, no
+    /// picture, n out of range). Valid until the picture, its pattern size
+    /// or its key change.
+    /// Rows wholly transparent above the first opaque one and below the
+    /// last are left out: top is the first row the stamp holds.
+    struct TStamp {
+        const std::uint16_t* pixels = nullptr; // rows x 8, padded
+        const std::uint16_t* masks = nullptr;  // same layout: 0xFFFF where opaque
+        const std::uint8_t* bits = nullptr;    // one a row: bit k where pixel k is opaque
+        int top = 0;
+        int rows = 0;
+    };
+    TStamp Stamp(int n) const;
+
 private:
     // Pattern geometry and, for a transparent item, the opaque runs of every
     // pattern row, derived from the picture, the pattern size and the key.
@@ -324,6 +341,7 @@ private:
         int blocks = 0;                          // 1: a masked copy exists; 0: none
         std::vector<std::uint16_t> maskedPixels; // pattern n, row r: [(n*ph+r)*8]
         std::vector<std::uint16_t> masks;        // same layout: 0xFFFF where opaque
+        std::vector<std::uint8_t> maskBits; // pattern n, row r: [n*ph+r], bit k: pixel k opaque
         // Every transparent pattern's opaque runs as spans over its opaque
         // pixels packed in row order: drawn where the pattern lies wholly on
         // the surface by plain stores, with no read of the destination.
@@ -350,6 +368,19 @@ private:
     mutable Layout layout_;
     mutable bool layoutValid_ = false;
 };
+
+/// A picture at a point of a surface (a TImageBatch's dot).
+struct TBatchImage {
+    double X = 0;
+    double Y = 0;
+    TPictureCollectionItem* Image = nullptr;
+};
+
+/// Draws pattern 0 of each picture centred on its point (truncated toward
+/// zero; the offset is minus half the pattern size, also truncated), only
+/// where the point lies strictly inside dest, from the last to the first.
+/// Pictures without one are skipped.
+void DrawCentredOnPoints(TDirectDrawSurface& dest, std::span<const TBatchImage> images);
 
 /// The items of an image list, addressed by index.
 class TPictureCollection {

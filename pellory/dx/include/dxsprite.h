@@ -137,13 +137,6 @@ public:
     int DrawImageIndex() const;
 };
 
-/// One picture of a TImageBatch, at a point of the surface.
-struct TBatchImage {
-    double X = 0;
-    double Y = 0;
-    TPictureCollectionItem* Image = nullptr;
-};
-
 /// Many small pictures of one depth as one sprite: each is drawn exactly as a
 /// zero-size TImageSprite of the batch's depth at its point would be
 /// (pattern 0 centred on the point, only while the point is strictly inside

@@ -9,6 +9,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define PQ_MASKED_STORES 1
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -413,6 +417,7 @@ const TPictureCollectionItem::Layout& TPictureCollectionItem::RebuildLayout() co
         const std::size_t size = static_cast<std::size_t>(l.count) * l.ph * l.blocks * 8;
         l.maskedPixels.assign(size, 0);
         l.masks.assign(size, 0);
+        l.maskBits.assign(static_cast<std::size_t>(l.count) * l.ph, 0);
         for (int n = 0; n < l.count; ++n) {
             const int sx = static_cast<int>(l.origins[2 * n]);
             const int sy = static_cast<int>(l.origins[2 * n + 1]);
@@ -423,6 +428,8 @@ const TPictureCollectionItem::Layout& TPictureCollectionItem::RebuildLayout() co
                     if (p != key) {
                         l.maskedPixels[at + c] = p;
                         l.masks[at + c] = 0xFFFF;
+                        l.maskBits[static_cast<std::size_t>(n) * l.ph + r] |=
+                            static_cast<std::uint8_t>(1u << c);
                     }
                 }
             }
@@ -431,33 +438,169 @@ const TPictureCollectionItem::Layout& TPictureCollectionItem::RebuildLayout() co
     return l;
 }
 
+namespace {
+
+using TStamp = TPictureCollectionItem::TStamp;
+
+// A stamp's rows merged into the destination: each row's 8 pixels are read
+// back and the opaque ones replaced.
+struct BlendedRows {
+    void operator()(const TStamp& stamp, std::uint8_t* dstRow, std::ptrdiff_t pitch) const {
+        const std::uint16_t* src = stamp.pixels;
+        const std::uint16_t* mask = stamp.masks;
+        for (int r = 0; r < stamp.rows; ++r) {
+            auto* d = reinterpret_cast<std::uint16_t*>(dstRow);
+#if defined(__SSE2__)
+            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask));
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+            auto* block = reinterpret_cast<__m128i*>(d);
+            const __m128i old = _mm_loadu_si128(block);
+            _mm_storeu_si128(block, _mm_or_si128(_mm_and_si128(m, s), _mm_andnot_si128(m, old)));
+#else
+            for (int k = 0; k < 8; ++k) {
+                d[k] = static_cast<std::uint16_t>((src[k] & mask[k]) | (d[k] & ~mask[k]));
+            }
+#endif
+            src += 8;
+            mask += 8;
+            dstRow += pitch;
+        }
+    }
+};
+
+#if defined(PQ_MASKED_STORES)
+// A stamp's rows stored under a bit mask: the destination is never read, so
+// a picture drawn over one just drawn (a swarm of dots) never waits for the
+// earlier store to land before its own read can be served.
+struct MaskedRows {
+    __attribute__((target("avx512bw,avx512vl"))) void
+    operator()(const TStamp& stamp, std::uint8_t* dstRow, std::ptrdiff_t pitch) const {
+        const std::uint16_t* src = stamp.pixels;
+        for (int r = 0; r < stamp.rows; ++r) {
+            _mm_mask_storeu_epi16(dstRow, stamp.bits[r],
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
+            src += 8;
+            dstRow += pitch;
+        }
+    }
+};
+
+const bool HasMaskedStores =
+    __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+#endif
+
+// Kept out of line: the point loops below are flattened, and this rare case
+// (a picture at the surface's edge, or one with no stamp) need not be copied
+// into them.
+[[gnu::noinline]] void DrawClippedAt(const TPictureCollectionItem& image, TDirectDrawSurface& dest,
+                                     int x, int y) {
+    image.Draw(dest, x, y, 0);
+}
+
+// The point loop, with the way a stamp's rows are stored. A swarm shows a
+// few pictures many times over: each one's stamp is looked up once per
+// draw, in a table addressed by the picture, so which picture a point
+// shows costs no branch that could go either way.
+template <class Rows>
+inline void PointsLoop(TDirectDrawSurface& dest, std::span<const TBatchImage> images, Rows rows) {
+    const int width = dest.Width();
+    const int height = dest.Height();
+    auto* pixels = reinterpret_cast<std::uint8_t*>(dest.Pixels());
+    const std::ptrdiff_t pitch = dest.Pitch();
+    struct Known {
+        const TPictureCollectionItem* image = nullptr;
+        TStamp stamp;
+        int width = 0;
+        int height = 0;
+    };
+    std::array<Known, 16> known{};
+    for (std::size_t i = images.size(); i-- > 0;) {
+        const TBatchImage& b = images[i];
+        // Strictly inside, 0 < trunc(X) < width: for a double that is
+        // 1 <= X < width, which a NaN fails.
+        if (b.Image == nullptr || !(b.X >= 1 && b.X < width && b.Y >= 1 && b.Y < height)) {
+            continue;
+        }
+        const int x = static_cast<int>(b.X);
+        const int y = static_cast<int>(b.Y);
+        Known& slot = known[(reinterpret_cast<std::uintptr_t>(b.Image) * 0x9E3779B97F4A7C15u) >>
+                            (sizeof(std::uintptr_t) * 8 - 4)];
+        if (slot.image != b.Image) {
+            slot = {b.Image, b.Image->Stamp(0), b.Image->Width(), b.Image->Height()};
+        }
+        const int left = x + (0 - slot.width) / 2;
+        const int top = y + (0 - slot.height) / 2;
+        if (slot.stamp.rows > 0 && left >= 0 && top >= 0 && left <= width - 8 &&
+            top <= height - slot.height) {
+            rows(slot.stamp,
+                 pixels + static_cast<std::ptrdiff_t>(top + slot.stamp.top) * pitch +
+                     static_cast<std::ptrdiff_t>(left) * 2,
+                 pitch);
+        } else {
+            DrawClippedAt(*b.Image, dest, left, top);
+        }
+    }
+}
+
+#if defined(PQ_MASKED_STORES)
+__attribute__((target("avx512bw,avx512vl"), flatten)) void
+PointsMasked(TDirectDrawSurface& dest, std::span<const TBatchImage> images) {
+    PointsLoop(dest, images, MaskedRows{});
+}
+#endif
+
+// The stamp's rows from `at` on (its row `top` there); every one lies on the surface.
+void DrawStamp(const TStamp& stamp, std::uint16_t* at, std::ptrdiff_t pitch) {
+    auto* dstRow = reinterpret_cast<std::uint8_t*>(at);
+#if defined(PQ_MASKED_STORES)
+    if (HasMaskedStores) {
+        MaskedRows{}(stamp, dstRow, pitch);
+        return;
+    }
+#endif
+    BlendedRows{}(stamp, dstRow, pitch);
+}
+
+} // namespace
+
+void DrawCentredOnPoints(TDirectDrawSurface& dest, std::span<const TBatchImage> images) {
+#if defined(PQ_MASKED_STORES)
+    if (HasMaskedStores) {
+        PointsMasked(dest, images);
+        return;
+    }
+#endif
+    PointsLoop(dest, images, BlendedRows{});
+}
+
+TPictureCollectionItem::TStamp TPictureCollectionItem::Stamp(int n) const {
+    const Layout& l = CurrentLayout();
+    if (l.blocks == 0 || n < 0 || n >= l.count) {
+        return {};
+    }
+    const std::size_t row = static_cast<std::size_t>(n) * l.ph;
+    int top = 0;
+    int bottom = l.ph;
+    while (top < bottom && l.maskBits[row + static_cast<std::size_t>(top)] == 0) {
+        ++top;
+    }
+    while (bottom > top && l.maskBits[row + static_cast<std::size_t>(bottom) - 1] == 0) {
+        --bottom;
+    }
+    const std::size_t first = row + static_cast<std::size_t>(top);
+    return {l.maskedPixels.data() + first * 8, l.masks.data() + first * 8,
+            l.maskBits.data() + first, top, bottom - top};
+}
+
 void TPictureCollectionItem::DrawMasked(const Layout& l, TDirectDrawSurface& dest, int x, int y,
                                         int n) const {
-    // One block a row (the pattern is at most MaskedWidth wide); the pitch and
-    // the row count are held here, not read again after every store.
-    const std::ptrdiff_t pitch = dest.Pitch();
-    const int rows = l.ph;
-    const std::uint16_t* src = l.maskedPixels.data() + static_cast<std::size_t>(n) * rows * 8;
-    const std::uint16_t* mask = l.masks.data() + static_cast<std::size_t>(n) * rows * 8;
-    auto* dstRow = reinterpret_cast<std::uint8_t*>(dest.Pixels()) + y * pitch +
-                   static_cast<std::ptrdiff_t>(x) * 2;
-    for (int r = 0; r < rows; ++r) {
-        auto* d = reinterpret_cast<std::uint16_t*>(dstRow);
-#if defined(__SSE2__)
-        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask));
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-        auto* at = reinterpret_cast<__m128i*>(d);
-        const __m128i old = _mm_loadu_si128(at);
-        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(m, s), _mm_andnot_si128(m, old)));
-#else
-        for (int k = 0; k < 8; ++k) {
-            d[k] = static_cast<std::uint16_t>((src[k] & mask[k]) | (d[k] & ~mask[k]));
-        }
-#endif
-        src += 8;
-        mask += 8;
-        dstRow += pitch;
-    }
+    const std::size_t row = static_cast<std::size_t>(n) * l.ph;
+    DrawStamp({l.maskedPixels.data() + row * 8, l.masks.data() + row * 8, l.maskBits.data() + row,
+               0, l.ph},
+              reinterpret_cast<std::uint16_t*>(reinterpret_cast<std::uint8_t*>(dest.Pixels()) +
+                                               static_cast<std::ptrdiff_t>(y) * dest.Pitch() +
+                                               static_cast<std::ptrdiff_t>(x) * 2),
+              dest.Pitch());
 }
 
 namespace {

@@ -200,25 +200,8 @@ TRect TImageBatch::GetBoundsRect() const {
 }
 
 void TImageBatch::DoDraw() {
-    TDirectDrawSurface* surface = Surface();
-    if (surface == nullptr) {
-        return;
-    }
-    const TRect screen = surface->ClientRect();
-    for (int i = count_; i-- > 0;) {
-        const TBatchImage& b = images_[static_cast<std::size_t>(i)];
-        if (b.Image == nullptr) {
-            continue;
-        }
-        // A zero-size box overlaps the surface (strictly) only while its
-        // point is strictly inside; the picture is centred on the point as
-        // in TImageSprite::DoDraw, with truncating division.
-        const int x = TruncPixel(b.X);
-        const int y = TruncPixel(b.Y);
-        if (x > screen.Left && x < screen.Right && y > screen.Top && y < screen.Bottom) {
-            b.Image->Draw(*surface, x + (0 - b.Image->Width()) / 2, y + (0 - b.Image->Height()) / 2,
-                          0);
-        }
+    if (TDirectDrawSurface* surface = Surface()) {
+        DrawCentredOnPoints(*surface, {images_.get(), static_cast<std::size_t>(count_)});
     }
 }
 

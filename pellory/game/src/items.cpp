@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 namespace Games {
 
@@ -26,6 +27,21 @@ constexpr int FirstDotPicture = 2;
 std::int32_t Saturate(std::int64_t v) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(
         v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+// The whole number v holds, when it holds one within +-2^40. Rounded in the
+// current mode (to nearest), which leaves a whole number as it is, so the
+// test needs no switch of the x87 control word, as a truncating cast would.
+std::optional<std::int64_t> WholeValue(long double v) {
+    constexpr long double Limit = 1LL << 40;
+    if (!(v > -Limit && v < Limit)) {
+        return std::nullopt;
+    }
+    const long long r = llrintl(v);
+    if (static_cast<long double>(r) != v) {
+        return std::nullopt;
+    }
+    return r;
 }
 
 } // namespace
@@ -120,11 +136,11 @@ void TBallSprite::DoMove(int MoveCount) {
         // Whole level positions (as the slots give them) make every sum below
         // exact, so it is done in integers; any other position takes the
         // extended-precision sums in their order.
-        constexpr long double Whole = 1LL << 40;
-        const bool whole = LevelX == std::trunc(LevelX) && LevelY == std::trunc(LevelY) &&
-                           LevelX > -Whole && LevelX < Whole && LevelY > -Whole && LevelY < Whole;
-        const std::int64_t originX = whole ? static_cast<std::int64_t>(LevelX) - CameraX : 0;
-        const std::int64_t originY = whole ? static_cast<std::int64_t>(LevelY) - CameraY : 0;
+        const std::optional<std::int64_t> wholeX = WholeValue(LevelX);
+        const std::optional<std::int64_t> wholeY = WholeValue(LevelY);
+        const bool whole = wholeX && wholeY;
+        const std::int64_t originX = whole ? *wholeX - CameraX : 0;
+        const std::int64_t originY = whole ? *wholeY - CameraY : 0;
         for (int i = 0; i < ParticleCount; ++i) {
             const TPixel* p = Flash->GetPixel(i);
             dx::TBatchImage* dot = ParticleSprites[static_cast<std::size_t>(i)];
