@@ -382,6 +382,12 @@ struct TBatchImage {
 /// Pictures without one are skipped.
 void DrawCentredOnPoints(TDirectDrawSurface& dest, std::span<const TBatchImage> images);
 
+/// Small keyed pictures are stored under a mask where the processor can
+/// (x86-64 with AVX-512BW and VL), else merged with what lies under them;
+/// the pixels are the same. This picks the merge even where masks could
+/// be used (for testing both) and returns whether masks are now used.
+bool UseMaskedStores(bool on);
+
 /// The items of an image list, addressed by index.
 class TPictureCollection {
 public:

@@ -485,8 +485,8 @@ struct MaskedRows {
     }
 };
 
-const bool HasMaskedStores =
-    __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+const bool CanMaskStores = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+bool HasMaskedStores = CanMaskStores;
 #endif
 
 // Kept out of line: the point loops below are flattened, and this rare case
@@ -562,6 +562,16 @@ void DrawStamp(const TStamp& stamp, std::uint16_t* at, std::ptrdiff_t pitch) {
 }
 
 } // namespace
+
+bool UseMaskedStores(bool on) {
+#if defined(PQ_MASKED_STORES)
+    HasMaskedStores = on && CanMaskStores;
+    return HasMaskedStores;
+#else
+    (void)on;
+    return false;
+#endif
+}
 
 void DrawCentredOnPoints(TDirectDrawSurface& dest, std::span<const TBatchImage> images) {
 #if defined(PQ_MASKED_STORES)

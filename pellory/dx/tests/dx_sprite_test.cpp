@@ -326,19 +326,39 @@ TEST(ImageBatch, DrawsWhatZeroSizeImageSpritesOfItsDepthWould) {
         {-1.7, 300, 1}, {200, 479.99, 0}, {1e12, 5, 1},  {5, -1e12, 2},    {NAN, 30, 0},
         {320, 240, 2},  {321, 241, 0},    {322, 242, 1},
     };
-    // Three pictures, each with its own colour and a key-coloured corner.
+    // Three pictures, each with its own colour: one with a key-coloured
+    // corner, a cross with blank rows above and below, one too wide for a
+    // single block.
     auto addPictures = [](TDXImageList& list) {
-        const TColor colours[] = {RGB(200, 30, 30), RGB(30, 200, 30), RGB(30, 30, 200)};
-        for (const TColor c : colours) {
+        const TColor red = RGB(200, 30, 30);
+        const TColor green = RGB(30, 200, 30);
+        const TColor blue = RGB(30, 30, 200);
+        const std::vector<std::uint8_t> pictures[] = {
+            MakeBmp(5, 5, [&](int x, int y) { return x + y < 2 ? clWhite : red; }),
+            MakeBmp(5, 5,
+                    [&](int x, int y) {
+                        return (y == 2 && x > 0 && x < 4) || (x == 2 && y > 0 && y < 4) ? green
+                                                                                        : clWhite;
+                    }),
+            MakeBmp(11, 3, [&](int x, int y) { return (x + y) % 3 == 0 ? clWhite : blue; }),
+        };
+        for (const auto& bmp : pictures) {
             auto& item = list.Items.Add();
-            item.LoadFromMemory(
-                MakeBmp(5, 5, [c](int x, int y) { return x + y < 2 ? clWhite : c; }));
+            item.LoadFromMemory(bmp);
             item.Transparent = true;
             item.TransparentColor = clWhite;
         }
     };
-    for (const int depth : {-2, 0, 2}) {
-        SCOPED_TRACE(depth);
+    struct Way {
+        int depth;
+        bool masked;
+    };
+    for (const Way way : {Way{-2, true}, Way{0, true}, Way{2, true}, Way{0, false}}) {
+        const int depth = way.depth;
+        SCOPED_TRACE(std::to_string(depth) + (way.masked ? " masked" : " merged"));
+        if (UseMaskedStores(way.masked) != way.masked) {
+            continue; // no masked stores on this processor: the merge is tested
+        }
         // A 24x24 cyan sprite of depth 0 made first, under the dots of depth
         // 0 and 2 and over those of -2; the dots split in two groups.
         Fixture sprites;
@@ -385,11 +405,12 @@ TEST(ImageBatch, DrawsWhatZeroSizeImageSpritesOfItsDepthWould) {
             }
             ++k;
         }
+        UseMaskedStores(true);
         ASSERT_EQ(drawn[0], drawn[1]);
         // The comparison saw the dots: some of each colour are on the surface.
-        const auto reds =
-            std::count(drawn[1].begin(), drawn[1].end(), ColorTo565(RGB(200, 30, 30)));
-        EXPECT_GT(reds, 10);
+        for (const TColor c : {RGB(200, 30, 30), RGB(30, 200, 30), RGB(30, 30, 200)}) {
+            EXPECT_GT(std::count(drawn[1].begin(), drawn[1].end(), ColorTo565(c)), 0);
+        }
     }
 }
 
