@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <typeinfo>
 
 namespace dx {
 
@@ -319,20 +318,6 @@ void TSpriteEngine::Draw() {
         for (std::size_t i = end; i-- > first;) {
             TSprite* s = drawList_[i];
             if (!s->Visible) {
-                continue;
-            }
-            // A plain image sprite (a burst's dot: most of a busy frame) is
-            // drawn here without its two virtual calls; the same steps as
-            // GetBoundsRect and DoDraw.
-            if (typeid(*s) == typeid(TImageSprite)) {
-                auto* image = static_cast<TImageSprite*>(s);
-                const TRect box = BoundsOf(*image);
-                if (OverlapRect(box, screen) && image->Image != nullptr) {
-                    image->Image->Draw(*surface_,
-                                       box.Left + (image->Width - image->Image->Width()) / 2,
-                                       box.Top + (image->Height - image->Image->Height()) / 2,
-                                       image->DrawImageIndex());
-                }
                 continue;
             }
             if (OverlapRect(s->GetBoundsRect(), screen)) {
