@@ -76,14 +76,9 @@ private:
     // extended products, which Advance reads only when the fast reckoning cannot
     // decide.
     struct Launch {
-        std::uint64_t angle;
-        std::uint64_t speed;
-        std::uint64_t gravity;
-        std::uint16_t angleExponent;
-        std::uint16_t speedExponent;
-        std::uint16_t gravityExponent;
-        double cosSinSpeed[2]; // cos * speed, sin * speed
-        double halfGravity;
+        unsigned char keys[30]; // the ten value bytes of angle, speed and gravity
+        double halfGravity;     // gravity / 2
+        double cosSinSpeed[2];  // cos * speed, sin * speed
     };
     struct Products {
         long double cosSpeed;
@@ -92,5 +87,9 @@ private:
     std::vector<Launch> launches_;   // grows with the particles added, never in Advance
     std::vector<Products> products_; // as launches_
 
+    bool Taken(std::size_t index, const TPixel& p) const;
     void Retake(std::size_t index, const TPixel& p);
+    // One particle's offsets reckoned exactly, at the time it holds, after taking its
+    // launch values again if they were written.
+    void AdvanceSlowly(std::size_t index, TPixel& p);
 };

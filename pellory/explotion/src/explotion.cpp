@@ -2,6 +2,7 @@
 #include "explotion.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
@@ -89,28 +90,49 @@ inline double FastValue(const long double& v) {
 }
 
 #if defined(__SSE2__)
-// Both offsets at once, x in the low lane and y in the high one. Returns which are
-// settled (bit 0 x, bit 1 y) and stores their integers in offsets (x in the low half).
-inline int FastOffsets(const double* cosSinSpeed, double fall, __m128d time,
-                       std::uint64_t& offsets) {
-    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
-    // Adding and taking away 1.5 * 2^52 rounds to an integer (ties to even) for
-    // anything below 2^51, leaving the integer in the low bits of the sum.
-    const __m128d toInteger = _mm_set1_pd(0x1.8p52);
-    const __m128d product = _mm_mul_pd(_mm_loadu_pd(cosSinSpeed), time);
-    const __m128d drop = _mm_set_pd(fall, 0.0);
-    const __m128d d = _mm_sub_pd(product, drop);
-    const __m128d terms = _mm_add_pd(_mm_and_pd(product, magnitude), _mm_and_pd(drop, magnitude));
-    // 0.5 less Slack * (terms + 1): how near the integer d must lie.
-    const __m128d room =
-        _mm_sub_pd(_mm_set1_pd(0.5 - Slack), _mm_mul_pd(terms, _mm_set1_pd(Slack)));
-    const __m128d sum = _mm_add_pd(d, toInteger);
-    const __m128d nearest = _mm_sub_pd(sum, toInteger);
-    const __m128d off = _mm_and_pd(_mm_sub_pd(d, nearest), magnitude);
-    const int settled = _mm_movemask_pd(_mm_cmplt_pd(off, room));
-    offsets = static_cast<std::uint64_t>(
-        _mm_cvtsi128_si64(_mm_shuffle_epi32(_mm_castpd_si128(sum), _MM_SHUFFLE(3, 2, 2, 0))));
-    return settled;
+// The fast reckoning of both offsets at once, x in the low lane and y in the high one,
+// with its constants made once for a whole Advance.
+class FastOffsets {
+public:
+    // Which offsets are settled (bit 0 x, bit 1 y), their integers stored in offsets
+    // (x in the low half). time holds the time in both lanes, timeSquared its square.
+    int operator()(const double* cosSinSpeed, const double* halfGravity, __m128d time,
+                   __m128d timeSquared, std::uint64_t& offsets) const {
+        const __m128d product = _mm_mul_pd(_mm_loadu_pd(cosSinSpeed), time);
+        const __m128d drop = _mm_mul_pd(_mm_loadh_pd(_mm_setzero_pd(), halfGravity), timeSquared);
+        const __m128d d = _mm_sub_pd(product, drop);
+        const __m128d terms =
+            _mm_add_pd(_mm_and_pd(product, magnitude_), _mm_and_pd(drop, magnitude_));
+        // 0.5 less Slack * (terms + 1): how near its integer d must lie.
+        const __m128d room = _mm_sub_pd(halfLessSlack_, _mm_mul_pd(terms, slack_));
+        const __m128d sum = _mm_add_pd(d, toInteger_);
+        const __m128d off = _mm_and_pd(_mm_sub_pd(d, _mm_sub_pd(sum, toInteger_)), magnitude_);
+        offsets = static_cast<std::uint64_t>(
+            _mm_cvtsi128_si64(_mm_shuffle_epi32(_mm_castpd_si128(sum), _MM_SHUFFLE(3, 2, 2, 0))));
+        return _mm_movemask_pd(_mm_cmplt_pd(off, room));
+    }
+
+private:
+    const __m128d magnitude_ = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+    // Adding and taking away 1.5 * 2^52 rounds to an integer (ties to even) anything
+    // below 2^51, and leaves the integer in the low bits of the sum.
+    const __m128d toInteger_ = _mm_set1_pd(0x1.8p52);
+    const __m128d halfLessSlack_ = _mm_set1_pd(0.5 - Slack);
+    const __m128d slack_ = _mm_set1_pd(Slack);
+};
+
+// The ten value bytes of three extended floats (the rest is padding) compared with ten
+// bytes each at keys, keys + 10 and keys + 20; 36 bytes must be readable at keys.
+inline bool SameValueBytes(const long double& a, const long double& b, const long double& c,
+                           const unsigned char* keys, __m128i valueBytes) {
+    const auto load = [](const void* at) {
+        return _mm_loadu_si128(static_cast<const __m128i*>(at));
+    };
+    const __m128i differ = _mm_or_si128(
+        _mm_or_si128(_mm_xor_si128(load(&a), load(keys)), _mm_xor_si128(load(&b), load(keys + 10))),
+        _mm_xor_si128(load(&c), load(keys + 20)));
+    const __m128i same = _mm_cmpeq_epi8(_mm_and_si128(differ, valueBytes), _mm_setzero_si128());
+    return _mm_movemask_epi8(same) == 0xffff;
 }
 #endif
 
@@ -129,23 +151,29 @@ void TPixel::SetGravity(long double gravity) {
     Recalc();
 }
 
+static_assert(sizeof(long double) >= 10);
+
+// Whether the launch values and gravity were taken of exactly the particle's (bit for
+// bit; values equal but for their bits, +0 and -0 or NaNs, are taken again, which
+// costs a little and changes nothing).
+bool TFlash::Taken(std::size_t index, const TPixel& p) const {
+    const unsigned char* keys = launches_[index].keys;
+    return std::memcmp(&p.LaunchAngle, keys, 10) == 0 &&
+           std::memcmp(&p.LaunchSpeed, keys + 10, 10) == 0 &&
+           std::memcmp(&p.Gravity, keys + 20, 10) == 0;
+}
+
 void TFlash::Retake(std::size_t index, const TPixel& p) {
     Products& products = products_[index];
     products.cosSpeed = cosl(p.LaunchAngle) * p.LaunchSpeed;
     products.sinSpeed = sinl(p.LaunchAngle) * p.LaunchSpeed;
     Launch& launch = launches_[index];
-    const Bits80 angle = BitsOf(p.LaunchAngle);
-    const Bits80 speed = BitsOf(p.LaunchSpeed);
-    const Bits80 gravity = BitsOf(p.Gravity);
-    launch.angle = angle.significand;
-    launch.speed = speed.significand;
-    launch.gravity = gravity.significand;
-    launch.angleExponent = angle.signExponent;
-    launch.speedExponent = speed.signExponent;
-    launch.gravityExponent = gravity.signExponent;
+    std::memcpy(launch.keys, &p.LaunchAngle, 10);
+    std::memcpy(launch.keys + 10, &p.LaunchSpeed, 10);
+    std::memcpy(launch.keys + 20, &p.Gravity, 10);
+    launch.halfGravity = FastValue(p.Gravity) / 2;
     launch.cosSinSpeed[0] = FastValue(products.cosSpeed);
     launch.cosSinSpeed[1] = FastValue(products.sinSpeed);
-    launch.halfGravity = FastValue(p.Gravity) / 2;
 }
 
 bool TFlash::AddPixel(long double speed, long double angle) {
@@ -173,72 +201,85 @@ TPixel* TFlash::GetPixel(std::int32_t index) const {
     return Pixels[static_cast<std::size_t>(index)].get();
 }
 
+void TFlash::AdvanceSlowly(std::size_t index, TPixel& p) {
+    if (!Taken(index, p)) {
+        Retake(index, p);
+    }
+    // Evaluated left to right in extended precision; cosine to x, sine to y:
+    // (cos * speed) * time and (sin * speed) * time - gravity * time * time / 2.
+    const Products& products = products_[index];
+    const long double t = p.Time;
+    p.OffsetX = RoundToInt32(products.cosSpeed * t);
+    p.OffsetY = RoundToInt32(products.sinSpeed * t - p.Gravity * t * t / 2);
+}
+
 void TFlash::Advance() {
     const long double step = TimeStep;
+    // Only indices that hold a particle taken in by AddPixel, whatever PixelCount says.
+    const std::size_t count =
+        std::min(static_cast<std::size_t>(std::max(PixelCount, 0)), launches_.size());
+    const Launch* const launches = launches_.data();
+#if defined(__SSE2__)
+    const FastOffsets fastOffsets;
+    const __m128i valueBytes = _mm_set_epi64x(0xffff, -1);
+    __m128d time = _mm_setzero_pd();        // the next time, in both lanes
+    __m128d timeSquared = _mm_setzero_pd(); // its square, in both lanes
+#endif
     // The particles of a burst mostly share one clock: a particle whose time and
     // lifetime match the one before it (bit for bit) reaches the same next time,
     // so the sum is taken once per run of them. Each particle still keeps its own
     // time, accumulated by repeated addition; the rounding of each sum is part of
-    // when a particle restarts.
-    bool known = false;
-    Bits80 before{};
+    // when a particle restarts. No time's exponent bits match the first "before".
+    std::uint64_t beforeSignificand = 0;
+    std::uint32_t beforeExponent = 0x10000;
     std::int32_t lifetime = 0;
-    long double next = 0;
     Bits80 nextBits{};
-    double time = 0;        // next, for the fast reckoning
-    double timeSquared = 0; // time * time
-    // Only indices that hold a particle taken in by AddPixel, whatever PixelCount says.
-    const std::size_t count =
-        std::min(static_cast<std::size_t>(std::max(PixelCount, 0)), launches_.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        TPixel* pixel = Pixels[i].get();
-        if (pixel == nullptr) {
-            continue;
-        }
-        TPixel& p = *pixel;
-        const Bits80 now = BitsOf(p.Time);
-        if (!known || !(now == before) || p.Lifetime != lifetime) {
-            long double t = p.Time + step;
-            if (t > static_cast<long double>(p.Lifetime)) {
-                t = 0;
+    // A block's particles that the fast reckoning cannot settle, or whose launch
+    // values were written, are marked and done after it: the loop over the block
+    // calls nothing and keeps its constants in registers.
+    constexpr std::size_t Block = 64;
+    for (std::size_t first = 0; first < count; first += Block) {
+        const std::size_t end = std::min(count, first + Block);
+        std::uint64_t slow = 0;
+        for (std::size_t i = first; i < end; ++i) {
+            TPixel* pixel = Pixels[i].get();
+            if (pixel == nullptr) {
+                continue;
             }
-            known = true;
-            before = now;
-            lifetime = p.Lifetime;
-            next = t;
-            nextBits = BitsOf(t);
-            time = FastValue(t);
-            timeSquared = time * time;
-        }
-        StoreBits(p.Time, nextBits);
-
-        // Launch values or gravity written since they were taken: take them again.
-        // Values equal but for their bits (+0 and -0; NaNs) are taken again too,
-        // which costs a little and changes nothing.
-        const Bits80 angle = BitsOf(p.LaunchAngle);
-        const Bits80 speed = BitsOf(p.LaunchSpeed);
-        const Bits80 gravity = BitsOf(p.Gravity);
-        const Launch* launch = &launches_[i];
-        if (((angle.significand ^ launch->angle) | (speed.significand ^ launch->speed) |
-             (gravity.significand ^ launch->gravity) |
-             static_cast<std::uint64_t>((angle.signExponent ^ launch->angleExponent) |
-                                        (speed.signExponent ^ launch->speedExponent) |
-                                        (gravity.signExponent ^ launch->gravityExponent))) != 0) {
-            Retake(i, p);
-        }
-
-        // Evaluated left to right in extended precision; cosine to x, sine to y:
-        // (cos * speed) * time and (sin * speed) * time - gravity * time * time / 2.
-        int settled = 0;
-        std::uint64_t offsets = 0;
+            TPixel& p = *pixel;
+            const Bits80 now = BitsOf(p.Time);
+            if (((now.significand ^ beforeSignificand) | (now.signExponent ^ beforeExponent) |
+                 static_cast<std::uint32_t>(p.Lifetime ^ lifetime)) != 0) {
+                long double t = p.Time + step;
+                if (t > static_cast<long double>(p.Lifetime)) {
+                    t = 0;
+                }
+                beforeSignificand = now.significand;
+                beforeExponent = now.signExponent;
+                lifetime = p.Lifetime;
+                nextBits = BitsOf(t);
 #if defined(__SSE2__)
-        settled = FastOffsets(launch->cosSinSpeed, launch->halfGravity * timeSquared,
-                              _mm_set1_pd(time), offsets);
+                time = _mm_set1_pd(FastValue(t));
+                timeSquared = _mm_mul_pd(time, time);
 #endif
-        p.OffsetX = (settled & 1) != 0 ? static_cast<std::int32_t>(offsets)
-                                       : RoundToInt32(products_[i].cosSpeed * next);
-        p.OffsetY = (settled & 2) != 0
-                        ? static_cast<std::int32_t>(offsets >> 32)
-                        : RoundToInt32(products_[i].sinSpeed * next - p.Gravity * next * next / 2);
+            }
+            StoreBits(p.Time, nextBits);
+#if defined(__SSE2__)
+            const Launch& launch = launches[i];
+            std::uint64_t offsets = 0;
+            if (SameValueBytes(p.LaunchAngle, p.LaunchSpeed, p.Gravity, launch.keys, valueBytes) &&
+                fastOffsets(launch.cosSinSpeed, &launch.halfGravity, time, timeSquared, offsets) ==
+                    3) {
+                p.OffsetX = static_cast<std::int32_t>(offsets);
+                p.OffsetY = static_cast<std::int32_t>(offsets >> 32);
+                continue;
+            }
+#endif
+            slow |= std::uint64_t{1} << (i - first);
+        }
+        for (; slow != 0; slow &= slow - 1) {
+            const std::size_t i = first + static_cast<std::size_t>(std::countr_zero(slow));
+            AdvanceSlowly(i, *Pixels[i]);
+        }
     }
 }
