@@ -61,16 +61,18 @@ inline void StoreBits(long double& v, const Bits80& b) {
 // settled when its double is plainly nearer one integer than any other, and left to
 // the exact extended reckoning otherwise.
 //
-// Why it is safe: when every input is zero or normal within 2^+-1000, each double is
-// within 2^-53 of its input, and each of the at most four roundings on either side
-// (2^-53 in a double, 2^-64 in extended) adds less than that of the terms again, so
-// the double result D and the extended result E differ by under 2^-50 * (sum of the
-// terms' magnitudes) plus 2^-1000 for products that underflow the double. That is
-// far below Slack * (sum of the terms + 1). If D lies farther than that from every
-// half-integer, no half-integer lies between D and E, so E rounds (ties to even) to
-// the integer nearest D. With this Slack no sum of 2^30 or more passes, so the
-// integer is well inside 32 bits, where E does not saturate. An input outside the
-// range is a NaN here, as is a product that overflows: NaN passes no test.
+// Why it is safe: with every input zero or normal within 2^+-1000 (any other is a NaN
+// here), each double is within 2^-53 (relative) of its extended value, and the few
+// roundings on either side (2^-53 in doubles, 2^-64 in extended) come to at most six
+// such errors on any term, so the double result D and the extended result E differ by under
+// 2^-50 * S, S being the sum of the terms' magnitudes (|cos * speed * t|, or
+// |sin * speed * t| + |gravity / 2 * t^2|), plus 2^-1000 where a double underflows.
+// Slack * (S + 1) is far more than that. So when D lies farther than Slack * (S + 1)
+// from every half-integer, no half-integer lies between D and E, and E rounds (ties to
+// even) to the integer nearest D. With this Slack no S of 2^30 or more passes, so the
+// integer is well inside 32 bits, where E does not saturate; an infinity or a NaN
+// passes no test. Both reckonings round to nearest, the default mode the extended one
+// always assumed.
 constexpr double Slack = 0x1p-31;
 
 // Whether an extended value is zero or normal within 2^+-1000 (an unnormal, a
