@@ -88,7 +88,9 @@ private:
     std::vector<Products> products_; // as launches_
 
     bool Taken(std::size_t index, const TPixel& p) const;
-    void Retake(std::size_t index, const TPixel& p);
+    // Takes the particle's launch values and gravity; launchTaken says its angle and
+    // speed were taken before, so an unchanged pair keeps its products.
+    void Retake(std::size_t index, const TPixel& p, bool launchTaken);
     // One particle's offsets reckoned exactly, at the time it holds, after taking its
     // launch values again if they were written.
     void AdvanceSlowly(std::size_t index, TPixel& p);

@@ -144,6 +144,14 @@ void TPixel::Recalc() {
     // Evaluated left to right in extended precision; cosine to x, sine to y:
     // cos * speed * time and sin * speed * time - gravity * time * time / 2.
     const long double t = Time;
+    if (t == 0) {
+        // Every product with a zero time is zero or, from an infinite or NaN value, NaN:
+        // the origin either way, without the cosine and sine (a burst sets each new
+        // particle's gravity at time 0).
+        OffsetX = 0;
+        OffsetY = 0;
+        return;
+    }
     OffsetX = RoundToInt32(cosl(LaunchAngle) * LaunchSpeed * t);
     OffsetY = RoundToInt32(sinl(LaunchAngle) * LaunchSpeed * t - Gravity * t * t / 2);
 }
@@ -165,17 +173,21 @@ bool TFlash::Taken(std::size_t index, const TPixel& p) const {
            std::memcmp(&p.Gravity, keys + 20, 10) == 0;
 }
 
-void TFlash::Retake(std::size_t index, const TPixel& p) {
-    Products& products = products_[index];
-    products.cosSpeed = cosl(p.LaunchAngle) * p.LaunchSpeed;
-    products.sinSpeed = sinl(p.LaunchAngle) * p.LaunchSpeed;
+void TFlash::Retake(std::size_t index, const TPixel& p, bool launchTaken) {
     Launch& launch = launches_[index];
-    std::memcpy(launch.keys, &p.LaunchAngle, 10);
-    std::memcpy(launch.keys + 10, &p.LaunchSpeed, 10);
+    // The cosine and sine only for a new angle or speed, not for a new gravity.
+    if (!launchTaken || std::memcmp(&p.LaunchAngle, launch.keys, 10) != 0 ||
+        std::memcmp(&p.LaunchSpeed, launch.keys + 10, 10) != 0) {
+        Products& products = products_[index];
+        products.cosSpeed = cosl(p.LaunchAngle) * p.LaunchSpeed;
+        products.sinSpeed = sinl(p.LaunchAngle) * p.LaunchSpeed;
+        std::memcpy(launch.keys, &p.LaunchAngle, 10);
+        std::memcpy(launch.keys + 10, &p.LaunchSpeed, 10);
+        launch.cosSinSpeed[0] = FastValue(products.cosSpeed);
+        launch.cosSinSpeed[1] = FastValue(products.sinSpeed);
+    }
     std::memcpy(launch.keys + 20, &p.Gravity, 10);
     launch.halfGravity = FastValue(p.Gravity) / 2;
-    launch.cosSinSpeed[0] = FastValue(products.cosSpeed);
-    launch.cosSinSpeed[1] = FastValue(products.sinSpeed);
 }
 
 bool TFlash::AddPixel(long double speed, long double angle) {
@@ -190,7 +202,7 @@ bool TFlash::AddPixel(long double speed, long double angle) {
         launches_.resize(index + 1);
         products_.resize(index + 1);
     }
-    Retake(index, *pixel);
+    Retake(index, *pixel, false);
     Pixels[index] = std::move(pixel);
     ++PixelCount;
     return true;
@@ -205,7 +217,7 @@ TPixel* TFlash::GetPixel(std::int32_t index) const {
 
 void TFlash::AdvanceSlowly(std::size_t index, TPixel& p) {
     if (!Taken(index, p)) {
-        Retake(index, p);
+        Retake(index, p, true);
     }
     // Evaluated left to right in extended precision; cosine to x, sine to y:
     // (cos * speed) * time and (sin * speed) * time - gravity * time * time / 2.
