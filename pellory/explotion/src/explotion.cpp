@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -199,8 +200,10 @@ bool TFlash::AddPixel(long double speed, long double angle) {
     pixel->LaunchAngle = angle;
     const auto index = static_cast<std::size_t>(PixelCount);
     if (launches_.size() <= index) {
-        launches_.resize(index + 1);
+        // products_ first: should either throw, launches_, which bounds Advance, is
+        // never the longer.
         products_.resize(index + 1);
+        launches_.resize(index + 1);
     }
     Retake(index, *pixel, false);
     Pixels[index] = std::move(pixel);
@@ -233,6 +236,8 @@ void TFlash::Advance() {
     const std::size_t count =
         std::min(static_cast<std::size_t>(std::max(PixelCount, 0)), launches_.size());
     const Launch* const launches = launches_.data();
+    static_assert(offsetof(Launch, keys) == 0 && sizeof(Launch) >= 36,
+                  "the keys are read 16 bytes at a time from each ten");
 #if defined(__SSE2__)
     const FastOffsets fastOffsets;
     const __m128i valueBytes = _mm_set_epi64x(0xffff, -1);
