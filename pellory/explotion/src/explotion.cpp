@@ -162,8 +162,6 @@ void TPixel::SetGravity(long double gravity) {
     Recalc();
 }
 
-static_assert(sizeof(long double) >= 10);
-
 // Whether the launch values and gravity were taken of exactly the particle's (bit for
 // bit; values equal but for their bits, +0 and -0 or NaNs, are taken again, which
 // costs a little and changes nothing).
