@@ -62,21 +62,22 @@ inline void StoreBits(long double& v, const Bits80& b) {
 // settled when its double is plainly nearer one integer than any other, and left to
 // the exact extended reckoning otherwise.
 //
-// Why it is safe: with every input zero or normal within 2^+-1000 (any other is a NaN
-// here), each double is within 2^-53 (relative) of its extended value, and the few
+// Why it is safe: with every input zero or normal within 2^+-500 (any other is a NaN
+// here), each double is within 2^-53 (relative) of its extended value, and the
 // roundings on either side (2^-53 in doubles, 2^-64 in extended) come to at most six
-// such errors on any term, so the double result D and the extended result E differ by under
-// 2^-50 * S, S being the sum of the terms' magnitudes (|cos * speed * t|, or
-// |sin * speed * t| + |gravity / 2 * t^2|), plus 2^-1000 where a double underflows.
-// Slack * (S + 1) is far more than that. So when D lies farther than Slack * (S + 1)
-// from every half-integer, no half-integer lies between D and E, and E rounds (ties to
-// even) to the integer nearest D. With this Slack no S of 2^30 or more passes, so the
-// integer is well inside 32 bits, where E does not saturate; an infinity or a NaN
-// passes no test. Both reckonings round to nearest, the default mode the extended one
-// always assumed.
+// such errors on any term. No product of two inputs leaves the doubles' normal range;
+// gravity / 2 * t^2 may underflow, by under 2^-1022, whether or not subnormals are
+// flushed. So the double result D and the extended result E differ by under
+// 2^-50 * S + 2^-1022, S being the sum of the terms' magnitudes (|cos * speed * t|, or
+// |sin * speed * t| + |gravity / 2 * t^2|), and Slack * (S + 1) is far more. When D
+// lies farther than that from every half-integer, no half-integer lies between D and
+// E, and E rounds (ties to even) to the integer nearest D. With this Slack no S of
+// 2^30 or more passes, so the integer is well inside 32 bits, where E does not
+// saturate; an infinity or a NaN passes no test. Both reckonings round to nearest, the
+// default mode the extended one always assumed.
 constexpr double Slack = 0x1p-31;
 
-// Whether an extended value is zero or normal within 2^+-1000 (an unnormal, a
+// Whether an extended value is zero or normal within 2^+-500 (an unnormal, a
 // denormal, an infinity or a NaN is not).
 inline bool InFastRange(const Bits80& b) {
     const int exponent = b.signExponent & 0x7fff;
@@ -84,7 +85,7 @@ inline bool InFastRange(const Bits80& b) {
         return b.significand == 0;
     }
     constexpr int bias = 16383;
-    return exponent > bias - 1000 && exponent < bias + 1000 && (b.significand >> 63) != 0;
+    return exponent > bias - 500 && exponent < bias + 500 && (b.significand >> 63) != 0;
 }
 
 inline double FastValue(const long double& v) {

@@ -11,6 +11,9 @@
 #include <memory>
 #include <random>
 #include <vector>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -318,9 +321,10 @@ struct ExactCase {
 
 // Advance reckons in doubles where they settle the rounding and exactly otherwise; either
 // way it must give the exact offsets: ties, values a hair either side of a half-integer,
-// values the doubles cannot hold, and hostile ones. Each particle is advanced twice to the
-// same time, so its launch values are taken on the first step and the second reckons
-// from what was taken.
+// values the doubles cannot hold, and hostile ones; and so with subnormal doubles flushed
+// to zero, as some libraries set the SSE unit. Each particle is advanced twice to the same
+// time, so its launch values are taken on the first step and the second reckons from
+// what was taken.
 TEST(FlashTest, AdvanceRoundsExactlyWhereverTheDoublesCannotDecide) {
     const long double nan = std::numeric_limits<long double>::quiet_NaN();
     const long double inf = std::numeric_limits<long double>::infinity();
@@ -328,6 +332,8 @@ TEST(FlashTest, AdvanceRoundsExactlyWhereverTheDoublesCannotDecide) {
     // exponent 2^1 with the integer bit clear: an unnormal, which the FPU takes as a NaN
     const long double unnormal = FromBits(0x4000000000000000ULL, 0x4000);
     const long double two30 = ldexpl(1.0L, 30);
+    // a time whose square is below the doubles' normal range
+    const long double tiny = 1.5L * ldexpl(1.0L, -512);
     const ExactCase cases[] = {
         {"x tie 2.5 goes to 2", 0, 5, 0, 0.5L, {2, 0}},
         {"x tie 3.5 goes to 4", 0, 7, 0, 0.5L, {4, 0}},
@@ -354,6 +360,18 @@ TEST(FlashTest, AdvanceRoundsExactlyWhereverTheDoublesCannotDecide) {
         {"denormal speed", 0, denormal, 0, 1, {0, 0}},
         {"unnormal speed", 0, unnormal, 0, 1, {0, 0}},
         {"speed beyond the doubles' range", 0, ldexpl(1.0L, 3000), 0, ldexpl(1.0L, -2995), {32, 0}},
+        {"y 2^-25 short of 2.5 with a drop below the doubles' normal range",
+         HalfPi,
+         (2.5L + ldexpl(1.0L, -25)) / tiny,
+         ldexpl(1.0L, -23) / (tiny * tiny),
+         tiny,
+         {0, 2}},
+        {"speed and time near the ends of the doubles' range",
+         0,
+         ldexpl(1.0L, 600),
+         0,
+         ldexpl(1.0L, -595),
+         {32, 0}},
         {"gravity beyond the doubles' range",
          0,
          0,
@@ -375,21 +393,31 @@ TEST(FlashTest, AdvanceRoundsExactlyWhereverTheDoublesCannotDecide) {
         {"beyond 32 bits saturates high", 0, 3e9L, 0, 1, {MaxInt, 0}},
         {"beyond 32 bits saturates low", Pi, 3e9L, 3e9L, 2, {MinInt, MinInt}},
     };
-    for (const ExactCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto flash = MakeFlash();
-        ASSERT_TRUE(flash->AddPixel(c.speed, c.angle));
-        TPixel* p = flash->GetPixel(0);
-        p->Gravity = c.gravity;
-        p->SetLifetime(MaxInt);
-        flash->SetTimeStep(c.time);
-        for (int step = 1; step <= 2; ++step) {
-            p->Time = 0;
-            flash->Advance();
-            EXPECT_EQ(OffsetsOf(*p), c.expected) << "step " << step;
-            EXPECT_EQ(OffsetsOf(*p), Directly(c.angle, c.speed, c.gravity, p->Time));
+    auto check = [&cases] {
+        for (const ExactCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            auto flash = MakeFlash();
+            ASSERT_TRUE(flash->AddPixel(c.speed, c.angle));
+            TPixel* p = flash->GetPixel(0);
+            p->Gravity = c.gravity;
+            p->SetLifetime(MaxInt);
+            flash->SetTimeStep(c.time);
+            for (int step = 1; step <= 2; ++step) {
+                p->Time = 0;
+                flash->Advance();
+                EXPECT_EQ(OffsetsOf(*p), c.expected) << "step " << step;
+                EXPECT_EQ(OffsetsOf(*p), Directly(c.angle, c.speed, c.gravity, p->Time));
+            }
         }
-    }
+    };
+    check();
+#if defined(__SSE2__)
+    SCOPED_TRACE("subnormals flushed to zero");
+    const unsigned int csr = _mm_getcsr();
+    _mm_setcsr(csr | 0x8040); // flush to zero, denormals are zero
+    check();
+    _mm_setcsr(csr);
+#endif
 }
 
 struct WriteCase {
