@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <vector>
 
 static_assert(std::numeric_limits<long double>::digits == 64,
               "the burst needs the 80-bit extended float (64-bit significand)");
@@ -37,26 +38,11 @@ public:
     void SetGravity(long double gravity);
     void SetImageIndex(std::int32_t index) { ImageIndex = index; }
     void SetLifetime(std::int32_t lifetime) { Lifetime = lifetime; }
-
-private:
-    friend class TFlash;
-    // Recalc at time t, which holds the same value as Time.
-    void RecalcAt(long double t);
-
-    // cos * speed and sin * speed, the first product of each offset's left-to-right
-    // evaluation, kept for the angle and speed they were taken of: a burst recomputes
-    // every particle every frame, the launch values almost never change, and the
-    // extended-precision cosine and sine are the dearest part of a frame. Only the
-    // products are kept, so a particle holds little more than its public values and
-    // a burst's particles take less of the cache.
-    long double trigAngle_ = 0;
-    long double productSpeed_ = 0;
-    long double cosSpeed_ = 0;
-    long double sinSpeed_ = 0;
 };
 
-/// A burst: owns up to Capacity particles in the order they were added. Nothing grows:
-/// the table is part of the object and each particle is allocated once, when added.
+/// A burst: owns up to Capacity particles in the order they were added. The table is
+/// part of the object, each particle is allocated once, when added, and never moves;
+/// Advance allocates nothing.
 class TFlash {
 public:
     static constexpr std::int32_t Capacity = 32201;
@@ -78,4 +64,34 @@ public:
     void Advance();
 
     void SetTimeStep(long double step) { TimeStep = step; }
+
+private:
+    // What Advance keeps of each particle, by index, for the launch values and gravity
+    // it was taken of (their bits): cos * speed and sin * speed, the first product of
+    // each offset's left-to-right evaluation, in extended precision for the exact
+    // reckoning, and the same products and the gravity as doubles for the fast one
+    // (NaN where a value is outside the range the fast reckoning is sure for). The
+    // launch values almost never change, and the extended-precision cosine and sine
+    // are the dearest part of a frame. The doubles and keys are apart from the
+    // extended products, which Advance reads only when the fast reckoning cannot
+    // decide.
+    struct Launch {
+        unsigned char keys[30]; // the ten value bytes of angle, speed and gravity
+        double halfGravity;     // gravity / 2
+        double cosSinSpeed[2];  // cos * speed, sin * speed
+    };
+    struct Products {
+        long double cosSpeed;
+        long double sinSpeed;
+    };
+    std::vector<Launch> launches_;   // grows with the particles added, never in Advance
+    std::vector<Products> products_; // as launches_
+
+    bool Taken(std::size_t index, const TPixel& p) const;
+    // Takes the particle's launch values and gravity; launchTaken says its angle and
+    // speed were taken before, so an unchanged pair keeps its products.
+    void Retake(std::size_t index, const TPixel& p, bool launchTaken);
+    // One particle's offsets reckoned exactly, at the time it holds, after taking its
+    // launch values again if they were written.
+    void AdvanceSlowly(std::size_t index, TPixel& p);
 };
