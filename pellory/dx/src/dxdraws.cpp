@@ -61,6 +61,10 @@ void TDirectDrawSurface::Fill(std::uint32_t devColor) {
     const auto color = static_cast<std::uint16_t>(devColor & 0xFFFF);
     auto* bytes = static_cast<std::uint8_t*>(surface_->pixels);
     const auto rowBytes = static_cast<std::size_t>(width_) * 2;
+    if ((color & 0xFF) == (color >> 8) && static_cast<std::size_t>(surface_->pitch) == rowBytes) {
+        std::memset(bytes, color & 0xFF, rowBytes * static_cast<std::size_t>(height_));
+        return;
+    }
     for (int y = 0; y < height_; ++y) {
         std::uint8_t* row = bytes + static_cast<std::ptrdiff_t>(y) * surface_->pitch;
         if ((color & 0xFF) == (color >> 8)) {
@@ -507,37 +511,57 @@ inline void PointsLoop(TDirectDrawSurface& dest, std::span<const TBatchImage> im
     const int height = dest.Height();
     auto* pixels = reinterpret_cast<std::uint8_t*>(dest.Pixels());
     const std::ptrdiff_t pitch = dest.Pitch();
+    // Per picture: where its stamp lands from the point, and the points
+    // from which all of the picture lies on the surface.
     struct Known {
-        const TPictureCollectionItem* image = nullptr;
+        const TPictureCollectionItem* image;
         TStamp stamp;
-        int width = 0;
-        int height = 0;
+        int left;              // from the point to the picture's left column
+        int top;               // from the point to the picture's top row
+        std::ptrdiff_t offset; // from the point's pixel to the stamp's first row
+        int minX, maxX, minY, maxY;
     };
-    std::array<Known, 16> known{};
+    std::array<Known, 16> known;
+    for (Known& k : known) {
+        k.image = nullptr;
+    }
+    const double right = width;
+    const double bottom = height;
     for (std::size_t i = images.size(); i-- > 0;) {
         const TBatchImage& b = images[i];
         // Strictly inside, 0 < trunc(X) < width: for a double that is
         // 1 <= X < width, which a NaN fails.
-        if (b.Image == nullptr || !(b.X >= 1 && b.X < width && b.Y >= 1 && b.Y < height)) {
+        if (b.Image == nullptr || !(b.X >= 1 && b.X < right && b.Y >= 1 && b.Y < bottom)) {
             continue;
         }
         const int x = static_cast<int>(b.X);
         const int y = static_cast<int>(b.Y);
-        Known& slot = known[(reinterpret_cast<std::uintptr_t>(b.Image) * 0x9E3779B97F4A7C15u) >>
-                            (sizeof(std::uintptr_t) * 8 - 4)];
-        if (slot.image != b.Image) {
-            slot = {b.Image, b.Image->Stamp(0), b.Image->Width(), b.Image->Height()};
-        }
-        const int left = x + (0 - slot.width) / 2;
-        const int top = y + (0 - slot.height) / 2;
-        if (slot.stamp.rows > 0 && left >= 0 && top >= 0 && left <= width - 8 &&
-            top <= height - slot.height) {
-            rows(slot.stamp,
-                 pixels + static_cast<std::ptrdiff_t>(top + slot.stamp.top) * pitch +
+        Known& k = known[(reinterpret_cast<std::uintptr_t>(b.Image) * 0x9E3779B97F4A7C15u) >>
+                         (sizeof(std::uintptr_t) * 8 - 4)];
+        if (k.image != b.Image) {
+            const TStamp stamp = b.Image->Stamp(0);
+            const int left = (0 - b.Image->Width()) / 2;
+            const int top = (0 - b.Image->Height()) / 2;
+            // No stamp: an empty range sends every point to the clipped draw.
+            const bool stamped = stamp.rows > 0;
+            k = {b.Image,
+                 stamp,
+                 left,
+                 top,
+                 static_cast<std::ptrdiff_t>(top + stamp.top) * pitch +
                      static_cast<std::ptrdiff_t>(left) * 2,
+                 -left,
+                 stamped ? width - 8 - left : -1 - left,
+                 -top,
+                 height - b.Image->Height() - top};
+        }
+        if (x >= k.minX && x <= k.maxX && y >= k.minY && y <= k.maxY) {
+            rows(k.stamp,
+                 pixels + (static_cast<std::ptrdiff_t>(y) * pitch +
+                           static_cast<std::ptrdiff_t>(x) * 2 + k.offset),
                  pitch);
         } else {
-            DrawClippedAt(*b.Image, dest, left, top);
+            DrawClippedAt(*b.Image, dest, x + k.left, y + k.top);
         }
     }
 }

@@ -58,7 +58,12 @@ public:
     bool AddPixel(long double speed, long double angle);
 
     /// The particle at index, or nullptr when index is not in 0..PixelCount-1.
-    TPixel* GetPixel(std::int32_t index) const;
+    TPixel* GetPixel(std::int32_t index) const {
+        if (index < 0 || index >= PixelCount) {
+            return nullptr;
+        }
+        return Pixels[static_cast<std::size_t>(index)].get();
+    }
 
     /// Moves every particle on by one time step, restarting those past their lifetime.
     void Advance();

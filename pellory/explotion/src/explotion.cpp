@@ -210,13 +210,6 @@ bool TFlash::AddPixel(long double speed, long double angle) {
     return true;
 }
 
-TPixel* TFlash::GetPixel(std::int32_t index) const {
-    if (index < 0 || index >= PixelCount) {
-        return nullptr;
-    }
-    return Pixels[static_cast<std::size_t>(index)].get();
-}
-
 void TFlash::AdvanceSlowly(std::size_t index, TPixel& p) {
     if (!Taken(index, p)) {
         Retake(index, p, true);
