@@ -41,14 +41,15 @@ public:
 };
 
 /// A burst: owns up to Capacity particles in the order they were added. The table is
-/// part of the object, each particle is allocated once, when added, and never moves;
-/// Advance allocates nothing.
+/// part of the object; particles are allocated a block of BlockSize at a time, the
+/// block when its first particle is added, and never move; Advance allocates nothing.
 class TFlash {
 public:
     static constexpr std::int32_t Capacity = 32201;
+    /// Particles side by side, so a burst's particles are one stretch of memory.
+    static constexpr std::int32_t BlockSize = 64;
 
-    std::array<std::unique_ptr<TPixel>, Capacity>
-        Pixels; ///< indices 0..PixelCount-1 hold particles
+    std::array<TPixel*, Capacity> Pixels{}; ///< indices 0..PixelCount-1 hold particles
     std::int32_t PixelCount = 0;
     long double TimeStep = 0.1L; ///< time added to every particle by one Advance
 
@@ -62,7 +63,7 @@ public:
         if (index < 0 || index >= PixelCount) {
             return nullptr;
         }
-        return Pixels[static_cast<std::size_t>(index)].get();
+        return Pixels[static_cast<std::size_t>(index)];
     }
 
     /// Moves every particle on by one time step, restarting those past their lifetime.
@@ -89,6 +90,7 @@ private:
         long double cosSpeed;
         long double sinSpeed;
     };
+    std::array<std::unique_ptr<TPixel[]>, (Capacity + BlockSize - 1) / BlockSize> blocks_;
     std::vector<Launch> launches_;   // grows with the particles added, never in Advance
     std::vector<Products> products_; // as launches_
 

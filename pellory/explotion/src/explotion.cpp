@@ -194,10 +194,14 @@ bool TFlash::AddPixel(long double speed, long double angle) {
     if (PixelCount >= Capacity) {
         return false;
     }
-    auto pixel = std::make_unique<TPixel>();
+    const auto index = static_cast<std::size_t>(PixelCount);
+    std::unique_ptr<TPixel[]>& block = blocks_[index / BlockSize];
+    if (!block) {
+        block = std::make_unique<TPixel[]>(BlockSize);
+    }
+    TPixel* pixel = &block[index % BlockSize];
     pixel->LaunchSpeed = speed;
     pixel->LaunchAngle = angle;
-    const auto index = static_cast<std::size_t>(PixelCount);
     if (launches_.size() <= index) {
         // products_ first: should either throw, launches_, which bounds Advance, is
         // never the longer.
@@ -205,7 +209,7 @@ bool TFlash::AddPixel(long double speed, long double angle) {
         launches_.resize(index + 1);
     }
     Retake(index, *pixel, false);
-    Pixels[index] = std::move(pixel);
+    Pixels[index] = pixel;
     ++PixelCount;
     return true;
 }
@@ -253,7 +257,7 @@ void TFlash::Advance() {
         const std::size_t end = std::min(count, first + Block);
         std::uint64_t slow = 0;
         for (std::size_t i = first; i < end; ++i) {
-            TPixel* pixel = Pixels[i].get();
+            TPixel* pixel = Pixels[i];
             if (pixel == nullptr) {
                 continue;
             }
