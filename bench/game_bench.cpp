@@ -106,8 +106,8 @@ long long PictureBytes(Games::TForm1& form) {
         if (const auto* batch = dynamic_cast<const dx::TImageBatch*>(s.get())) {
             for (int i = 0; batch->Visible && i < batch->Count(); ++i) {
                 const dx::TBatchImage& b = (*batch)[i];
-                const long long x = static_cast<long long>(b.X);
-                const long long y = static_cast<long long>(b.Y);
+                const long long x = b.X;
+                const long long y = b.Y;
                 if (b.Image != nullptr && x > 0 && x < 640 && y > 0 && y < 480) {
                     bytes += ClippedBytes(*b.Image, 0, x + (0 - b.Image->Width()) / 2,
                                           y + (0 - b.Image->Height()) / 2);

@@ -369,15 +369,16 @@ private:
     mutable bool layoutValid_ = false;
 };
 
-/// A picture at a point of a surface (a TImageBatch's dot).
+/// A picture at a point of a surface (a TImageBatch's dot), in whole
+/// pixels: a position is PixelOf what a sprite would hold.
 struct TBatchImage {
-    double X = 0;
-    double Y = 0;
+    int X = 0;
+    int Y = 0;
     TPictureCollectionItem* Image = nullptr;
 };
 
-/// Draws pattern 0 of each picture centred on its point (truncated toward
-/// zero; the offset is minus half the pattern size, also truncated), only
+/// Draws pattern 0 of each picture centred on its point (the offset is
+/// minus half the pattern size, truncated toward zero), only
 /// where the point lies strictly inside dest, from the last to the first.
 /// Pictures without one are skipped.
 void DrawCentredOnPoints(TDirectDrawSurface& dest, std::span<const TBatchImage> images);

@@ -125,6 +125,21 @@ constexpr bool OverlapRect(const TRect& a, const TRect& b) {
     return a.Left < b.Right && a.Right > b.Left && a.Top < b.Bottom && a.Bottom > b.Top;
 }
 
+/// Whole pixels of a position, truncated toward zero. Positions beyond
+/// +-2^30 are held there, far off any surface, so no later sum overflows;
+/// a NaN gives 0.
+constexpr int PixelOf(double v) {
+    constexpr double Limit = 1 << 30;
+    if (v >= -Limit && v <= Limit) [[likely]] {
+        return static_cast<int>(v);
+    }
+    return v > 0 ? (1 << 30) : (v < 0 ? -(1 << 30) : 0);
+}
+constexpr int PixelOf(long long v) {
+    constexpr long long Limit = 1 << 30;
+    return static_cast<int>(v < -Limit ? -Limit : (v > Limit ? Limit : v));
+}
+
 /// Error raised by the platform layer (surface, pictures, fonts). Its text is
 /// what the error box shows.
 class EDXError : public std::runtime_error {

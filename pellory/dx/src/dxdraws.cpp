@@ -525,17 +525,13 @@ inline void PointsLoop(TDirectDrawSurface& dest, std::span<const TBatchImage> im
     for (Known& k : known) {
         k.image = nullptr;
     }
-    const double right = width;
-    const double bottom = height;
     for (std::size_t i = images.size(); i-- > 0;) {
         const TBatchImage& b = images[i];
-        // Strictly inside, 0 < trunc(X) < width: for a double that is
-        // 1 <= X < width, which a NaN fails.
-        if (b.Image == nullptr || !(b.X >= 1 && b.X < right && b.Y >= 1 && b.Y < bottom)) {
+        const int x = b.X;
+        const int y = b.Y;
+        if (b.Image == nullptr || !(x > 0 && x < width && y > 0 && y < height)) {
             continue;
         }
-        const int x = static_cast<int>(b.X);
-        const int y = static_cast<int>(b.Y);
         Known& k = known[(reinterpret_cast<std::uintptr_t>(b.Image) * 0x9E3779B97F4A7C15u) >>
                          (sizeof(std::uintptr_t) * 8 - 4)];
         if (k.image != b.Image) {

@@ -9,17 +9,6 @@ namespace dx {
 
 namespace {
 
-// Whole pixels of a position, truncated toward zero. Positions beyond
-// +-2^30 (or not numbers) are held at a bound far off any surface, so no
-// conversion or later sum overflows.
-inline int TruncPixel(double v) {
-    constexpr double Limit = 1 << 30;
-    if (v >= -Limit && v <= Limit) [[likely]] {
-        return static_cast<int>(v);
-    }
-    return v > 0 ? (1 << 30) : (v < 0 ? -(1 << 30) : 0); // NaN fails both tests: 0
-}
-
 // a + b for a within +-2^30, held to the int range.
 inline int SaturatedAdd(int a, int b) {
     const long long s = static_cast<long long>(a) + b;
@@ -30,8 +19,8 @@ inline int SaturatedAdd(int a, int b) {
 
 // (trunc X, trunc Y) to that plus (Width, Height).
 inline TRect BoundsOf(const TSprite& s) {
-    const int left = TruncPixel(s.X);
-    const int top = TruncPixel(s.Y);
+    const int left = PixelOf(s.X);
+    const int top = PixelOf(s.Y);
     return {left, top, SaturatedAdd(left, s.Width), SaturatedAdd(top, s.Height)};
 }
 

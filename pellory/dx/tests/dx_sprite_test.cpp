@@ -388,8 +388,8 @@ TEST(ImageBatch, DrawsWhatZeroSizeImageSpritesOfItsDepthWould) {
                 TBatchImage& b = batch->Add(&batched.list.Items[1 + dots[i].picture]);
                 EXPECT_EQ(b.X, 0);
                 EXPECT_EQ(b.Y, 0);
-                b.X = dots[i].x;
-                b.Y = dots[i].y;
+                b.X = PixelOf(dots[i].x);
+                b.Y = PixelOf(dots[i].y);
             }
         }
         std::vector<std::uint16_t> drawn[2];

@@ -148,14 +148,14 @@ void TBallSprite::DoMove(int MoveCount) {
             // positive, so it moves the dot up the screen. The origin is the
             // item's top-left corner.
             if (whole) {
-                dot->X = static_cast<double>(p->OffsetX / 10 + originX);
-                dot->Y = static_cast<double>(originY - p->OffsetY / 10);
+                dot->X = dx::PixelOf(static_cast<long long>(p->OffsetX / 10 + originX));
+                dot->Y = dx::PixelOf(static_cast<long long>(originY - p->OffsetY / 10));
                 continue;
             }
-            dot->X =
-                static_cast<double>(static_cast<long double>(p->OffsetX / 10) + LevelX - CameraX);
-            dot->Y =
-                static_cast<double>(LevelY - static_cast<long double>(p->OffsetY / 10) - CameraY);
+            dot->X = dx::PixelOf(
+                static_cast<double>(static_cast<long double>(p->OffsetX / 10) + LevelX - CameraX));
+            dot->Y = dx::PixelOf(
+                static_cast<double>(LevelY - static_cast<long double>(p->OffsetY / 10) - CameraY));
         }
         if (BurstFrames > BurstLength - 1) {
             // Still drawn in this frame; freed at the start of the next.
