@@ -525,6 +525,13 @@ inline void PointsLoop(TDirectDrawSurface& dest, std::span<const TBatchImage> im
     for (Known& k : known) {
         k.image = nullptr;
     }
+    // The points are read last first, a short stretch the cache has seldom
+    // seen since they were placed: asked for all at once, they arrive together.
+    const auto* first = reinterpret_cast<const std::uint8_t*>(images.data());
+    for (std::size_t at = images.size_bytes(); at > 0;) {
+        at = at > 64 ? at - 64 : 0;
+        __builtin_prefetch(first + at);
+    }
     for (std::size_t i = images.size(); i-- > 0;) {
         const TBatchImage& b = images[i];
         const int x = b.X;
