@@ -530,7 +530,9 @@ inline void PointsLoop(TDirectDrawSurface& dest, std::span<const TBatchImage> im
     const auto* first = reinterpret_cast<const std::uint8_t*>(images.data());
     for (std::size_t at = images.size_bytes(); at > 0;) {
         at = at > 64 ? at - 64 : 0;
+#if defined(__GNUC__) || defined(__clang__)
         __builtin_prefetch(first + at);
+#endif
     }
     for (std::size_t i = images.size(); i-- > 0;) {
         const TBatchImage& b = images[i];
