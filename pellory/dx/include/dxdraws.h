@@ -342,6 +342,9 @@ private:
         std::vector<std::uint16_t> maskedPixels; // pattern n, row r: [(n*ph+r)*8]
         std::vector<std::uint16_t> masks;        // same layout: 0xFFFF where opaque
         std::vector<std::uint8_t> maskBits; // pattern n, row r: [n*ph+r], bit k: pixel k opaque
+        // Pattern n's stamp: [2n] its first row with an opaque pixel, [2n+1] the
+        // rows from there to its last such row.
+        std::vector<std::int32_t> stampRows;
         // Every transparent pattern's opaque runs as spans over its opaque
         // pixels packed in row order: drawn where the pattern lies wholly on
         // the surface by plain stores, with no read of the destination.

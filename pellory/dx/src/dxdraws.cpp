@@ -422,6 +422,7 @@ const TPictureCollectionItem::Layout& TPictureCollectionItem::RebuildLayout() co
         l.maskedPixels.assign(size, 0);
         l.masks.assign(size, 0);
         l.maskBits.assign(static_cast<std::size_t>(l.count) * l.ph, 0);
+        l.stampRows.assign(static_cast<std::size_t>(l.count) * 2, 0);
         for (int n = 0; n < l.count; ++n) {
             const int sx = static_cast<int>(l.origins[2 * n]);
             const int sy = static_cast<int>(l.origins[2 * n + 1]);
@@ -437,6 +438,21 @@ const TPictureCollectionItem::Layout& TPictureCollectionItem::RebuildLayout() co
                     }
                 }
             }
+        }
+        // Blank rows above the first opaque one and below the last are left
+        // out of the pattern's stamp.
+        for (int n = 0; n < l.count; ++n) {
+            const std::uint8_t* bits = l.maskBits.data() + static_cast<std::size_t>(n) * l.ph;
+            int top = 0;
+            int bottom = l.ph;
+            while (top < bottom && bits[top] == 0) {
+                ++top;
+            }
+            while (bottom > top && bits[bottom - 1] == 0) {
+                --bottom;
+            }
+            l.stampRows[2 * static_cast<std::size_t>(n)] = top;
+            l.stampRows[2 * static_cast<std::size_t>(n) + 1] = bottom - top;
         }
     }
     return l;
@@ -617,18 +633,11 @@ TPictureCollectionItem::TStamp TPictureCollectionItem::Stamp(int n) const {
     if (l.blocks == 0 || n < 0 || n >= l.count) {
         return {};
     }
-    const std::size_t row = static_cast<std::size_t>(n) * l.ph;
-    int top = 0;
-    int bottom = l.ph;
-    while (top < bottom && l.maskBits[row + static_cast<std::size_t>(top)] == 0) {
-        ++top;
-    }
-    while (bottom > top && l.maskBits[row + static_cast<std::size_t>(bottom) - 1] == 0) {
-        --bottom;
-    }
-    const std::size_t first = row + static_cast<std::size_t>(top);
+    const int top = l.stampRows[2 * static_cast<std::size_t>(n)];
+    const int rows = l.stampRows[2 * static_cast<std::size_t>(n) + 1];
+    const std::size_t first = static_cast<std::size_t>(n) * l.ph + static_cast<std::size_t>(top);
     return {l.maskedPixels.data() + first * 8, l.masks.data() + first * 8,
-            l.maskBits.data() + first, top, bottom - top};
+            l.maskBits.data() + first, top, rows};
 }
 
 void TPictureCollectionItem::DrawMasked(const Layout& l, TDirectDrawSurface& dest, int x, int y,
