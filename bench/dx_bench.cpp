@@ -2,8 +2,9 @@
 // Cost of composing one 640x480 RGB565 frame of the game on the platform
 // layer (fill, 30 tiles, 151 item sprites, 9211 burst dots, the text display),
 // set against the memory floor: a memset of the back buffer plus a memcpy of
-// every byte the frame's pictures write. Also compares the two ways to blit
-// with a key colour: the layer's own loop and SDL_BlitSurface with a colour key.
+// every byte the frame's pictures write. Also compares the ways to blit with a
+// key colour: the layer's own loop (picture by picture, and the point loop the
+// burst dots take) and SDL_BlitSurface with a colour key.
 //
 // Build in Release and run build/dx-bench/bench/bench_dx.
 #include "dxdraws.h"
@@ -189,6 +190,25 @@ void BM_KeyedBlitsOwnLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyedBlitsOwnLoop)->Unit(benchmark::kMicrosecond);
 
+// ...the same with the dots drawn as the game draws them, by the point loop
+// over a batch's pictures...
+void BM_KeyedBlitsPointLoop(benchmark::State& state) {
+    Scene& scene = TheScene();
+    TDirectDrawSurface& surface = scene.draw.Surface();
+    std::vector<TBatchImage> points;
+    for (auto* s : scene.dots) {
+        points.push_back({PixelOf(s->X), PixelOf(s->Y), s->Image});
+    }
+    for (auto _ : state) {
+        for (auto* s : scene.items) {
+            s->Image->Draw(surface, static_cast<int>(s->X), static_cast<int>(s->Y), 0);
+        }
+        DrawCentredOnPoints(surface, points);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_KeyedBlitsPointLoop)->Unit(benchmark::kMicrosecond);
+
 // ...and SDL_BlitSurface from RGB565 copies with a colour key (RLE accelerated).
 void BM_KeyedBlitsSdlColorKey(benchmark::State& state) {
     Scene& scene = TheScene();
@@ -234,8 +254,12 @@ BENCHMARK(BM_KeyedBlitsSdlColorKey)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    return RunWithRatios(argc, argv,
-                         {{"compose", "BM_ComposeFrame", "BM_MemoryFloor"},
-                          {"keyed blits, own loop against SDL_BlitSurface with a colour key",
-                           "BM_KeyedBlitsOwnLoop", "BM_KeyedBlitsSdlColorKey", 3, true}});
+    return RunWithRatios(
+        argc, argv,
+        {{"compose", "BM_ComposeFrame", "BM_MemoryFloor"},
+         {"keyed blits, own loop against SDL_BlitSurface with a colour key", "BM_KeyedBlitsOwnLoop",
+          "BM_KeyedBlitsSdlColorKey", 3, true},
+         {"keyed blits, the dots' point loop against SDL_BlitSurface with a colour "
+          "key",
+          "BM_KeyedBlitsPointLoop", "BM_KeyedBlitsSdlColorKey", 3, true}});
 }
