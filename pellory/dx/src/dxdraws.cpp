@@ -505,7 +505,14 @@ struct MaskedRows {
     }
 };
 
-const bool CanMaskStores = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+bool DetectMaskedStores() {
+    // Asked while the program's statics are made, possibly before the
+    // runtime's own probe of the processor has run.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+}
+
+const bool CanMaskStores = DetectMaskedStores();
 bool HasMaskedStores = CanMaskStores;
 #endif
 
