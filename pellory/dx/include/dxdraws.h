@@ -353,6 +353,8 @@ private:
         std::vector<std::uint16_t> opaque; // the spans' pixels, one after another
     };
     static constexpr int MaskedWidth = 8; // one block
+    // Pattern n's stamp in a layout that has one (blocks > 0, n in range).
+    static TStamp StampOf(const Layout& l, int n);
     void DrawMasked(const Layout& l, TDirectDrawSurface& dest, int x, int y, int n) const;
     void DrawSpans(const Layout& l, TDirectDrawSurface& dest, int x, int y, int n) const;
     const Layout& CurrentLayout() const {

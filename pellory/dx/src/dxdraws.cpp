@@ -635,11 +635,7 @@ void DrawCentredOnPoints(TDirectDrawSurface& dest, std::span<const TBatchImage> 
     PointsLoop(dest, images, BlendedRows{});
 }
 
-TPictureCollectionItem::TStamp TPictureCollectionItem::Stamp(int n) const {
-    const Layout& l = CurrentLayout();
-    if (l.blocks == 0 || n < 0 || n >= l.count) {
-        return {};
-    }
+TPictureCollectionItem::TStamp TPictureCollectionItem::StampOf(const Layout& l, int n) {
     const int top = l.stampRows[2 * static_cast<std::size_t>(n)];
     const int rows = l.stampRows[2 * static_cast<std::size_t>(n) + 1];
     const std::size_t first = static_cast<std::size_t>(n) * l.ph + static_cast<std::size_t>(top);
@@ -647,15 +643,23 @@ TPictureCollectionItem::TStamp TPictureCollectionItem::Stamp(int n) const {
             l.maskBits.data() + first, top, rows};
 }
 
+TPictureCollectionItem::TStamp TPictureCollectionItem::Stamp(int n) const {
+    const Layout& l = CurrentLayout();
+    if (l.blocks == 0 || n < 0 || n >= l.count) {
+        return {};
+    }
+    return StampOf(l, n);
+}
+
 void TPictureCollectionItem::DrawMasked(const Layout& l, TDirectDrawSurface& dest, int x, int y,
                                         int n) const {
-    const std::size_t row = static_cast<std::size_t>(n) * l.ph;
-    DrawStamp({l.maskedPixels.data() + row * 8, l.masks.data() + row * 8, l.maskBits.data() + row,
-               0, l.ph},
-              reinterpret_cast<std::uint16_t*>(reinterpret_cast<std::uint8_t*>(dest.Pixels()) +
-                                               static_cast<std::ptrdiff_t>(y) * dest.Pitch() +
-                                               static_cast<std::ptrdiff_t>(x) * 2),
-              dest.Pitch());
+    const TStamp stamp = StampOf(l, n);
+    DrawStamp(
+        stamp,
+        reinterpret_cast<std::uint16_t*>(reinterpret_cast<std::uint8_t*>(dest.Pixels()) +
+                                         static_cast<std::ptrdiff_t>(y + stamp.top) * dest.Pitch() +
+                                         static_cast<std::ptrdiff_t>(x) * 2),
+        dest.Pitch());
 }
 
 namespace {
