@@ -15,11 +15,6 @@
 
 namespace {
 
-struct TBenchBoard : quarrow::TPuzzleBoard {
-    void DrawBoard() override {}
-    void ShowWinMessage() override {}
-};
-
 void SolveFrom(benchmark::State& state, const quarrow::TCells& cells) {
     std::size_t moves = 0;
     std::size_t positions = 0;
@@ -34,7 +29,7 @@ void SolveFrom(benchmark::State& state, const quarrow::TCells& cells) {
 }
 
 void BM_SolveStart(benchmark::State& state) {
-    TBenchBoard board;
+    quarrow::TPuzzleBoard board;
     board.ResetBoard();
     SolveFrom(state, board.Board);
 }
@@ -44,7 +39,7 @@ BENCHMARK(BM_SolveStart)->Unit(benchmark::kMillisecond);
 // rules' own keyboard path; a win along the way would reset, which this seed
 // does not reach.
 void BM_SolveRandomReachable(benchmark::State& state) {
-    TBenchBoard board;
+    quarrow::TPuzzleBoard board;
     board.ResetBoard();
     std::mt19937 rng(2024);
     for (int made = 0; made < 400;) {

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Quarrow: the sliding-block puzzle. Without options it opens the window;
-// --solve, --help and --version answer on standard output and open none.
+// --layouts, --solve, --help and --version answer on standard output and open
+// none. The command line is read before any window system is touched, so a
+// usage error is the same with a display or without.
 #include "puzzle_window.h"
+#include "quarrow/layouts.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -9,39 +12,56 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 namespace {
 
-bool WantsConsoleOnly(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        for (const char* option : {"--solve", "--help", "-h", "--help-all", "--version", "-v"}) {
-            if (std::strcmp(argv[i], option) == 0) {
-                return true;
-            }
+constexpr int UsageError = 2;
+
+// Qt's own options, which QApplication takes out of the arguments itself;
+// those in the first list take a value.
+bool IsQtOption(const QString& arg, bool& takesValue) {
+    static const QStringList withValue = {
+        QStringLiteral("-platform"),        QStringLiteral("-platformpluginpath"),
+        QStringLiteral("-platformtheme"),   QStringLiteral("-plugin"),
+        QStringLiteral("-qwindowgeometry"), QStringLiteral("-qwindowicon"),
+        QStringLiteral("-qwindowtitle"),    QStringLiteral("-display"),
+        QStringLiteral("-geometry"),        QStringLiteral("-style"),
+        QStringLiteral("-stylesheet"),      QStringLiteral("-session"),
+        QStringLiteral("-title"),           QStringLiteral("-name"),
+    };
+    static const QStringList flags = {QStringLiteral("-reverse"), QStringLiteral("-widgetcount"),
+                                      QStringLiteral("-nograb"), QStringLiteral("-dograb"),
+                                      QStringLiteral("-sync")};
+    // Qt accepts them with one dash or two.
+    const QString plain = arg.startsWith(QStringLiteral("--")) ? arg.mid(1) : arg;
+    if (withValue.contains(plain)) {
+        takesValue = true;
+        return true;
+    }
+    for (const QString& option : withValue) {
+        if (plain.startsWith(option + u'=')) {
+            takesValue = false;
+            return true;
         }
     }
-    return false;
+    takesValue = false;
+    return flags.contains(plain);
 }
 
-void SetUpParser(QCommandLineParser& parser, QCommandLineOption& solve) {
-    parser.setApplicationDescription(QStringLiteral(
-        "The 4 x 5 sliding-block puzzle. Without options, opens the puzzle window."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addOption(solve);
+int Usage(const QString& why) {
+    std::fprintf(stderr, "quarrow: %s\nTry 'quarrow --help' for more information.\n",
+                 qPrintable(why));
+    return UsageError;
 }
 
-// One line a move, "block column row", from the start layout.
-int PrintSolution() {
-    struct TStartBoard : quarrow::TPuzzleBoard {
-        void DrawBoard() override {}
-        void ShowWinMessage() override {}
-    } board;
+// One line a move, "block column row", from the start of layout `number`.
+int PrintSolution(std::size_t number) {
+    quarrow::TPuzzleBoard board;
+    board.SetLayout(number - 1);
     board.ResetBoard();
     const quarrow::TSolution solution = quarrow::Solve(board.Board);
     if (solution.Status != quarrow::TSolution::TStatus::Found) {
-        std::fprintf(stderr, "quarrow: the start layout has no solution\n");
+        std::fprintf(stderr, "quarrow: layout %zu has no solution\n", number);
         return 1;
     }
     for (const quarrow::TScriptLine& move : solution.Moves) {
@@ -50,29 +70,93 @@ int PrintSolution() {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// "N NAME" and the five rows of each layout, a blank line between layouts.
+int PrintLayouts() {
+    const auto layouts = quarrow::Layouts();
+    for (std::size_t i = 0; i < layouts.size(); ++i) {
+        quarrow::TCells cells{};
+        quarrow::FillLayout(layouts[i].Cells, cells);
+        std::printf("%s%zu %s\n%s", i == 0 ? "" : "\n", i + 1, layouts[i].Name,
+                    quarrow::LayoutRows(cells).c_str());
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCommandLineOption solve(
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    QStringList ours{arguments.value(0)};
+    for (int i = 1; i < arguments.size(); ++i) {
+        bool takesValue = false;
+        if (IsQtOption(arguments[i], takesValue)) {
+            i += takesValue ? 1 : 0;
+            continue;
+        }
+        ours << arguments[i];
+    }
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "The 4 x 5 sliding-block puzzle. Without options, opens the puzzle window."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption solve(
         QStringLiteral("solve"),
-        QStringLiteral("Print a shortest solution from the start layout, one move a line "
-                       "(block, target column, target row), and exit."));
-    if (WantsConsoleOnly(argc, argv)) {
-        // No window system is touched for these.
+        QStringLiteral("Print a shortest solution of layout N (default 1, the original), one "
+                       "move a line (block, target column, target row), and exit."));
+    const QCommandLineOption layouts(
+        QStringLiteral("layouts"),
+        QStringLiteral("Print every layout: its number and name, then five rows of four cells "
+                       "(the block on each, or '.' where it is empty), and exit."));
+    parser.addOption(solve);
+    parser.addOption(layouts);
+    parser.addPositionalArgument(QStringLiteral("N"), QStringLiteral("The layout for --solve."),
+                                 QStringLiteral("[--solve [N]]"));
+    if (!parser.parse(ours)) {
+        return Usage(parser.errorText());
+    }
+    const QStringList rest = parser.positionalArguments();
+    if (parser.isSet(help) || parser.isSet(version)) {
+        // No window system is touched for these; they print and exit.
         QCoreApplication app(argc, argv);
         quarrow::InitApplicationNames();
-        QCommandLineParser parser;
-        SetUpParser(parser, solve);
-        parser.process(app); // --help and --version print and exit here
-        return PrintSolution();
+        if (parser.isSet(help)) {
+            parser.showHelp(0);
+        }
+        parser.showVersion();
+    }
+    if (parser.isSet(solve) && parser.isSet(layouts)) {
+        return Usage(QStringLiteral("--solve and --layouts exclude each other"));
+    }
+    if (parser.isSet(solve)) {
+        if (rest.size() > 1) {
+            return Usage(
+                QStringLiteral("--solve takes one layout number, not '%1'").arg(rest.join(u' ')));
+        }
+        const QString text = rest.value(0, QStringLiteral("1"));
+        bool ok = false;
+        const qulonglong number = text.toULongLong(&ok);
+        if (!ok || number < 1 || number > quarrow::Layouts().size()) {
+            return Usage(QStringLiteral("no layout '%1': the layouts are 1 to %2")
+                             .arg(text)
+                             .arg(quarrow::Layouts().size()));
+        }
+        return PrintSolution(static_cast<std::size_t>(number));
+    }
+    if (!rest.isEmpty()) {
+        return Usage(QStringLiteral("unexpected argument '%1'").arg(rest.front()));
+    }
+    if (parser.isSet(layouts)) {
+        return PrintLayouts();
     }
 
     QApplication app(argc, argv);
     try {
         quarrow::InitApplication(app);
-        QCommandLineParser parser;
-        SetUpParser(parser, solve);
-        parser.process(app); // an unknown option is an error
         quarrow::TForm1 form;
         form.show();
         return app.exec();

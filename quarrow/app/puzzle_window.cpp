@@ -16,7 +16,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QSettings>
 #include <QSpacerItem>
+#include <QTextDocument>
 #include <QWindow>
 
 #include <algorithm>
@@ -45,7 +47,7 @@ QString WinMessageText() {
 
 void InitApplicationNames() {
     QCoreApplication::setApplicationName(QStringLiteral("Quarrow"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUARROW_VERSION));
     QCoreApplication::setOrganizationName(QStringLiteral("Kelvane"));
 }
 
@@ -97,12 +99,48 @@ void CheckPicture(const QString& path, QSize size) {
     }
 }
 
+int PixelToCell(int p) {
+    return (p - BoardMargin) / CellSize;
+}
+
+namespace {
+QString RecordKey(std::size_t layout) {
+    return QStringLiteral("records/") + QString::fromLatin1(Layouts()[layout].Cells);
+}
+} // namespace
+
+int TRecords::Best(std::size_t layout) {
+    if (layout >= Layouts().size()) {
+        return 0;
+    }
+    bool ok = false;
+    const int best = QSettings().value(RecordKey(layout)).toInt(&ok);
+    // Whatever else the file holds (edited by hand, damaged) counts as none.
+    return ok && best > 0 ? best : 0;
+}
+
+bool TRecords::Offer(std::size_t layout, int moves) {
+    if (layout >= Layouts().size() || moves <= 0) {
+        return false;
+    }
+    const int best = Best(layout);
+    if (best != 0 && best <= moves) {
+        return false;
+    }
+    QSettings settings;
+    settings.setValue(RecordKey(layout), moves);
+    settings.sync();
+    return true;
+}
+
 QString KeyHelpText() {
     // A table, so the keys and what they do line up whatever the font.
     static const char16_t* const rows[][2] = {
-        {u"Ctrl+Z", u"撤销"},     {u"Ctrl+Shift+Z, Ctrl+Y", u"重做"},
-        {u"H, F1", u"提示"},      {u"Tab, Shift+Tab", u"选择方块"},
-        {u"方向键", u"移动方块"}, {u"Esc", u"取消选择"},
+        {u"Ctrl+Z", u"撤销"},        {u"Ctrl+Shift+Z, Ctrl+Y", u"重做"},
+        {u"H, F1", u"提示"},         {u"Tab, Shift+Tab", u"选择方块"},
+        {u"方向键", u"移动方块"},    {u"Esc", u"取消选择"},
+        {u"PageDown, N", u"下一局"}, {u"PageUp, P", u"上一局"},
+        {u"?", u"按键说明"},
     };
     QString html = QStringLiteral("<table cellspacing='0' cellpadding='1'>");
     for (const auto& row : rows) {
@@ -137,7 +175,8 @@ QRect BlockSourceRect(int n) {
 }
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      Game(this, this) {
     // Checked before anything is built: a window without its pictures or its
     // script would open black or play no demo.
     CheckPicture(BitbackResource, QSize(430, 280));
@@ -163,7 +202,6 @@ TForm1::TForm1(QWidget* parent)
     ListBox1->addItems(script);
 
     setWindowTitle(ApplicationTitle());
-    setToolTip(KeyHelpText());
     setFocusPolicy(Qt::StrongFocus);
     // Every paint covers the whole window with an opaque picture.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -182,7 +220,7 @@ TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
     setFixedSize(FormWidth, FormHeight);
-    ResetBoard();
+    Game.ResetBoard();
 }
 
 void TForm1::FormPaint() {
@@ -196,7 +234,7 @@ TButton ToButton(Qt::MouseButton button) {
 } // namespace
 
 void TForm1::FormMouseDown(Qt::MouseButton button, int x, int y) {
-    PressAt(ToButton(button), x, y);
+    Game.PressAt(ToButton(button), PixelToCell(x), PixelToCell(y));
 }
 
 void TForm1::FormMouseMove(Qt::MouseButtons shift, int x, int y) {
@@ -206,36 +244,41 @@ void TForm1::FormMouseMove(Qt::MouseButtons shift, int x, int y) {
 }
 
 void TForm1::FormMouseUp(Qt::MouseButton button, int x, int y) {
-    ReleaseAt(ToButton(button), x, y);
+    Game.ReleaseAt(ToButton(button), PixelToCell(x), PixelToCell(y));
 }
 
 void TForm1::menurestarClick() {
-    ResetBoard();
+    Game.ResetBoard();
 }
 
 void TForm1::menudemoClick() {
-    StartDemo();
+    // The demo is no keyboard play: an outline left from before would stand
+    // on whatever block happens to come under it.
+    KeyboardBlock = -1;
+    HintVisible = false;
+    Game.StartDemo();
+    update();
 }
 
 void TForm1::menuCloseClick() {
     close();
 }
 
-int TForm1::DemoLineCount() const {
+int TForm1::LineCount() const {
     return ListBox1->count();
 }
 
-std::string TForm1::DemoLine(int i) const {
+std::string TForm1::Line(int i) const {
     return ListBox1->item(i)->text().toStdString();
 }
 
-int TForm1::DemoCursor() const {
+int TForm1::Cursor() const {
     // A row past the end reads back as -1 from the list: both mean the script
     // is played out.
     return ListBox1->currentRow();
 }
 
-void TForm1::SetDemoCursor(int row) {
+void TForm1::SetCursor(int row) {
     ListBox1->setCurrentRow(row);
 }
 
@@ -248,7 +291,7 @@ QImage TForm1::ComposeBoard() const {
     painter.drawImage(QPoint(0, 0), back, BackgroundSourceRect);
     for (int c = 0; c < BoardColumns; ++c) {
         for (int r = 0; r < BoardRows; ++r) {
-            const std::int32_t n = Board[c][r];
+            const std::int32_t n = Game.Board[c][r];
             if (IsBlockNumber(n)) {
                 painter.drawImage(QPoint(CellSize * c + BoardMargin, CellSize * r + BoardMargin),
                                   back, BlockSourceRect(n));
@@ -259,6 +302,7 @@ QImage TForm1::ComposeBoard() const {
 }
 
 void TForm1::DrawBoard() {
+    ForgetStaleHint();
     if (!InPaintEvent) {
         if (isVisible()) {
             repaint();
@@ -288,23 +332,78 @@ void TForm1::ShowWinMessage() {
                                       QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
     }
+    // Read before the box: the board resets once this returns.
+    const bool byPlayer = !DemoMode;
+    const int moves = static_cast<int>(Game.History().MovesMade());
+    const std::size_t layout = Game.Layout();
     box.exec();
+    if (!byPlayer) {
+        return;
+    }
+    const int before = TRecords::Best(layout);
+    if (TRecords::Offer(layout, moves) && before != 0) {
+        NewRecord = QStringLiteral("新纪录：%1 步（原 %2 步）").arg(moves).arg(before);
+    }
 }
 
 void TForm1::paintEvent(QPaintEvent*) {
     InPaintEvent = true;
     FormPaint();
     InPaintEvent = false;
-    if (HintVisible || KeyboardBlock >= 0) {
+    if (HintVisible || KeyboardBlock >= 0 || KeysVisible || !NewRecord.isEmpty() ||
+        !OverlayText().isEmpty()) {
         QPainter painter(this);
         PaintOverlays(painter);
     }
 }
 
 void TForm1::ShowHint() {
-    Hint = Solve(Board);
+    Hint = Solve(Game.Board);
+    std::copy(&Game.Board[0][0], &Game.Board[0][0] + HintCells.size(), HintCells.begin());
     HintVisible = true;
     update();
+}
+
+void TForm1::ForgetStaleHint() {
+    if (HintVisible && !std::equal(HintCells.begin(), HintCells.end(), &Game.Board[0][0])) {
+        HintVisible = false;
+        update();
+    }
+}
+
+void TForm1::EndTransients() {
+    if (HintVisible || KeysVisible || !NewRecord.isEmpty()) {
+        HintVisible = false;
+        KeysVisible = false;
+        NewRecord.clear();
+        update();
+    }
+}
+
+void TForm1::ChooseLayout(std::size_t index) {
+    if (!Game.SetLayout(index)) {
+        return;
+    }
+    LayoutPicked = true;
+    KeyboardBlock = -1;
+    HintVisible = false;
+    Game.ResetBoard();
+    update();
+}
+
+QString TForm1::OverlayText() const {
+    if (!LayoutPicked || DemoMode) {
+        return {};
+    }
+    const std::size_t i = Game.Layout();
+    const TLayout& layout = Layouts()[i];
+    const int best = TRecords::Best(i);
+    return QStringLiteral("%1/%2  %3\n最少 %4 步  纪录 %5")
+        .arg(i + 1)
+        .arg(Layouts().size())
+        .arg(QString::fromUtf8(layout.Name))
+        .arg(layout.Shortest)
+        .arg(best > 0 ? QStringLiteral("%1 步").arg(best) : QStringLiteral("—"));
 }
 
 QString TForm1::HintText() const {
@@ -313,8 +412,14 @@ QString TForm1::HintText() const {
         if (Hint.Moves.empty()) {
             return QStringLiteral("已经解开");
         }
+        if (const int best = TRecords::Best(Game.Layout()); best > 0) {
+            return QStringLiteral("已走 %1 步，最少还需 %2 步\n纪录 %3 步")
+                .arg(Game.History().MovesMade())
+                .arg(Hint.Moves.size())
+                .arg(best);
+        }
         return QStringLiteral("已走 %1 步，最少还需 %2 步")
-            .arg(History().MovesMade())
+            .arg(Game.History().MovesMade())
             .arg(Hint.Moves.size());
     case TSolution::TStatus::Unsolvable:
         return QStringLiteral("此局无解");
@@ -338,17 +443,53 @@ void TForm1::PaintOverlays(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing);
     std::int32_t c = 0;
     std::int32_t r = 0;
-    if (KeyboardBlock >= 0 && FindAnchor(KeyboardBlock, c, r)) {
+    if (const QString overlay = OverlayText(); !overlay.isEmpty()) {
+        // The layout's name and counts across the top of the board.
+        QFont small = painter.font();
+        small.setPixelSize(11);
+        painter.setFont(small);
+        const QRect top(0, 0, FormWidth, 2 * QFontMetrics(small).height() + 4);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 170));
+        painter.drawRect(top);
+        painter.setPen(Qt::white);
+        painter.drawText(top, Qt::AlignCenter, overlay);
+        painter.setFont(font());
+    }
+    if (KeyboardBlock >= 0 && Game.FindAnchor(KeyboardBlock, c, r)) {
         painter.setPen(QPen(QColor(80, 200, 255), 3));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(BlockRect(KeyboardBlock, c, r).adjusted(2, 2, -2, -2));
     }
+    if (KeysVisible) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 215));
+        painter.drawRect(rect());
+        QTextDocument keys;
+        keys.setDefaultFont(font());
+        keys.setDefaultStyleSheet(QStringLiteral("td { color: white; }"));
+        keys.setHtml(KeyHelpText());
+        painter.save();
+        painter.translate((FormWidth - keys.size().width()) / 2,
+                          (FormHeight - keys.size().height()) / 2);
+        keys.drawContents(&painter);
+        painter.restore();
+        return;
+    }
     if (!HintVisible) {
+        if (!NewRecord.isEmpty()) {
+            const QRect band(0, FormHeight - 24, FormWidth, 24);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0, 0, 0, 190));
+            painter.drawRect(band);
+            painter.setPen(QColor(255, 220, 0));
+            painter.drawText(band, Qt::AlignCenter, NewRecord);
+        }
         return;
     }
     if (Hint.Status == TSolution::TStatus::Found && !Hint.Moves.empty()) {
         const TScriptLine& next = Hint.Moves.front();
-        if (FindAnchor(next.Block, c, r)) {
+        if (Game.FindAnchor(next.Block, c, r)) {
             const QRect block = BlockRect(next.Block, c, r);
             painter.setPen(QPen(QColor(255, 220, 0), 4));
             painter.setBrush(Qt::NoBrush);
@@ -370,19 +511,24 @@ void TForm1::PaintOverlays(QPainter& painter) const {
             painter.drawPath(head);
         }
     }
-    // The count in a dark band across the board's foot.
-    const QRect band(0, FormHeight - 24, FormWidth, 24);
+    // The count in a dark band across the board's foot (two lines with a record).
+    const QString text = HintText();
+    const int height = text.contains(u'\n') ? 40 : 24;
+    const QRect band(0, FormHeight - height, FormWidth, height);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, 190));
     painter.drawRect(band);
     painter.setPen(Qt::white);
-    painter.drawText(band, Qt::AlignCenter, HintText());
+    painter.drawText(band, Qt::AlignCenter, text);
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
-    // Any key ends the hint; the keys below may bring it back.
-    const bool repaintNeeded = HintVisible;
+    // Any key ends the hint, the key list and the record's note; the keys
+    // below may bring them back.
+    const bool repaintNeeded = HintVisible || KeysVisible || !NewRecord.isEmpty();
     HintVisible = false;
+    KeysVisible = false;
+    NewRecord.clear();
     const int key = event->key();
     const Qt::KeyboardModifiers mods =
         event->modifiers() &
@@ -390,29 +536,36 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     const bool ctrl = mods == Qt::ControlModifier;
     const bool ctrlShift = mods == (Qt::ControlModifier | Qt::ShiftModifier);
     bool handled = true;
+    const std::size_t layouts = Layouts().size();
     if (key == Qt::Key_Z && ctrl) {
-        UndoMove();
+        Game.UndoMove();
     } else if ((key == Qt::Key_Z && ctrlShift) || (key == Qt::Key_Y && ctrl)) {
-        RedoMove();
+        Game.RedoMove();
+    } else if ((key == Qt::Key_N && mods == Qt::NoModifier) || key == Qt::Key_PageDown) {
+        ChooseLayout((Game.Layout() + 1) % layouts);
+    } else if ((key == Qt::Key_P && mods == Qt::NoModifier) || key == Qt::Key_PageUp) {
+        ChooseLayout((Game.Layout() + layouts - 1) % layouts);
+    } else if (key == Qt::Key_Question) {
+        KeysVisible = true;
     } else if ((key == Qt::Key_H && mods == Qt::NoModifier) || key == Qt::Key_F1) {
         ShowHint();
     } else if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
         // Keyboard play is play by hand: none while the demo runs.
         if (!DemoMode) {
-            KeyboardBlock = NextBlock(KeyboardBlock, key == Qt::Key_Tab);
+            KeyboardBlock = Game.NextBlock(KeyboardBlock, key == Qt::Key_Tab);
         }
     } else if (key == Qt::Key_Escape) {
         KeyboardBlock = -1;
     } else if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
                key == Qt::Key_Down) {
         if (KeyboardBlock >= 0) {
-            SlideBlock(KeyboardBlock,
-                       key == Qt::Key_Left    ? -1
-                       : key == Qt::Key_Right ? 1
-                                              : 0,
-                       key == Qt::Key_Up     ? -1
-                       : key == Qt::Key_Down ? 1
-                                             : 0);
+            Game.SlideBlock(KeyboardBlock,
+                            key == Qt::Key_Left    ? -1
+                            : key == Qt::Key_Right ? 1
+                                                   : 0,
+                            key == Qt::Key_Up     ? -1
+                            : key == Qt::Key_Down ? 1
+                                                  : 0);
         }
     } else {
         handled = false;
@@ -430,12 +583,10 @@ bool TForm1::focusNextPrevChild(bool) {
 }
 
 void TForm1::mousePressEvent(QMouseEvent* event) {
-    if (HintVisible || (KeyboardBlock >= 0 && event->button() == Qt::LeftButton)) {
-        // A press ends the hint, and the pointer takes over from the keyboard.
-        HintVisible = false;
-        if (event->button() == Qt::LeftButton) {
-            KeyboardBlock = -1;
-        }
+    // A press ends the hint, and the pointer takes over from the keyboard.
+    EndTransients();
+    if (KeyboardBlock >= 0 && event->button() == Qt::LeftButton) {
+        KeyboardBlock = -1;
         update();
     }
     // A new press starts a new gesture, also when the platform never reported

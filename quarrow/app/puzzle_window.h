@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TForm1, FormCreate, menurestar and the other component names are kept from the original design.
 // The puzzle window: draws the board from the BITBACK picture, turns mouse
-// presses and releases into selections and moves, offers the context menu
-// that restarts the game, plays the demo or ends the program, and the keys for
-// undo, redo, the hint and keyboard play.
+// presses and releases (pixels into cells) into selections and moves, offers
+// the context menu that restarts the game, plays the demo or ends the program,
+// and the keys for undo, redo, the hint, keyboard play and the layouts. The
+// rules call back into it through `TBoardView`.
 #pragma once
 
 #include "quarrow/board.h"
@@ -16,10 +17,12 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <array>
 #include <stdexcept>
 
 class QAction;
 class QApplication;
+class QSettings;
 class QListWidget;
 class QMenu;
 
@@ -55,14 +58,33 @@ inline constexpr int FormHeight = 280;
 /// A left-button drag that reaches x < 15 and y < 15 moves the window.
 inline constexpr int DragCorner = 15;
 
-/// The keys, as the tooltip over the board lists them.
+/// Window pixels from the window's edge to the board, and of a cell's side.
+inline constexpr int BoardMargin = 15;
+inline constexpr int CellSize = 50;
+/// Window pixel (x or y) to column or row, truncating toward zero, so the left
+/// and top margins count as column and row 0 and a position just beyond the
+/// right or bottom margin is off the board.
+int PixelToCell(int p);
+
+/// The keys, as the key list (shown on "?") gives them.
 QString KeyHelpText();
+
+/// The player's records: for each layout the fewest moves in which it was
+/// solved, kept in the application's settings under the layout's cells (so a
+/// reordered table keeps them).
+class TRecords {
+public:
+    /// 0 when the layout was never solved.
+    static int Best(std::size_t layout);
+    /// Keeps `moves` when it beats the record (or there is none); true then.
+    static bool Offer(std::size_t layout, int moves);
+};
 /// Where block `n`'s picture lies in BITBACK (0..9; empty rect otherwise).
 QRect BlockSourceRect(int n);
 /// The empty board's picture within BITBACK.
 inline constexpr QRect BackgroundSourceRect{200, 0, FormWidth, FormHeight};
 
-class TForm1 : public QWidget, public TPuzzleBoard {
+class TForm1 : public QWidget, private TBoardView, private TDemoScript {
     Q_OBJECT
 public:
     /// Throws `TResourceError` when BITBACK or the demo script is missing.
@@ -89,14 +111,12 @@ public:
     void menudemoClick();
     void menuCloseClick();
 
-    // The demo script lives in ListBox1, its cursor is the list's current row.
-    int DemoLineCount() const override;
-    std::string DemoLine(int i) const override;
-    int DemoCursor() const override;
-    void SetDemoCursor(int row) override;
+    /// The board and its rules, which call back into this window.
+    TPuzzleBoard& Puzzle() { return Game; }
+    const TPuzzleBoard& Puzzle() const { return Game; }
 
     /// H or F1: the next move of a shortest way and the count, shown until
-    /// the next press or key.
+    /// the next press, key or move.
     void ShowHint();
     bool HintShown() const { return HintVisible; }
     /// The hint's line: moves made and fewest still needed, or why there is no
@@ -104,6 +124,19 @@ public:
     QString HintText() const;
     /// The block outlined for keyboard play, or -1.
     std::int32_t KeyBlock() const { return KeyboardBlock; }
+
+    /// PageDown/N and PageUp/P: the next or previous layout (wrapping round),
+    /// set out afresh; from then on the layout's overlay is shown.
+    void ChooseLayout(std::size_t index);
+    /// The overlay at the board's top: layout number and name, the fewest
+    /// moves it needs, the player's record. Empty while it is not shown:
+    /// before the player first picks a layout, and during the demo.
+    QString OverlayText() const;
+    /// "?": the key list over the board, until the next press or key.
+    bool KeyListShown() const { return KeysVisible; }
+    /// After a solve that beat the player's record, what the foot band says
+    /// until the next press or key; empty otherwise.
+    QString RecordNote() const { return NewRecord; }
     /// The win box's least width: the application title must fit in its caption.
     static int WinBoxMinimumWidth(const QFont& font);
 
@@ -111,6 +144,7 @@ public:
     /// window before anything else happens (such as the win message); inside
     /// one it composes the picture and copies it to the window.
     void DrawBoard() override;
+    /// The win box; after it, a solve by the player is offered to the records.
     void ShowWinMessage() override;
     /// The whole 230 × 280 picture for the current board, built from BITBACK
     /// decoded anew from the resource.
@@ -127,13 +161,30 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    void StartWindowDrag(int x, int y);
-    /// The hint's outline and arrow and the keyboard outline, over the board.
-    void PaintOverlays(QPainter& painter) const;
+    // The demo script lives in ListBox1, its cursor is the list's current row.
+    int LineCount() const override;
+    std::string Line(int i) const override;
+    int Cursor() const override;
+    void SetCursor(int row) override;
 
+    void StartWindowDrag(int x, int y);
+    /// The hint's outline and arrow, the keyboard outline, the layout's
+    /// overlay and the key list, over the board.
+    void PaintOverlays(QPainter& painter) const;
+    /// Drops the hint once the board it was computed for has changed.
+    void ForgetStaleHint();
+    /// Ends the things shown until the next press or key.
+    void EndTransients();
+
+    TPuzzleBoard Game;
     bool HintVisible = false;
     TSolution Hint;
+    /// The board the hint was computed for.
+    std::array<std::int32_t, BoardColumns * BoardRows> HintCells{};
     std::int32_t KeyboardBlock = -1;
+    bool LayoutPicked = false;
+    bool KeysVisible = false;
+    QString NewRecord;
 
     enum class TDrag { None, System, Manual };
     /// A corner drag in progress. Its closing release is no click: it must

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What must hold of the board after every event, whatever the user did: the
-// ten blocks each once, with their shapes, inside the board and apart; their
-// other cells covered; exactly two empty cells; nothing else in any cell; the
-// move flags 0 or 1. And between two events at most one block moved, by one
-// cell, unless the board was set back to the start.
+// rules' own consistency check with all ten blocks (each once, with their
+// shapes, inside the board and apart; their other cells covered; so exactly
+// two empty cells; nothing else in any cell), and the move flags 0 or 1. And between two events at
+// most one block moved, by one cell, unless the board was set back to the start.
 #pragma once
 
+#include "puzzle_window.h"
 #include "quarrow/board.h"
 
 #include <array>
@@ -22,83 +23,10 @@ struct TAnchors {
     bool operator==(const TAnchors&) const = default;
 };
 
-inline std::string CellText(std::int32_t c, std::int32_t r) {
-    // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) about
-    // "(" + std::to_string(c) at -O2.
-    std::string text(1, '(');
-    text += std::to_string(c);
-    text += ", ";
-    text += std::to_string(r);
-    text += ')';
-    return text;
-}
-
 /// Empty when the board is consistent, else the first fault found.
 inline std::string BoardFault(const TPuzzleBoard& b, TAnchors* anchorsOut = nullptr) {
-    std::array<std::array<std::int32_t, BoardRows>, BoardColumns> owner{};
-    for (auto& column : owner) {
-        column.fill(-1);
-    }
-    TAnchors anchors{};
-    anchors.Column.fill(-1);
-    anchors.Row.fill(-1);
-    for (std::int32_t c = 0; c < BoardColumns; ++c) {
-        for (std::int32_t r = 0; r < BoardRows; ++r) {
-            const std::int32_t v = b.Board[c][r];
-            if (!IsBlockNumber(v)) {
-                if (v != CellCovered && v != CellEmpty) {
-                    return "cell " + CellText(c, r) + " holds " + std::to_string(v);
-                }
-                continue;
-            }
-            const auto n = static_cast<std::size_t>(v);
-            if (anchors.Column[n] >= 0) {
-                return "block " + std::to_string(v) + " at " +
-                       CellText(anchors.Column[n], anchors.Row[n]) + " and " + CellText(c, r);
-            }
-            anchors.Column[n] = c;
-            anchors.Row[n] = r;
-            const TBlockSize size = BlockSize(v);
-            for (std::int32_t i = 0; i < size.Width; ++i) {
-                for (std::int32_t j = 0; j < size.Height; ++j) {
-                    if (!IsOnBoard(c + i, r + j)) {
-                        return "block " + std::to_string(v) + " at " + CellText(c, r) +
-                               " sticks out of the board";
-                    }
-                    auto& o =
-                        owner[static_cast<std::size_t>(c + i)][static_cast<std::size_t>(r + j)];
-                    if (o >= 0) {
-                        return "blocks " + std::to_string(o) + " and " + std::to_string(v) +
-                               " overlap at " + CellText(c + i, r + j);
-                    }
-                    o = v;
-                    if ((i != 0 || j != 0) && b.Board[c + i][r + j] != CellCovered) {
-                        return "cell " + CellText(c + i, r + j) + " of block " + std::to_string(v) +
-                               " holds " + std::to_string(b.Board[c + i][r + j]);
-                    }
-                }
-            }
-        }
-    }
-    for (std::size_t n = 0; n < 10; ++n) {
-        if (anchors.Column[n] < 0) {
-            return "block " + std::to_string(n) + " is missing";
-        }
-    }
-    int empty = 0;
-    for (std::int32_t c = 0; c < BoardColumns; ++c) {
-        for (std::int32_t r = 0; r < BoardRows; ++r) {
-            const std::int32_t v = b.Board[c][r];
-            const std::int32_t o = owner[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
-            if (v == CellEmpty) {
-                ++empty;
-            } else if (v == CellCovered && o < 0) {
-                return "cell " + CellText(c, r) + " is covered by no block";
-            }
-        }
-    }
-    if (empty != 2) {
-        return std::to_string(empty) + " empty cells";
+    if (std::string fault = BoardInconsistency(b.Board, TCompleteness::AllBlocks); !fault.empty()) {
+        return fault;
     }
     for (const std::int32_t flag : {b.CanMoveRight, b.CanMoveUp, b.CanMoveLeft, b.CanMoveDown}) {
         if (flag != 0 && flag != 1) {
@@ -106,16 +34,25 @@ inline std::string BoardFault(const TPuzzleBoard& b, TAnchors* anchorsOut = null
         }
     }
     if (anchorsOut != nullptr) {
-        *anchorsOut = anchors;
+        for (std::int32_t n = 0; n < BlockCount; ++n) {
+            const auto i = static_cast<std::size_t>(n);
+            b.FindAnchor(n, anchorsOut->Column[i], anchorsOut->Row[i]);
+        }
     }
     return {};
 }
 
-/// The anchors of the start layout.
+/// The anchors of the original layout, where a restart, the demo's start and
+/// a win set the board.
 inline TAnchors StartAnchors() {
-    // Blocks 0..9: 0 at (3, 4), 1 at (1, 0), 2 at (0, 0), 3 at (3, 0), 4 at
-    // (0, 2), 5 at (3, 2), 6 at (1, 2), 7 at (0, 4), 8 at (1, 3), 9 at (2, 3).
-    return {{3, 1, 0, 3, 0, 3, 1, 0, 1, 2}, {4, 0, 0, 0, 2, 2, 2, 4, 3, 3}};
+    TCells cells{};
+    FillLayout(Layouts()[0].Cells, cells);
+    TAnchors anchors{};
+    for (std::int32_t n = 0; n < BlockCount; ++n) {
+        const auto i = static_cast<std::size_t>(n);
+        FindAnchor(cells, n, anchors.Column[i], anchors.Row[i]);
+    }
+    return anchors;
 }
 
 /// Empty when `after` follows from `before` by at most `Steps` moves of one
@@ -173,7 +110,7 @@ bool AimAtEmptyCell(const TPuzzleBoard& b, Rng& rng, int& x, int& y, int& rx, in
             continue;
         }
         const auto pixel = [&rng](std::int32_t cell) {
-            return 15 + 50 * cell + static_cast<int>(rng() % 50);
+            return BoardMargin + CellSize * cell + static_cast<int>(rng() % CellSize);
         };
         x = pixel(c);
         y = pixel(r);

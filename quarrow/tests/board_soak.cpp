@@ -36,16 +36,22 @@ namespace {
     std::exit(1);
 }
 
-class TSoakBoard : public TPuzzleBoard {
+class TSoakView : public TBoardView {
 public:
     void DrawBoard() override { ++Draws; }
     void ShowWinMessage() override {
         ++Wins;
-        SolvedAtWin = SolvedAtWin && IsSolved() && BoardFault(*this).empty();
+        SolvedAtWin = SolvedAtWin && Of->IsSolved() && BoardFault(*Of).empty();
     }
+    const TPuzzleBoard* Of = nullptr;
     long long Draws = 0;
     long long Wins = 0;
     bool SolvedAtWin = true;
+};
+
+class TSoakBoard : public TSoakView, public TPuzzleBoard {
+public:
+    TSoakBoard() : TPuzzleBoard(static_cast<TSoakView*>(this)) { Of = this; }
 };
 
 /// The board as one number per cell, to count the layouts seen.
@@ -109,7 +115,7 @@ int main(int argc, char** argv) {
     };
     const auto press = [&](Qt::MouseButton button, int x, int y) {
         ++presses;
-        b.PressAt(toButton(button), x, y);
+        b.PressAt(toButton(button), PixelToCell(x), PixelToCell(y));
     };
     const auto release = [&](Qt::MouseButton button, int x, int y) {
         ++releases;
@@ -117,7 +123,7 @@ int main(int argc, char** argv) {
         const bool demo = DemoMode;
         const int cursor = b.DemoCursor();
         const long long winsBefore = b.Wins;
-        b.ReleaseAt(toButton(button), x, y);
+        b.ReleaseAt(toButton(button), PixelToCell(x), PixelToCell(y));
         if (button != Qt::LeftButton) {
             return;
         }

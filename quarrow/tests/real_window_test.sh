@@ -69,13 +69,15 @@ board_shows() { # "c r small|empty" ...
     if [ "$3" = small ]; then small_block_at "$1" "$2" || return 1; else empty_at "$1" "$2" || return 1; fi
   done
 }
-# The pointer leaves the window after each gesture, so that the key list's
-# tooltip (shown after a rest over the board) is not in the screenshots.
+# The pointer leaves the window after each gesture, so that nothing the
+# pointer's rest might bring up is in the screenshots.
 park() { xdotool mousemove 10 10; }
 window_crop() { convert "$1" -crop "230x280+$wx+$wy" +repage "$2"; }
 same_picture() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 geometry() { eval "$(xdotool getwindowgeometry --shell "$wid")"; wx=$X; wy=$Y; ww=$WIDTH; wh=$HEIGHT; }
 
+# The win below would keep a record: in a settings folder of the run's own.
+export XDG_CONFIG_HOME=$tmp/config
 "$prog" >"$tmp/quarrow.log" 2>&1 &
 pid=$!
 

@@ -18,6 +18,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
@@ -84,6 +86,10 @@ int main(int argc, char** argv) {
         }
     }
     qInstallMessageHandler(QuietHandler);
+    // Records go to a folder of the run's own, never to the player's settings.
+    const QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     QApplication app(argc, argv);
     InitApplication(app);
     app.setQuitOnLastWindowClosed(false);
@@ -109,7 +115,7 @@ int main(int argc, char** argv) {
             return;
         }
         ++winBoxes;
-        if (!form->IsSolved() || !BoardFault(*form).empty()) {
+        if (!form->Puzzle().IsSolved() || !BoardFault(form->Puzzle()).empty()) {
             ++unsolvedBoxes;
         }
         box->button(QMessageBox::Ok)->click();
@@ -121,7 +127,7 @@ int main(int argc, char** argv) {
               menuClosed = 0, triggers = 0, demoSteps = 0, keyPresses = 0;
     std::string history;
     TAnchors anchors{};
-    if (const std::string fault = BoardFault(*form, &anchors); !fault.empty()) {
+    if (const std::string fault = BoardFault(form->Puzzle(), &anchors); !fault.empty()) {
         Fail(0, "start layout: " + fault, history);
     }
     const auto start = std::chrono::steady_clock::now();
@@ -175,7 +181,7 @@ int main(int argc, char** argv) {
             // be off the board), as a player would.
             // Half of them at a cell beside an empty one, towards it.
             int x = 0, y = 0, rx = 0, ry = 0;
-            if (rng() % 2 != 0 || !AimAtEmptyCell(*form, rng, x, y, rx, ry)) {
+            if (rng() % 2 != 0 || !AimAtEmptyCell(form->Puzzle(), rng, x, y, rx, ry)) {
                 const int c = static_cast<int>(rng() % BoardColumns);
                 const int r = static_cast<int>(rng() % BoardRows);
                 x = BoardMargin + CellSize * c + static_cast<int>(rng() % CellSize);
@@ -216,12 +222,12 @@ int main(int argc, char** argv) {
             };
             const auto& k = keys[rng() % std::size(keys)];
             TAnchors before{};
-            BoardFault(*form, &before);
+            BoardFault(form->Puzzle(), &before);
             QTest::keyClick(form.get(), k.Key, k.Mods);
             ++keyPresses;
             what = std::string("key ") + k.Name;
             TAnchors after{};
-            BoardFault(*form, &after);
+            BoardFault(form->Puzzle(), &after);
             if (demoBefore && DemoMode && after != before) {
                 Fail(e, "a key moved a block during the demo", history + "\n  " + what);
             }
@@ -262,7 +268,7 @@ int main(int argc, char** argv) {
         }
 
         TAnchors now{};
-        if (const std::string fault = BoardFault(*form, &now); !fault.empty()) {
+        if (const std::string fault = BoardFault(form->Puzzle(), &now); !fault.empty()) {
             Fail(e, fault, history);
         }
         if (const std::string fault = StepFault(anchors, now, steps); !fault.empty()) {

@@ -12,6 +12,8 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QWindow>
@@ -139,7 +141,7 @@ private:
         Seen.Text = box->text();
         Seen.Buttons = static_cast<int>(box->buttons().size());
         Seen.OkOnly = box->standardButtons() == QMessageBox::Ok;
-        Seen.BoardWhileShown = Picture(Form);
+        Seen.BoardWhileShown = Picture(Form.Puzzle());
         Seen.PictureWhileShown = Shown(Form);
         box->button(QMessageBox::Ok)->click();
     }
@@ -172,6 +174,7 @@ private:
 private Q_SLOTS:
     void init() {
         ResetModuleState();
+        QSettings().clear(); // no records left from another test
         Form = std::make_unique<TForm1>();
         Form->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
@@ -190,11 +193,11 @@ private Q_SLOTS:
         QCOMPARE(Form->windowTitle(), QStringLiteral("Quarrow★☆★Kelvane☆★☆"));
         QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Quarrow★☆★Kelvane☆★☆"));
         QCOMPARE(Win()->title(), QStringLiteral("Quarrow★☆★Kelvane☆★☆"));
-        QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.0.0.0"));
+        QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.0.0"));
         QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Kelvane"));
         QVERIFY(!QApplication::windowIcon().isNull());
         QVERIFY(!QApplication::windowIcon().pixmap(64, 64).isNull());
-        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+        QCOMPARE(Picture(Form->Puzzle()), QString::fromLatin1(StartLayout));
     }
 
     void scriptIsStoredInTheHiddenList() {
@@ -240,8 +243,10 @@ private Q_SLOTS:
         Press(press);
         QCOMPARE(QPoint(SelCol, SelRow), selection);
         Release(press);
-        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
-        QCOMPARE(Form->CanMoveRight + Form->CanMoveUp + Form->CanMoveLeft + Form->CanMoveDown, 0);
+        QCOMPARE(Picture(Form->Puzzle()), QString::fromLatin1(StartLayout));
+        QCOMPARE(Form->Puzzle().CanMoveRight + Form->Puzzle().CanMoveUp +
+                     Form->Puzzle().CanMoveLeft + Form->Puzzle().CanMoveDown,
+                 0);
     }
 
     void releaseMovesTheSelectedBlock_data() {
@@ -276,29 +281,30 @@ private Q_SLOTS:
         QFETCH(QPoint, release);
         QFETCH(QString, after);
         Click(press, release);
-        QCOMPARE(Picture(*Form), after);
+        QCOMPARE(Picture(Form->Puzzle()), after);
         if (release.x() >= DragCorner || release.y() >= DragCorner) {
             // Cleared by the release (a drag's release never comes through).
-            QCOMPARE(Form->CanMoveRight + Form->CanMoveUp + Form->CanMoveLeft + Form->CanMoveDown,
+            QCOMPARE(Form->Puzzle().CanMoveRight + Form->Puzzle().CanMoveUp +
+                         Form->Puzzle().CanMoveLeft + Form->Puzzle().CanMoveDown,
                      0);
         }
         const QImage shown = Shown(*Form);
-        QCOMPARE(FirstDifference(shown, ExpectedPicture(*Form)), QString());
+        QCOMPARE(FirstDifference(shown, ExpectedPicture(Form->Puzzle())), QString());
     }
 
     void rightButtonNeverSelectsOrMoves() {
         SelCol = 3;
         SelRow = 4; // block 0, which could move left
-        Form->CanMoveLeft = 1;
+        Form->Puzzle().CanMoveLeft = 1;
         Press(CellCentre(0, 4), Qt::RightButton);
         QCOMPARE(QPoint(SelCol, SelRow), QPoint(3, 4));
         Release(CellCentre(0, 4), Qt::RightButton);
         if (QWidget* popup = QApplication::activePopupWidget()) {
             popup->close();
         }
-        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+        QCOMPARE(Picture(Form->Puzzle()), QString::fromLatin1(StartLayout));
         QCOMPARE(QPoint(SelCol, SelRow), QPoint(3, 4));
-        QCOMPARE(Form->CanMoveLeft, 1);
+        QCOMPARE(Form->Puzzle().CanMoveLeft, 1);
     }
 
     void rightClickOpensTheMenuAtThePointerOnTheRelease() {
@@ -316,7 +322,7 @@ private Q_SLOTS:
         QTRY_VERIFY(Form->PopupMenu1->isVisible());
         QCOMPARE(Form->PopupMenu1->pos(), Form->mapToGlobal(released));
         Form->PopupMenu1->close();
-        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+        QCOMPARE(Picture(Form->Puzzle()), QString::fromLatin1(StartLayout));
         QVERIFY(Form->isVisible());
         // The keyboard's menu key still opens it at once.
         QContextMenuEvent key(QContextMenuEvent::Keyboard, local, Form->mapToGlobal(local));
@@ -330,7 +336,8 @@ private Q_SLOTS:
         // moves it down; the second press then lands on its new anchor.
         Click(CellCentre(0, 4), CellCentre(1, 4));
         QTest::mouseDClick(Win(), Qt::LeftButton, {}, CellCentre(0, 3));
-        QCOMPARE(Picture(*Form), QStringLiteral("2 1 # 3 / # # # # / . 6 # 5 / 4 8 9 # / # 7 . 0"));
+        QCOMPARE(Picture(Form->Puzzle()),
+                 QStringLiteral("2 1 # 3 / # # # # / . 6 # 5 / 4 8 9 # / # 7 . 0"));
         QCOMPARE(QPoint(SelCol, SelRow), QPoint(0, 3));
     }
 
@@ -338,19 +345,20 @@ private Q_SLOTS:
         // Block 0 may move left; a release in the corner would move it.
         const QPoint start = Form->pos();
         Press(CellCentre(3, 4));
-        QCOMPARE(Form->CanMoveLeft, 1);
+        QCOMPARE(Form->Puzzle().CanMoveLeft, 1);
         Move(QPoint(100, 100));
         QCOMPARE(Form->pos(), start);
         Move(QPoint(5, 5)); // into the corner: the drag begins
         Move(QPoint(25, 15));
         QTRY_COMPARE(Form->pos(), start + QPoint(20, 10));
         Release(QPoint(5, 5));
-        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+        QCOMPARE(Picture(Form->Puzzle()), QString::fromLatin1(StartLayout));
         // The next press and release are ordinary ones.
         Move(QPoint(60, 60));
         QCOMPARE(Form->pos(), start + QPoint(20, 10));
         Click(CellCentre(3, 4), CellCentre(2, 4));
-        QCOMPARE(Picture(*Form), QStringLiteral("2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / 7 . 0 ."));
+        QCOMPARE(Picture(Form->Puzzle()),
+                 QStringLiteral("2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / 7 . 0 ."));
     }
 
     void cornerDragDuringTheDemoPlaysNoLine() {
@@ -358,10 +366,11 @@ private Q_SLOTS:
         Press(QPoint(5, 5));
         Move(QPoint(8, 9));
         Release(QPoint(8, 9));
-        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+        QCOMPARE(Picture(Form->Puzzle()), QString::fromLatin1(StartLayout));
         QCOMPARE(Form->ListBox1->currentRow(), 0);
         Click(CellCentre(2, 2), CellCentre(2, 2));
-        QCOMPARE(Picture(*Form), QStringLiteral("2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / . 7 . 0"));
+        QCOMPARE(Picture(Form->Puzzle()),
+                 QStringLiteral("2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / . 7 . 0"));
     }
 
     void menuHasTheCaptionsInOrder() {
@@ -384,12 +393,14 @@ private Q_SLOTS:
 
     void aboutEntryDoesNothing() {
         Click(CellCentre(0, 4), CellCentre(1, 4));
-        const QString before = Picture(*Form);
+        const QString before = Picture(Form->Puzzle());
         Press(CellCentre(1, 3));
         Form->menuabout->trigger();
-        QCOMPARE(Picture(*Form), before);
+        QCOMPARE(Picture(Form->Puzzle()), before);
         QCOMPARE(QPoint(SelCol, SelRow), QPoint(1, 3));
-        QCOMPARE(Form->CanMoveRight + Form->CanMoveUp + Form->CanMoveLeft + Form->CanMoveDown, 0);
+        QCOMPARE(Form->Puzzle().CanMoveRight + Form->Puzzle().CanMoveUp +
+                     Form->Puzzle().CanMoveLeft + Form->Puzzle().CanMoveDown,
+                 0);
         QVERIFY(Form->isVisible());
     }
 
@@ -397,15 +408,18 @@ private Q_SLOTS:
         Form->menudemo->trigger();
         Click(CellCentre(2, 2), CellCentre(2, 2));
         Click(CellCentre(2, 2), CellCentre(2, 2));
-        QVERIFY(Picture(*Form) != QString::fromLatin1(StartLayout));
+        QVERIFY(Picture(Form->Puzzle()) != QString::fromLatin1(StartLayout));
         Form->menurestar->trigger();
-        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+        QCOMPARE(Picture(Form->Puzzle()), QString::fromLatin1(StartLayout));
         QVERIFY(!DemoMode);
-        QCOMPARE(Form->CanMoveRight + Form->CanMoveUp + Form->CanMoveLeft + Form->CanMoveDown, 0);
-        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(*Form)), QString());
+        QCOMPARE(Form->Puzzle().CanMoveRight + Form->Puzzle().CanMoveUp +
+                     Form->Puzzle().CanMoveLeft + Form->Puzzle().CanMoveDown,
+                 0);
+        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(Form->Puzzle())), QString());
         // Presses work by hand again.
         Click(CellCentre(0, 4), CellCentre(1, 4));
-        QCOMPARE(Picture(*Form), QStringLiteral("2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / . 7 . 0"));
+        QCOMPARE(Picture(Form->Puzzle()),
+                 QStringLiteral("2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / . 7 . 0"));
     }
 
     void demoDiscardsAHalfPlayedGameAndIgnoresPresses() {
@@ -413,9 +427,11 @@ private Q_SLOTS:
         Press(QPoint(220, 100)); // right margin: selection off the board
         Form->menudemo->trigger();
         QVERIFY(DemoMode);
-        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+        QCOMPARE(Picture(Form->Puzzle()), QString::fromLatin1(StartLayout));
         QCOMPARE(Form->ListBox1->currentRow(), 0);
-        QCOMPARE(Form->CanMoveRight + Form->CanMoveUp + Form->CanMoveLeft + Form->CanMoveDown, 4);
+        QCOMPARE(Form->Puzzle().CanMoveRight + Form->Puzzle().CanMoveUp +
+                     Form->Puzzle().CanMoveLeft + Form->Puzzle().CanMoveDown,
+                 4);
         // Presses neither select nor move; right releases play nothing.
         Press(CellCentre(1, 3));
         QCOMPARE(QPoint(SelCol, SelRow), QPoint(4, 1));
@@ -423,13 +439,16 @@ private Q_SLOTS:
         if (QWidget* popup = QApplication::activePopupWidget()) {
             popup->close();
         }
-        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+        QCOMPARE(Picture(Form->Puzzle()), QString::fromLatin1(StartLayout));
         // The first left release, wherever it is, moves block 7 onto (1, 4).
         Release(QPoint(-300, 900));
-        QCOMPARE(Picture(*Form), QStringLiteral("2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / . 7 . 0"));
+        QCOMPARE(Picture(Form->Puzzle()),
+                 QStringLiteral("2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / . 7 . 0"));
         QCOMPARE(QPoint(SelCol, SelRow), QPoint(0, 4));
         QCOMPARE(Form->ListBox1->currentRow(), 1);
-        QCOMPARE(Form->CanMoveRight + Form->CanMoveUp + Form->CanMoveLeft + Form->CanMoveDown, 4);
+        QCOMPARE(Form->Puzzle().CanMoveRight + Form->Puzzle().CanMoveUp +
+                     Form->Puzzle().CanMoveLeft + Form->Puzzle().CanMoveDown,
+                 4);
     }
 
     void demoPlaysToTheWinAndResets() {
@@ -441,9 +460,9 @@ private Q_SLOTS:
             Press(spots[i % 5]);
             Release(spots[(i + 2) % 5]);
         }
-        QCOMPARE(Form->Board[0][3], 1);
-        QCOMPARE(Form->Board[2][3], CellEmpty);
-        QCOMPARE(Form->Board[2][4], CellEmpty);
+        QCOMPARE(Form->Puzzle().Board[0][3], 1);
+        QCOMPARE(Form->Puzzle().Board[2][3], CellEmpty);
+        QCOMPARE(Form->Puzzle().Board[2][4], CellEmpty);
         QVERIFY(DemoMode);
 
         TSeenBox seen;
@@ -455,18 +474,22 @@ private Q_SLOTS:
         QCOMPARE(FirstDifference(seen.PictureWhileShown, ExpectedPicture(seen.BoardWhileShown)),
                  QString());
 
-        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+        QCOMPARE(Picture(Form->Puzzle()), QString::fromLatin1(StartLayout));
         QVERIFY(!DemoMode);
-        QCOMPARE(Form->CanMoveRight + Form->CanMoveUp + Form->CanMoveLeft + Form->CanMoveDown, 0);
-        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(*Form)), QString());
+        QCOMPARE(Form->Puzzle().CanMoveRight + Form->Puzzle().CanMoveUp +
+                     Form->Puzzle().CanMoveLeft + Form->Puzzle().CanMoveDown,
+                 0);
+        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(Form->Puzzle())), QString());
+        QCOMPARE(TRecords::Best(0), 0); // the demo's win is no record of the player's
         // Played out: a further release plays nothing, and presses are ordinary.
         QVERIFY(Form->ListBox1->currentRow() < 0 || Form->ListBox1->currentRow() >= 122);
         Click(CellCentre(0, 4), CellCentre(1, 4));
-        QCOMPARE(Picture(*Form), QStringLiteral("2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / . 7 . 0"));
+        QCOMPARE(Picture(Form->Puzzle()),
+                 QStringLiteral("2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / . 7 . 0"));
     }
 
     void winMessageIsModalWithOneOkAndTheTitle() {
-        Load(*Form, QStringLiteral("2 6 # 3 / # 7 8 # / 4 1 # 5 / # # # # / 9 . . 0"));
+        Load(Form->Puzzle(), QStringLiteral("2 6 # 3 / # 7 8 # / 4 1 # 5 / # # # # / 9 . . 0"));
         TSeenBox seen;
         TBoxCloser closer(*Form, seen);
         Click(CellCentre(2, 3), CellCentre(2, 3)); // lower-right quarter: down
@@ -479,8 +502,8 @@ private Q_SLOTS:
                  QStringLiteral("2 6 # 3 / # 7 8 # / 4 . . 5 / # 1 # # / 9 # # 0"));
         QCOMPARE(FirstDifference(seen.PictureWhileShown, ExpectedPicture(seen.BoardWhileShown)),
                  QString());
-        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
-        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(*Form)), QString());
+        QCOMPARE(Picture(Form->Puzzle()), QString::fromLatin1(StartLayout));
+        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(Form->Puzzle())), QString());
     }
 
     void drawBoardComposesBackgroundAndBlocks_data() {
@@ -493,8 +516,8 @@ private Q_SLOTS:
     }
     void drawBoardComposesBackgroundAndBlocks() {
         QFETCH(QString, board);
-        Load(*Form, board);
-        const QImage expected = ExpectedPicture(*Form);
+        Load(Form->Puzzle(), board);
+        const QImage expected = ExpectedPicture(Form->Puzzle());
         QCOMPARE(FirstDifference(Form->ComposeBoard(), expected), QString());
         QCOMPARE(FirstDifference(Shown(*Form), expected), QString());
         // The four small blocks share one picture.
@@ -550,29 +573,29 @@ private Q_SLOTS:
     void undoAndRedoKeysReplayTheMoves() {
         const QString seven = QStringLiteral("2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / . 7 . 0");
         Click(CellCentre(0, 4), CellCentre(1, 4));
-        QCOMPARE(Picture(*Form), seven);
+        QCOMPARE(Picture(Form->Puzzle()), seven);
         QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
-        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(*Form)), QString());
+        QCOMPARE(Picture(Form->Puzzle()), QString::fromLatin1(StartLayout));
+        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(Form->Puzzle())), QString());
         QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(Picture(*Form), seven);
-        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(*Form)), QString());
+        QCOMPARE(Picture(Form->Puzzle()), seven);
+        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(Form->Puzzle())), QString());
         QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
         QTest::keyClick(Form.get(), Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(Picture(*Form), seven);
+        QCOMPARE(Picture(Form->Puzzle()), seven);
         // Z alone, or with Alt, is no undo.
         QTest::keyClick(Form.get(), Qt::Key_Z);
         QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
-        QCOMPARE(Picture(*Form), seven);
+        QCOMPARE(Picture(Form->Puzzle()), seven);
         // A restart clears the history; the demo blocks the keys.
         Form->menurestar->trigger();
         QTest::keyClick(Form.get(), Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+        QCOMPARE(Picture(Form->Puzzle()), QString::fromLatin1(StartLayout));
         Form->menudemo->trigger();
         Click(CellCentre(2, 2), CellCentre(2, 2));
-        QCOMPARE(Picture(*Form), seven);
+        QCOMPARE(Picture(Form->Puzzle()), seven);
         QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(Picture(*Form), seven);
+        QCOMPARE(Picture(Form->Puzzle()), seven);
         QCOMPARE(Form->ListBox1->currentRow(), 1);
     }
 
@@ -584,12 +607,12 @@ private Q_SLOTS:
         // From here the shortest way is the start's 116 less this move, or
         // back by one: the solver is checked against a search of its own in
         // the rules' tests; here the window must show its first move.
-        const TSolution s = Solve(Form->Board);
+        const TSolution s = Solve(Form->Puzzle().Board);
         QCOMPARE(s.Status, TSolution::TStatus::Found);
         QCOMPARE(Form->HintText(), QStringLiteral("已走 1 步，最少还需 %1 步").arg(s.Moves.size()));
         std::int32_t c = 0;
         std::int32_t r = 0;
-        QVERIFY(Form->FindAnchor(s.Moves.front().Block, c, r));
+        QVERIFY(Form->Puzzle().FindAnchor(s.Moves.front().Block, c, r));
         const QImage hinted = Shown(*Form);
         // The outline lies on the block's edge; the rest of the board outside
         // the block, the arrow and the band is as before.
@@ -609,22 +632,23 @@ private Q_SLOTS:
         // Any key ends it; so does a press (F1 shows it too).
         QTest::keyClick(Form.get(), Qt::Key_Shift);
         QVERIFY(!Form->HintShown());
-        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(*Form)), QString());
+        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(Form->Puzzle())), QString());
         QTest::keyClick(Form.get(), Qt::Key_F1);
         QVERIFY(Form->HintShown());
         Press(QPoint(220, 100));
         QVERIFY(!Form->HintShown());
-        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(*Form)), QString());
+        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(Form->Puzzle())), QString());
     }
 
     void hintSaysSoOnASolvedOrUnsolvableBoard() {
-        Load(*Form, QStringLiteral("4 2 3 5 / # # # # / 9 8 6 # / . 1 # 0 / . # # 7"));
+        Load(Form->Puzzle(), QStringLiteral("4 2 3 5 / # # # # / 9 8 6 # / . 1 # 0 / . # # 7"));
         QTest::keyClick(Form.get(), Qt::Key_H);
         QCOMPARE(Form->HintText(), QStringLiteral("已经解开"));
-        Load(*Form, QStringLiteral("6 # 9 7 / 1 # 0 5 / # # 4 # / 2 . # 3 / # . 8 #"));
+        Load(Form->Puzzle(), QStringLiteral("6 # 9 7 / 1 # 0 5 / # # 4 # / 2 . # 3 / # . 8 #"));
         QTest::keyClick(Form.get(), Qt::Key_H);
         QCOMPARE(Form->HintText(), QStringLiteral("此局无解"));
-        QVERIFY(Shown(*Form).copy(0, 256, 230, 24) != ExpectedPicture(*Form).copy(0, 256, 230, 24));
+        QVERIFY(Shown(*Form).copy(0, 256, 230, 24) !=
+                ExpectedPicture(Form->Puzzle()).copy(0, 256, 230, 24));
     }
 
     void keyboardPlayWalksOutlinesAndMovesLikeTheMouse() {
@@ -632,29 +656,31 @@ private Q_SLOTS:
         QTest::keyClick(Form.get(), Qt::Key_Tab);
         QCOMPARE(Form->KeyBlock(), 2);
         // The outline shows on block 2's edge, and only while a block is held.
-        QVERIFY(Shown(*Form).pixel(17, 60) != ExpectedPicture(*Form).pixel(17, 60));
+        QVERIFY(Shown(*Form).pixel(17, 60) != ExpectedPicture(Form->Puzzle()).pixel(17, 60));
         QTest::keyClick(Form.get(), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(Form->KeyBlock(), 0);
         QTest::keyClick(Form.get(), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(Form->KeyBlock(), 7);
         QTest::keyClick(Form.get(), Qt::Key_Up);   // block 4 is in the way
         QTest::keyClick(Form.get(), Qt::Key_Left); // the board's edge
-        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+        QCOMPARE(Picture(Form->Puzzle()), QString::fromLatin1(StartLayout));
         QTest::keyClick(Form.get(), Qt::Key_Right);
         const QString seven = QStringLiteral("2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / . 7 . 0");
-        QCOMPARE(Picture(*Form), seven);
-        QCOMPARE(Form->History().MovesMade(), 1U);
-        QCOMPARE(Form->CanMoveRight + Form->CanMoveUp + Form->CanMoveLeft + Form->CanMoveDown, 0);
+        QCOMPARE(Picture(Form->Puzzle()), seven);
+        QCOMPARE(Form->Puzzle().History().MovesMade(), 1U);
+        QCOMPARE(Form->Puzzle().CanMoveRight + Form->Puzzle().CanMoveUp +
+                     Form->Puzzle().CanMoveLeft + Form->Puzzle().CanMoveDown,
+                 0);
         QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+        QCOMPARE(Picture(Form->Puzzle()), QString::fromLatin1(StartLayout));
         QTest::keyClick(Form.get(), Qt::Key_Escape);
         QCOMPARE(Form->KeyBlock(), -1);
-        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(*Form)), QString());
+        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(Form->Puzzle())), QString());
         QTest::keyClick(Form.get(), Qt::Key_Right);
-        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
+        QCOMPARE(Picture(Form->Puzzle()), QString::fromLatin1(StartLayout));
 
         // A keyboard move that wins shows the win box and resets, as a click's would.
-        Load(*Form, QStringLiteral("2 6 # 3 / # 7 8 # / 4 1 # 5 / # # # # / 9 . . 0"));
+        Load(Form->Puzzle(), QStringLiteral("2 6 # 3 / # 7 8 # / 4 1 # 5 / # # # # / 9 . . 0"));
         TSeenBox seen;
         TBoxCloser closer(*Form, seen);
         for (int i = 0; i < 12 && Form->KeyBlock() != 1; ++i) {
@@ -663,21 +689,203 @@ private Q_SLOTS:
         QCOMPARE(Form->KeyBlock(), 1);
         QTest::keyClick(Form.get(), Qt::Key_Down);
         QCOMPARE(seen.Count, 1);
-        QCOMPARE(Picture(*Form), QString::fromLatin1(StartLayout));
-        QVERIFY(!Form->History().CanUndo());
+        QCOMPARE(Picture(Form->Puzzle()), QString::fromLatin1(StartLayout));
+        QVERIFY(!Form->Puzzle().History().CanUndo());
     }
 
-    void keysAreListedInTheTooltip() {
-        const QString tip = Form->toolTip();
-        for (const char* key :
-             {"Ctrl+Z", "Ctrl+Shift+Z", "Ctrl+Y", "H", "F1", "Tab", "Shift+Tab", "Esc"}) {
-            QVERIFY2(tip.contains(QLatin1String(key)), key);
+    void keysAreListedOnlyWhenAsked() {
+        // No tooltip over the board: it covered the hint and half the board.
+        QVERIFY(Form->toolTip().isEmpty());
+        const QString keys = KeyHelpText();
+        for (const char* key : {"Ctrl+Z", "Ctrl+Shift+Z", "Ctrl+Y", "H", "F1", "Tab", "Shift+Tab",
+                                "Esc", "PageDown", "PageUp", "N", "P", "?"}) {
+            QVERIFY2(keys.contains(QLatin1String(key)), key);
         }
-        QCOMPARE(tip, KeyHelpText());
+        QTest::keyClick(Form.get(), Qt::Key_Question, Qt::ShiftModifier);
+        QVERIFY(Form->KeyListShown());
+        QVERIFY(Shown(*Form) != ExpectedPicture(Form->Puzzle()));
+        QTest::keyClick(Form.get(), Qt::Key_Shift); // any key ends it
+        QVERIFY(!Form->KeyListShown());
+        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(Form->Puzzle())), QString());
+        QTest::keyClick(Form.get(), Qt::Key_Question);
+        Press(QPoint(220, 100)); // and so does a press
+        QVERIFY(!Form->KeyListShown());
+        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(Form->Puzzle())), QString());
+    }
+
+    void layoutKeysSwitchAndTheOverlayNamesTheLayout() {
+        const auto layouts = Layouts();
+        // Until a layout is picked, no overlay: the start picture is as ever.
+        QCOMPARE(Form->OverlayText(), QString());
+        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(Form->Puzzle())), QString());
+        const auto expectLayout = [&](std::size_t i) {
+            TCells cells{};
+            QCOMPARE(FillLayout(layouts[i].Cells, cells), std::string());
+            QCOMPARE(Form->Puzzle().Layout(), i);
+            QCOMPARE(LayoutRows(Form->Puzzle().Board), LayoutRows(cells));
+            const QString overlay = Form->OverlayText();
+            QVERIFY2(overlay.startsWith(QStringLiteral("%1/%2  %3")
+                                            .arg(i + 1)
+                                            .arg(layouts.size())
+                                            .arg(QString::fromUtf8(layouts[i].Name))),
+                     qPrintable(overlay));
+            QVERIFY2(overlay.contains(QStringLiteral("最少 %1 步").arg(layouts[i].Shortest)),
+                     qPrintable(overlay));
+            QVERIFY2(overlay.contains(QStringLiteral("纪录 —")), qPrintable(overlay));
+        };
+        QTest::keyClick(Form.get(), Qt::Key_PageDown);
+        expectLayout(1);
+        // The overlay lies across the top of the board, the rest is the board.
+        const QImage shown = Shown(*Form);
+        const QImage plain = ExpectedPicture(Form->Puzzle());
+        QVERIFY(shown.copy(0, 0, 230, 20) != plain.copy(0, 0, 230, 20));
+        QCOMPARE(shown.copy(0, 40, 230, 240), plain.copy(0, 40, 230, 240));
+        QTest::keyClick(Form.get(), Qt::Key_N);
+        expectLayout(2);
+        QTest::keyClick(Form.get(), Qt::Key_P);
+        QTest::keyClick(Form.get(), Qt::Key_PageUp);
+        expectLayout(0);
+        QTest::keyClick(Form.get(), Qt::Key_PageUp); // wraps round
+        expectLayout(layouts.size() - 1);
+        QTest::keyClick(Form.get(), Qt::Key_N, Qt::ControlModifier); // not a layout key
+        expectLayout(layouts.size() - 1);
+
+        // "开始游戏" sets out the layout being played again.
+        QTest::keyClick(Form.get(), Qt::Key_PageUp);
+        const std::size_t here = Form->Puzzle().Layout();
+        const QString fresh = Picture(Form->Puzzle());
+        const TSolution s = Solve(Form->Puzzle().Board);
+        std::int32_t c = 0;
+        std::int32_t r = 0;
+        QVERIFY(Form->Puzzle().FindAnchor(s.Moves.front().Block, c, r));
+        Click(CellCentre(c, r), CellCentre(s.Moves.front().Column, s.Moves.front().Row));
+        QVERIFY(Picture(Form->Puzzle()) != fresh);
+        Form->menurestar->trigger();
+        QCOMPARE(Picture(Form->Puzzle()), fresh);
+        expectLayout(here);
+
+        // "开始演示" plays the original layout's script, with no overlay.
+        Form->menudemo->trigger();
+        QVERIFY(DemoMode);
+        QCOMPARE(Form->Puzzle().Layout(), std::size_t{0});
+        QCOMPARE(Picture(Form->Puzzle()), QString::fromLatin1(StartLayout));
+        QCOMPARE(Form->OverlayText(), QString());
+        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(Form->Puzzle())), QString());
+        Click(CellCentre(2, 2), CellCentre(2, 2));
+        QCOMPARE(Picture(Form->Puzzle()),
+                 QStringLiteral("2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / . 7 . 0"));
+    }
+
+    // Plays a shortest solution of the layout by mouse clicks, the last one
+    // answering the win box; returns the number of moves.
+    int SolveByClicks(TSeenBox& seen, int extraMoves = 0) {
+        const TSolution s = Solve(Form->Puzzle().Board);
+        if (s.Status != TSolution::TStatus::Found) {
+            return -1;
+        }
+        int made = 0;
+        if (extraMoves > 0) {
+            // Out and back: two moves more than the shortest.
+            const TScriptLine& first = s.Moves.front();
+            std::int32_t c = 0;
+            std::int32_t r = 0;
+            Form->Puzzle().FindAnchor(first.Block, c, r);
+            Click(CellCentre(c, r), CellCentre(first.Column, first.Row));
+            Click(CellCentre(first.Column, first.Row), CellCentre(c, r));
+            made += 2;
+        }
+        TBoxCloser closer(*Form, seen);
+        for (const TScriptLine& move : s.Moves) {
+            std::int32_t c = 0;
+            std::int32_t r = 0;
+            Form->Puzzle().FindAnchor(move.Block, c, r);
+            Click(CellCentre(c, r), CellCentre(move.Column, move.Row));
+            ++made;
+        }
+        return made;
+    }
+
+    void recordIsKeptOnlyAfterASolveAndReadAtTheNextStart() {
+        // The tests' settings live in a folder of their own.
+        QVERIFY2(QSettings().fileName().startsWith(QDir::tempPath()),
+                 qPrintable(QSettings().fileName()));
+        QTest::keyClick(Form.get(), Qt::Key_PageDown);
+        const std::size_t easy = Form->Puzzle().Layout();
+        const int shortest = Layouts()[easy].Shortest;
+        // Moves that do not solve keep nothing.
+        const TSolution s = Solve(Form->Puzzle().Board);
+        std::int32_t c = 0;
+        std::int32_t r = 0;
+        Form->Puzzle().FindAnchor(s.Moves.front().Block, c, r);
+        Click(CellCentre(c, r), CellCentre(s.Moves.front().Column, s.Moves.front().Row));
+        QCOMPARE(TRecords::Best(easy), 0);
+        QVERIFY(QSettings().allKeys().isEmpty());
+        Form->menurestar->trigger();
+
+        TSeenBox seen;
+        QCOMPARE(SolveByClicks(seen, 2), shortest + 2);
+        QCOMPARE(seen.Count, 1);
+        QCOMPARE(seen.Text, WinMessageText());
+        QCOMPARE(TRecords::Best(easy), shortest + 2);
+        QCOMPARE(Form->RecordNote(), QString()); // a first solve beats nothing
+        QVERIFY(Form->OverlayText().contains(QStringLiteral("纪录 %1 步").arg(shortest + 2)));
+        QTest::keyClick(Form.get(), Qt::Key_H);
+        QVERIFY2(Form->HintText().endsWith(QStringLiteral("纪录 %1 步").arg(shortest + 2)),
+                 qPrintable(Form->HintText()));
+
+        // The next start reads it; a better solve replaces it, and is
+        // acknowledged after the (unchanged) win box.
+        Form.reset();
+        Form = std::make_unique<TForm1>();
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        Form->ChooseLayout(easy);
+        QVERIFY(Form->OverlayText().contains(QStringLiteral("纪录 %1 步").arg(shortest + 2)));
+        TSeenBox better;
+        QCOMPARE(SolveByClicks(better), shortest);
+        QCOMPARE(better.Count, 1);
+        QCOMPARE(better.Text, WinMessageText());
+        QCOMPARE(TRecords::Best(easy), shortest);
+        QCOMPARE(Form->RecordNote(),
+                 QStringLiteral("新纪录：%1 步（原 %2 步）").arg(shortest).arg(shortest + 2));
+        QVERIFY(Shown(*Form).copy(0, 256, 230, 24) !=
+                ExpectedPicture(Form->Puzzle()).copy(0, 256, 230, 24));
+        // A worse solve leaves it.
+        TSeenBox worse;
+        QCOMPARE(SolveByClicks(worse, 2), shortest + 2);
+        QCOMPARE(TRecords::Best(easy), shortest);
+        QCOMPARE(Form->RecordNote(), QString());
+        // Each layout has its own.
+        QCOMPARE(TRecords::Best(0), 0);
+    }
+
+    void hintEndsWhenAHeldBlockIsReleasedOntoAMove() {
+        // Hold block 7, ask for the hint, release onto the free cell.
+        Press(CellCentre(0, 4));
+        QTest::keyClick(Form.get(), Qt::Key_H);
+        QVERIFY(Form->HintShown());
+        Release(CellCentre(1, 4));
+        QCOMPARE(Picture(Form->Puzzle()),
+                 QStringLiteral("2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / . 7 . 0"));
+        QVERIFY(!Form->HintShown());
+        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(Form->Puzzle())), QString());
+        // A release that moves nothing leaves it.
+        Press(CellCentre(1, 4));
+        QTest::keyClick(Form.get(), Qt::Key_H);
+        Release(CellCentre(1, 4));
+        QVERIFY(Form->HintShown());
+    }
+
+    void keyboardOutlineEndsWhenTheDemoStarts() {
+        QTest::keyClick(Form.get(), Qt::Key_Tab);
+        QCOMPARE(Form->KeyBlock(), 2);
+        Form->menudemo->trigger();
+        QCOMPARE(Form->KeyBlock(), -1);
+        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(Form->Puzzle())), QString());
     }
 
     void winBoxIsWideEnoughForTheWholeTitle() {
-        Load(*Form, QStringLiteral("2 6 # 3 / # 7 8 # / 4 1 # 5 / # # # # / 9 . . 0"));
+        Load(Form->Puzzle(), QStringLiteral("2 6 # 3 / # 7 8 # / 4 1 # 5 / # # # # / 9 . . 0"));
         int width = 0;
         int needed = 0;
         QTimer poll;
@@ -752,6 +960,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // Records go to a folder of the run's own, never to the player's settings.
+    const QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     QApplication app(argc, argv);
     InitApplication(app);
     app.setQuitOnLastWindowClosed(false);

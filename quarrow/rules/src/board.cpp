@@ -13,26 +13,6 @@ void ResetModuleState() {
     DemoMode = false;
 }
 
-int PixelToCell(int p) {
-    return (p - BoardMargin) / CellSize;
-}
-
-TBlockSize BlockSize(std::int32_t n) {
-    switch (n) {
-    case 1:
-        return {2, 2};
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-        return {1, 2};
-    case 6:
-        return {2, 1};
-    default:
-        return {1, 1};
-    }
-}
-
 bool ParseScriptLine(std::string_view line, TScriptLine& out) {
     if (line.size() < 5) {
         return false;
@@ -45,10 +25,6 @@ bool ParseScriptLine(std::string_view line, TScriptLine& out) {
     }
     out = {digits[0] - '0', digits[1] - '0', digits[2] - '0'};
     return true;
-}
-
-std::int32_t TPuzzleBoard::CellAt(std::int32_t c, std::int32_t r) const {
-    return IsOnBoard(c, r) ? Board[c][r] : CellOutside;
 }
 
 void TPuzzleBoard::ClearMoveFlags() {
@@ -65,28 +41,22 @@ void TPuzzleBoard::SetAllMoveFlags() {
     CanMoveDown = 1;
 }
 
-void TPuzzleBoard::ResetBoard() {
-    for (auto& column : Board) {
-        for (auto& cell : column) {
-            cell = CellCovered;
-        }
+bool TPuzzleBoard::SetLayout(std::size_t index) {
+    if (index >= Layouts().size()) {
+        return false;
     }
-    Board[0][0] = 2;
-    Board[1][0] = 1;
-    Board[3][0] = 3;
-    Board[0][2] = 4;
-    Board[1][2] = 6;
-    Board[3][2] = 5;
-    Board[1][3] = 8;
-    Board[2][3] = 9;
-    Board[0][4] = 7;
-    Board[3][4] = 0;
-    Board[1][4] = CellEmpty;
-    Board[2][4] = CellEmpty;
+    LayoutIndex = index;
+    return true;
+}
+
+void TPuzzleBoard::ResetBoard() {
+    // The stored layouts are checked by the tests; a fault here is a build
+    // that shipped a broken table, and the board is still filled from it.
+    FillLayout(Layouts()[LayoutIndex].Cells, Board);
     ClearMoveFlags();
     DemoMode = false;
     MoveHistory.Clear();
-    DrawBoard();
+    Draw();
 }
 
 void TPuzzleBoard::SelectAt(std::int32_t c, std::int32_t r) {
@@ -170,17 +140,7 @@ void TPuzzleBoard::MoveSelected(std::int32_t tc, std::int32_t tr) {
         // which trusts its script; a step that would leave the board is not
         // taken rather than written past the array.
         if (IsOnBoard(na, nr) && IsOnBoard(na + size.Width - 1, nr + size.Height - 1)) {
-            for (std::int32_t i = 0; i < size.Width; ++i) {
-                for (std::int32_t j = 0; j < size.Height; ++j) {
-                    Board[a + i][r + j] = CellEmpty;
-                }
-            }
-            for (std::int32_t i = 0; i < size.Width; ++i) {
-                for (std::int32_t j = 0; j < size.Height; ++j) {
-                    Board[na + i][nr + j] = CellCovered;
-                }
-            }
-            Board[na][nr] = v;
+            MoveBlock(Board, a, r, na, nr);
             ++BlocksMoved;
             if (!Replaying) {
                 MoveHistory.Record({v, a, r, na, nr});
@@ -188,9 +148,11 @@ void TPuzzleBoard::MoveSelected(std::int32_t tc, std::int32_t tr) {
         }
     }
 
-    DrawBoard();
+    Draw();
     if (IsSolved()) {
-        ShowWinMessage();
+        if (View != nullptr) {
+            View->ShowWinMessage();
+        }
         ResetBoard();
     }
 }
@@ -200,30 +162,25 @@ bool TPuzzleBoard::PlayScriptLine(std::string_view line) {
     if (!ParseScriptLine(line, step)) {
         return false;
     }
-    // Column by column, row by row: the first cell holding the block is its
-    // anchor (a block number stands in one cell only).
-    bool found = false;
-    for (std::int32_t c = 0; c < BoardColumns && !found; ++c) {
-        for (std::int32_t r = 0; r < BoardRows && !found; ++r) {
-            if (Board[c][r] == step.Block) {
-                SelCol = c;
-                SelRow = r;
-                found = true;
-            }
-        }
+    // A block number stands in one cell only: its anchor.
+    std::int32_t c = 0;
+    std::int32_t r = 0;
+    if (FindAnchor(step.Block, c, r)) {
+        SelCol = c;
+        SelRow = r;
     }
     MoveSelected(step.Column, step.Row);
     return true;
 }
 
-void TPuzzleBoard::PressAt(TButton button, int x, int y) {
+void TPuzzleBoard::PressAt(TButton button, std::int32_t c, std::int32_t r) {
     if (button != TButton::Left || DemoMode) {
         return;
     }
-    SelectAt(PixelToCell(x), PixelToCell(y));
+    SelectAt(c, r);
 }
 
-void TPuzzleBoard::ReleaseAt(TButton button, int x, int y) {
+void TPuzzleBoard::ReleaseAt(TButton button, std::int32_t c, std::int32_t r) {
     if (button != TButton::Left) {
         return;
     }
@@ -234,11 +191,13 @@ void TPuzzleBoard::ReleaseAt(TButton button, int x, int y) {
     if (!IsOnBoard(SelCol, SelRow)) {
         return;
     }
-    MoveSelected(PixelToCell(x), PixelToCell(y));
+    MoveSelected(c, r);
     ClearMoveFlags();
 }
 
 void TPuzzleBoard::StartDemo() {
+    // The script is written for the original layout.
+    LayoutIndex = 0;
     ResetBoard();
     SetDemoCursor(0);
     SetAllMoveFlags();
@@ -292,19 +251,6 @@ bool TPuzzleBoard::RedoMove() {
     }
     Replay(m.FromCol, m.FromRow, m.ToCol, m.ToRow);
     return true;
-}
-
-bool TPuzzleBoard::FindAnchor(std::int32_t n, std::int32_t& c, std::int32_t& r) const {
-    for (std::int32_t col = 0; col < BoardColumns; ++col) {
-        for (std::int32_t row = 0; row < BoardRows; ++row) {
-            if (IsBlockNumber(n) && Board[col][row] == n) {
-                c = col;
-                r = row;
-                return true;
-            }
-        }
-    }
-    return false;
 }
 
 std::int32_t TPuzzleBoard::NextBlock(std::int32_t n, bool forward) const {

@@ -20,31 +20,27 @@ constexpr int Index(int c, int r) {
     return c * BoardRows + r;
 }
 
+// One block of each shape, whose size the rules give.
+constexpr std::array<std::int32_t, 5> ShapeBlock = {-1, 1, 2, 6, 0};
+
 TShape ShapeOf(std::int32_t block) {
-    switch (block) {
-    case 1:
-        return Big;
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-        return Tall;
-    case 6:
-        return Wide;
-    default:
-        return Small;
-    }
+    const TBlockSize size = BlockSize(block);
+    return size.Width == 2 ? (size.Height == 2 ? Big : Wide) : (size.Height == 2 ? Tall : Small);
 }
 
-constexpr std::array<int, 5> ShapeWidth = {0, 2, 1, 2, 1};
-constexpr std::array<int, 5> ShapeHeight = {0, 2, 2, 1, 1};
+int ShapeWidth(int shape) {
+    return BlockSize(ShapeBlock[static_cast<std::size_t>(shape)]).Width;
+}
+int ShapeHeight(int shape) {
+    return BlockSize(ShapeBlock[static_cast<std::size_t>(shape)]).Height;
+}
 
 // The search's order of directions: left, right, up, down, as the move rule
 // tries them.
 constexpr std::array<int, 4> StepCol = {-1, 1, 0, 0};
 constexpr std::array<int, 4> StepRow = {0, 0, -1, 1};
 
-constexpr int SolvedAnchor = Index(1, 3);
+constexpr int SolvedAnchor = Index(SolvedColumn, SolvedRow);
 
 TShape ShapeAt(TKey key, int i) {
     return static_cast<TShape>((key >> (3 * i)) & 7U);
@@ -70,17 +66,16 @@ const TShapeMasks& Masks() {
         TShapeMasks m;
         const auto cover = [](int shape, int c, int r) {
             std::uint32_t bits = 0;
-            for (int dc = 0; dc < ShapeWidth[static_cast<std::size_t>(shape)]; ++dc) {
-                for (int dr = 0; dr < ShapeHeight[static_cast<std::size_t>(shape)]; ++dr) {
+            for (int dc = 0; dc < ShapeWidth(shape); ++dc) {
+                for (int dr = 0; dr < ShapeHeight(shape); ++dr) {
                     bits |= std::uint32_t{1} << Index(c + dc, r + dr);
                 }
             }
             return bits;
         };
         const auto fits = [](int shape, int c, int r) {
-            return c >= 0 && r >= 0 &&
-                   c + ShapeWidth[static_cast<std::size_t>(shape)] <= BoardColumns &&
-                   r + ShapeHeight[static_cast<std::size_t>(shape)] <= BoardRows;
+            return c >= 0 && r >= 0 && c + ShapeWidth(shape) <= BoardColumns &&
+                   r + ShapeHeight(shape) <= BoardRows;
         };
         for (int shape = Big; shape <= Small; ++shape) {
             for (int i = 0; i < CellCount; ++i) {
@@ -192,64 +187,6 @@ private:
 
 } // namespace
 
-std::string BoardInconsistency(const TCells& cells) {
-    std::array<std::array<std::int32_t, BoardRows>, BoardColumns> expect{};
-    for (auto& column : expect) {
-        column.fill(CellEmpty);
-    }
-    std::array<bool, 10> seen{};
-    const auto at = [](int c, int r) {
-        // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) about
-        // "(" + std::to_string(c) at -O2.
-        std::string text(1, '(');
-        text += std::to_string(c);
-        text += ", ";
-        text += std::to_string(r);
-        text += ')';
-        return text;
-    };
-    for (int c = 0; c < BoardColumns; ++c) {
-        for (int r = 0; r < BoardRows; ++r) {
-            const std::int32_t v = cells[c][r];
-            if (v == CellCovered || v == CellEmpty) {
-                continue;
-            }
-            if (!IsBlockNumber(v)) {
-                return "cell " + at(c, r) + " holds " + std::to_string(v) +
-                       ", which is no block number, covered (-1) or empty (88)";
-            }
-            if (seen[static_cast<std::size_t>(v)]) {
-                return "block " + std::to_string(v) + " stands more than once";
-            }
-            seen[static_cast<std::size_t>(v)] = true;
-            const TBlockSize size = BlockSize(v);
-            for (int i = 0; i < size.Width; ++i) {
-                for (int j = 0; j < size.Height; ++j) {
-                    if (!IsOnBoard(c + i, r + j)) {
-                        return "block " + std::to_string(v) + " at " + at(c, r) +
-                               " reaches off the board";
-                    }
-                    if (expect[c + i][r + j] != CellEmpty) {
-                        return "block " + std::to_string(v) + " at " + at(c, r) +
-                               " overlaps another block";
-                    }
-                    expect[c + i][r + j] = i == 0 && j == 0 ? v : CellCovered;
-                }
-            }
-        }
-    }
-    for (int c = 0; c < BoardColumns; ++c) {
-        for (int r = 0; r < BoardRows; ++r) {
-            if (cells[c][r] != expect[c][r]) {
-                return "cell " + at(c, r) +
-                       (cells[c][r] == CellCovered ? " is covered by no block"
-                                                   : " should be covered by its block");
-            }
-        }
-    }
-    return {};
-}
-
 TSolution Solve(const TCells& cells) {
     TSolution out;
     out.Error = BoardInconsistency(cells);
@@ -257,9 +194,9 @@ TSolution Solve(const TCells& cells) {
         out.Status = TSolution::TStatus::Inconsistent;
         return out;
     }
-    if (!std::any_of(std::begin(cells), std::end(cells), [](const auto& column) {
-            return std::find(std::begin(column), std::end(column), 1) != std::end(column);
-        })) {
+    std::int32_t bigCol = 0;
+    std::int32_t bigRow = 0;
+    if (!FindAnchor(cells, 1, bigCol, bigRow)) {
         // Without the big block nothing can stand in front of the exit.
         out.Status = TSolution::TStatus::Unsolvable;
         return out;
@@ -278,7 +215,7 @@ TSolution Solve(const TCells& cells) {
     nodes.reserve(std::size_t{1} << 15);
     nodes.push_back({start, -1, 0, 0});
     seen.Insert(start);
-    std::int32_t goal = ShapeAt(start, SolvedAnchor) == Big && cells[1][3] == 1 ? 0 : -1;
+    std::int32_t goal = IsSolved(cells) ? 0 : -1;
     for (std::size_t head = 0; head < nodes.size() && goal < 0; ++head) {
         const TKey key = nodes[head].Key;
         ForEachMove(key, [&](int from, int direction, TKey next) {
@@ -304,12 +241,8 @@ TSolution Solve(const TCells& cells) {
         path.push_back(n);
     }
     // Replay on the numbered cells to name the block each step moves.
-    std::array<std::array<std::int32_t, BoardRows>, BoardColumns> board{};
-    for (int c = 0; c < BoardColumns; ++c) {
-        for (int r = 0; r < BoardRows; ++r) {
-            board[c][r] = cells[c][r];
-        }
-    }
+    TCells board{};
+    std::copy(&cells[0][0], &cells[0][0] + BoardColumns * BoardRows, &board[0][0]);
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
         const TNode& node = nodes[static_cast<std::size_t>(*it)];
         const int c = node.FromCell / BoardRows;
@@ -317,21 +250,10 @@ TSolution Solve(const TCells& cells) {
         const int nc = c + StepCol[node.Direction];
         const int nr = r + StepRow[node.Direction];
         const std::int32_t block = board[c][r];
-        const TBlockSize size = BlockSize(block);
-        for (int i = 0; i < size.Width; ++i) {
-            for (int j = 0; j < size.Height; ++j) {
-                board[c + i][r + j] = CellEmpty;
-            }
-        }
-        for (int i = 0; i < size.Width; ++i) {
-            for (int j = 0; j < size.Height; ++j) {
-                board[nc + i][nr + j] = CellCovered;
-            }
-        }
-        board[nc][nr] = block;
+        MoveBlock(board, c, r, nc, nr);
         out.Moves.push_back({block, nc, nr});
     }
-    // A big-shaped block at (1, 3) is block 1: only block 1 is big.
+    // A big-shaped block at the exit is block 1: only block 1 is big.
     out.Status = TSolution::TStatus::Found;
     return out;
 }

@@ -17,13 +17,21 @@ namespace {
 
 const char* const StartLayout = "2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / 7 . . 0";
 
-class TTestBoard : public TPuzzleBoard {
+// What the window would see: redraws, and the board while the win message is up.
+class TTestView : public TBoardView {
 public:
     int Draws = 0;
     int Wins = 0;
-    std::string BoardAtWin; // the board as it stood while the message was up
+    std::string BoardAtWin;
+    const TPuzzleBoard* Of = nullptr;
     void DrawBoard() override { ++Draws; }
     void ShowWinMessage() override;
+};
+
+// A board with its view beside it, so the tests read both through one name.
+class TTestBoard : public TTestView, public TPuzzleBoard {
+public:
+    TTestBoard() : TPuzzleBoard(static_cast<TTestView*>(this)) { Of = this; }
 };
 
 std::string Picture(const TPuzzleBoard& b) {
@@ -43,9 +51,9 @@ std::string Picture(const TPuzzleBoard& b) {
     return s;
 }
 
-void TTestBoard::ShowWinMessage() {
+void TTestView::ShowWinMessage() {
     ++Wins;
-    BoardAtWin = Picture(*this);
+    BoardAtWin = Picture(*Of);
 }
 
 void Load(TPuzzleBoard& b, const std::string& picture) {
@@ -67,46 +75,11 @@ void Load(TPuzzleBoard& b, const std::string& picture) {
 
 // Every block once at its anchor, its other cells covered, the rest empty.
 ::testing::AssertionResult IsConsistent(const TPuzzleBoard& b) {
-    std::array<std::array<std::int32_t, BoardRows>, BoardColumns> expect{};
-    for (auto& column : expect) {
-        column.fill(CellEmpty);
+    const std::string fault = BoardInconsistency(b.Board, TCompleteness::AllBlocks);
+    if (fault.empty()) {
+        return ::testing::AssertionSuccess();
     }
-    std::array<int, 10> seen{};
-    for (int c = 0; c < BoardColumns; ++c) {
-        for (int r = 0; r < BoardRows; ++r) {
-            const std::int32_t v = b.Board[c][r];
-            if (!IsBlockNumber(v)) {
-                continue;
-            }
-            ++seen[static_cast<size_t>(v)];
-            const TBlockSize size = BlockSize(v);
-            for (int i = 0; i < size.Width; ++i) {
-                for (int j = 0; j < size.Height; ++j) {
-                    if (!IsOnBoard(c + i, r + j) || expect[c + i][r + j] != CellEmpty) {
-                        return ::testing::AssertionFailure()
-                               << "block " << v << " overlaps or leaves the board: " << Picture(b);
-                    }
-                    expect[c + i][r + j] = i == 0 && j == 0 ? v : CellCovered;
-                }
-            }
-        }
-    }
-    for (int n = 0; n < 10; ++n) {
-        if (seen[static_cast<size_t>(n)] != 1) {
-            return ::testing::AssertionFailure()
-                   << "block " << n << " stands " << seen[static_cast<size_t>(n)]
-                   << " times: " << Picture(b);
-        }
-    }
-    for (int c = 0; c < BoardColumns; ++c) {
-        for (int r = 0; r < BoardRows; ++r) {
-            if (b.Board[c][r] != expect[c][r]) {
-                return ::testing::AssertionFailure()
-                       << "cell (" << c << ", " << r << ") is wrong: " << Picture(b);
-            }
-        }
-    }
-    return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << fault << ": " << Picture(b);
 }
 
 std::string Flags(const TPuzzleBoard& b) {

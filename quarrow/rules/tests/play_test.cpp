@@ -14,11 +14,16 @@ namespace {
 const char* const StartLayout = "2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / 7 . . 0";
 const char* const SevenRight = "2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / . 7 . 0";
 
-class TPlayBoard : public TPuzzleBoard {
+class TWinCount : public TBoardView {
 public:
     int Wins = 0;
     void DrawBoard() override {}
     void ShowWinMessage() override { ++Wins; }
+};
+
+class TPlayBoard : public TWinCount, public TPuzzleBoard {
+public:
+    TPlayBoard() : TPuzzleBoard(static_cast<TWinCount*>(this)) {}
     std::string Picture() const {
         std::string s;
         for (int r = 0; r < BoardRows; ++r) {
@@ -32,10 +37,6 @@ public:
     }
 };
 
-int Pixel(int cell) {
-    return BoardMargin + CellSize * cell + CellSize / 2;
-}
-
 class PlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -44,8 +45,8 @@ protected:
         B.ResetBoard();
     }
     void Click(int c, int r, int tc, int tr) {
-        B.PressAt(TButton::Left, Pixel(c), Pixel(r));
-        B.ReleaseAt(TButton::Left, Pixel(tc), Pixel(tr));
+        B.PressAt(TButton::Left, c, r);
+        B.ReleaseAt(TButton::Left, tc, tr);
     }
     TPlayBoard B;
 };
@@ -60,19 +61,20 @@ TEST_F(PlayTest, ResetModuleStatePutsSelectionAndDemoBack) {
     EXPECT_FALSE(DemoMode);
 }
 
-TEST_F(PlayTest, PressAndReleaseInPixelsMoveAndClearTheFlags) {
-    B.PressAt(TButton::Other, Pixel(0), Pixel(4));
+TEST_F(PlayTest, PressAndReleaseMoveAndClearTheFlags) {
+    B.PressAt(TButton::Other, 0, 4);
     EXPECT_EQ(SelRow, 0) << "another button selects nothing";
-    B.PressAt(TButton::Left, 3, Pixel(4)); // left margin counts as column 0
+    B.PressAt(TButton::Left, 0, 4);
     EXPECT_EQ(B.CanMoveRight, 1);
-    B.ReleaseAt(TButton::Other, Pixel(1), Pixel(4));
+    B.ReleaseAt(TButton::Other, 1, 4);
     EXPECT_EQ(B.Picture(), StartLayout);
-    B.ReleaseAt(TButton::Left, Pixel(1), Pixel(4));
+    B.ReleaseAt(TButton::Left, 1, 4);
     EXPECT_EQ(B.Picture(), SevenRight);
     EXPECT_EQ(B.CanMoveRight + B.CanMoveUp + B.CanMoveLeft + B.CanMoveDown, 0);
-    // A press in the right margin selects off the board; its release does nothing.
-    B.PressAt(TButton::Left, 220, Pixel(4));
-    B.ReleaseAt(TButton::Left, -400, Pixel(4));
+    // A press off the board (the right margin) selects off the board; its
+    // release does nothing.
+    B.PressAt(TButton::Left, 4, 4);
+    B.ReleaseAt(TButton::Left, -8, 4);
     EXPECT_EQ(B.Picture(), SevenRight);
 }
 
@@ -82,9 +84,9 @@ TEST_F(PlayTest, DemoPlaysOneLinePerReleaseAndIgnoresPresses) {
     EXPECT_TRUE(DemoMode);
     EXPECT_EQ(B.Picture(), StartLayout);
     EXPECT_EQ(B.DemoCursor(), 0);
-    B.PressAt(TButton::Left, Pixel(3), Pixel(4));
+    B.PressAt(TButton::Left, 3, 4);
     EXPECT_EQ(SelCol, 0) << "presses select nothing in the demo";
-    B.ReleaseAt(TButton::Left, -300, 900);
+    B.ReleaseAt(TButton::Left, -6, 17);
     EXPECT_EQ(B.Picture(), SevenRight);
     B.ReleaseAt(TButton::Left, 0, 0);
     B.ReleaseAt(TButton::Left, 0, 0);
@@ -183,6 +185,21 @@ TEST_F(PlayTest, KeyboardWalksBlocksInReadingOrderAndSlidesThemWhenFree) {
     B.StartDemo();
     EXPECT_FALSE(B.SlideBlock(7, 1, 0)) << "no play by hand during the demo";
     EXPECT_EQ(B.Picture(), StartLayout);
+}
+
+TEST_F(PlayTest, ARestartSetsOutTheChosenLayoutAndTheDemoTheOriginal) {
+    EXPECT_FALSE(B.SetLayout(Layouts().size()));
+    EXPECT_EQ(B.Layout(), 0U);
+    ASSERT_TRUE(B.SetLayout(1));
+    EXPECT_EQ(B.Picture(), StartLayout) << "the layout is set out by the next reset";
+    B.ResetBoard();
+    TCells second{};
+    ASSERT_EQ(FillLayout(Layouts()[1].Cells, second), "");
+    EXPECT_EQ(LayoutRows(B.Board), LayoutRows(second));
+    B.StartDemo();
+    EXPECT_EQ(B.Layout(), 0U);
+    EXPECT_EQ(B.Picture(), StartLayout);
+    EXPECT_TRUE(DemoMode);
 }
 
 } // namespace

@@ -2,11 +2,13 @@
 // The solver against a search of its own written on the move rules
 // (`SelectAt`, `MoveSelected`), and the window's event logic that lives with
 // the rules: press/release/demo, undo and redo, keyboard play.
+#include "quarrow/layouts.h"
 #include "quarrow/solver.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -17,12 +19,17 @@ namespace {
 
 const char* const StartLayout = "2 1 # 3 / # # # # / 4 6 # 5 / # 8 9 # / 7 . . 0";
 
-class TRulesBoard : public TPuzzleBoard {
+class TCount : public TBoardView {
 public:
     int Draws = 0;
     int Wins = 0;
     void DrawBoard() override { ++Draws; }
     void ShowWinMessage() override { ++Wins; }
+};
+
+class TRulesBoard : public TCount, public TPuzzleBoard {
+public:
+    TRulesBoard() : TPuzzleBoard(static_cast<TCount*>(this)) {}
 };
 
 std::string Picture(const TCells& b) {
@@ -245,6 +252,88 @@ TEST(SolverTest, InconsistentBoardsAreRefusedWithTheReason) {
         EXPECT_EQ(s.Status, TSolution::TStatus::Inconsistent);
         EXPECT_NE(s.Error.find(row.Reason), std::string::npos) << s.Error;
         EXPECT_TRUE(s.Moves.empty());
+    }
+}
+
+// Each stored layout: a board of the ten blocks whose picture is its stored
+// one, and whose stated length the solver finds and the search on the move
+// rules confirms, with a solution that wins when played; the original first,
+// the rest from easy to hard; names and boards all different.
+TEST(LayoutTest, StoredLayoutsAreBoardsWithTheirStatedShortestSolutions) {
+    const auto layouts = Layouts();
+    ASSERT_GE(layouts.size(), 12U);
+    ASSERT_EQ(layouts[0].Shortest, 116);
+    std::set<std::string> names;
+    std::set<std::string> boards;
+    for (std::size_t i = 0; i < layouts.size(); ++i) {
+        const TLayout& layout = layouts[i];
+        SCOPED_TRACE(std::to_string(i + 1) + " " + layout.Name);
+        EXPECT_GT(std::string(layout.Name).size(), 0U);
+        EXPECT_TRUE(names.insert(layout.Name).second) << "name used twice";
+        EXPECT_TRUE(boards.insert(layout.Cells).second) << "board used twice";
+        if (i >= 2) {
+            EXPECT_LE(layouts[i - 1].Shortest, layout.Shortest) << "out of order";
+        }
+        TRulesBoard board;
+        ASSERT_TRUE(board.SetLayout(i));
+        board.ResetBoard();
+        std::string flat;
+        for (const char ch : LayoutRows(board.Board)) {
+            flat += ch == ' ' || ch == '\n' ? "" : std::string(1, ch);
+        }
+        EXPECT_EQ(flat, layout.Cells);
+        const TSolution s = Solve(board.Board);
+        ASSERT_EQ(s.Status, TSolution::TStatus::Found);
+        EXPECT_EQ(static_cast<std::int32_t>(s.Moves.size()), layout.Shortest);
+        EXPECT_EQ(ReferenceDistance(Picture(board.Board)), layout.Shortest);
+        for (const TScriptLine& move : s.Moves) {
+            ASSERT_EQ(board.Wins, 0) << "won early";
+            std::int32_t c = 0;
+            std::int32_t r = 0;
+            ASSERT_TRUE(board.FindAnchor(move.Block, c, r));
+            ASSERT_TRUE(board.SlideBlock(move.Block, move.Column - c, move.Row - r));
+        }
+        EXPECT_EQ(board.Wins, 1);
+        EXPECT_EQ(board.Layout(), i) << "a win sets out the same layout again";
+    }
+    TCells original{};
+    ASSERT_EQ(FillLayout(layouts[0].Cells, original), "");
+    EXPECT_EQ(Picture(original), StartLayout);
+}
+
+TEST(LayoutTest, PicturesThatAreNoBoardOfTheTenBlocksAreRefused) {
+    const struct {
+        const char* Cells;
+        const char* Reason;
+    } table[] = {
+        {"2113211346654895"
+         "7..",
+         "20 cells"},
+        {"2113211346654895"
+         "7.x0",
+         "'x'"},
+        {"2113211346654895"
+         "77.0",
+         "covered by no block"}, // two 7s side by side
+        {"2113211346654895"
+         "7...",
+         "block 0 is missing"},
+        {"2113222346654895"
+         "7..0",
+         "do not match"}, // block 2's cells over block 1
+        {"2113211346654895"
+         "..70",
+         ""}, // a board of the ten blocks
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.Cells);
+        TCells cells{};
+        const std::string fault = FillLayout(row.Cells, cells);
+        if (*row.Reason == '\0') {
+            EXPECT_EQ(fault, "");
+        } else {
+            EXPECT_NE(fault.find(row.Reason), std::string::npos) << fault;
+        }
     }
 }
 

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The board of the sliding-block puzzle, its move rules and what the window
 // does with a press, a release, a demo step and a key. Plain C++: the window
-// turns its events into these calls and supplies the redraw and the win
-// message by overriding the two callbacks.
+// turns its events into these calls (pixels into cells) and supplies the
+// redraw and the win message through `TBoardView`.
 #pragma once
 
+#include "quarrow/cells.h"
 #include "quarrow/history.h"
+#include "quarrow/layouts.h"
 
 #include <cstdint>
 #include <string>
@@ -13,18 +15,6 @@
 #include <vector>
 
 namespace quarrow {
-
-inline constexpr std::int32_t BoardColumns = 4;
-inline constexpr std::int32_t BoardRows = 5;
-
-/// Cell code: covered by a block whose anchor is another cell.
-inline constexpr std::int32_t CellCovered = -1;
-/// Cell code: no block covers this cell.
-inline constexpr std::int32_t CellEmpty = 88;
-/// What `TPuzzleBoard::CellAt` answers for a position off the board. It equals
-/// no block number and neither code above, so every neighbour test treats the
-/// position as blocked and it never wraps into a neighbouring column.
-inline constexpr std::int32_t CellOutside = INT32_MIN;
 
 /// The block in the cell of a press. Normally the anchor of the selected block;
 /// also an empty cell, or a position off the board after a press in the
@@ -38,30 +28,9 @@ extern bool DemoMode;
 /// demo off), so that each test starts from a fresh program.
 void ResetModuleState();
 
-/// Window pixels from the window's edge to the board, and of a cell's side.
-inline constexpr int BoardMargin = 15;
-inline constexpr int CellSize = 50;
-/// Window pixel (x or y) to column or row, truncating toward zero, so the left
-/// and top margins count as column and row 0 and a position just beyond the
-/// right or bottom margin is off the board.
-int PixelToCell(int p);
-
 /// Only the left mouse button selects and moves; the window maps every other
 /// button to `Other`.
 enum class TButton { Left, Other };
-
-/// Size of block `n` in cells; 1 × 1 for anything that is not a block number.
-struct TBlockSize {
-    std::int32_t Width;
-    std::int32_t Height;
-};
-TBlockSize BlockSize(std::int32_t n);
-inline bool IsBlockNumber(std::int32_t v) {
-    return v >= 0 && v <= 9;
-}
-inline bool IsOnBoard(std::int32_t c, std::int32_t r) {
-    return c >= 0 && c < BoardColumns && r >= 0 && r < BoardRows;
-}
 
 /// One line of the demo script, "p c r": move block p so that its anchor lands
 /// on (c, r).
@@ -74,19 +43,56 @@ struct TScriptLine {
 /// line is shorter or any of them is not a decimal digit.
 bool ParseScriptLine(std::string_view line, TScriptLine& out);
 
-/// The board and its four move flags, as the puzzle window holds them. The
-/// window derives from this and supplies `DrawBoard` and `ShowWinMessage`.
-class TPuzzleBoard {
+/// What the rules call back into: the window supplies one, tests their own.
+class TBoardView {
 public:
-    /// Indexed [column][row]: the cells lie in column-major order. Each cell
-    /// holds the number of the block anchored there, `CellCovered` or `CellEmpty`.
-    std::int32_t Board[BoardColumns][BoardRows]{};
+    /// Redraws the whole window from the current board.
+    virtual void DrawBoard() = 0;
+    /// Announces the win; returns once the user has dismissed it.
+    virtual void ShowWinMessage() = 0;
+
+protected:
+    ~TBoardView() = default;
+};
+
+/// Where the demo script and its cursor live: by default in the board; the
+/// window keeps them in its hidden list box instead.
+class TDemoScript {
+public:
+    virtual int LineCount() const = 0;
+    virtual std::string Line(int i) const = 0;
+    /// -1, or a row past the end, once the script is played out.
+    virtual int Cursor() const = 0;
+    virtual void SetCursor(int row) = 0;
+
+protected:
+    ~TDemoScript() = default;
+};
+
+/// The board and its four move flags, as the puzzle window holds them.
+class TPuzzleBoard : private TDemoScript {
+public:
+    /// `view` (may be null: nothing is drawn or announced) and `script` (null:
+    /// the board's own `DemoScript`) must outlive the board.
+    explicit TPuzzleBoard(TBoardView* view = nullptr, TDemoScript* script = nullptr)
+        : View(view), Script(script != nullptr ? script : this) {}
+    TPuzzleBoard(const TPuzzleBoard&) = delete;
+    TPuzzleBoard& operator=(const TPuzzleBoard&) = delete;
+    ~TPuzzleBoard() = default;
+
+    TCells Board{};
     /// 1 when the selected block may move one cell that way. `SelectAt` sets
     /// them from the free cells; the demo sets all four for its whole run.
     std::int32_t CanMoveRight = 0;
     std::int32_t CanMoveUp = 0;
     std::int32_t CanMoveLeft = 0;
     std::int32_t CanMoveDown = 0;
+
+    /// The layout that `ResetBoard` sets out (0, the original, at start).
+    std::size_t Layout() const { return LayoutIndex; }
+    /// Chooses the layout for the next `ResetBoard`; false (nothing changed)
+    /// for an index past the last.
+    bool SetLayout(std::size_t index);
 
     /// Start layout, flags 0, demo off, redraw. The selection is left alone.
     void ResetBoard();
@@ -102,28 +108,28 @@ public:
     /// does not parse.
     bool PlayScriptLine(std::string_view line);
 
-    // What the window does with its events, in window pixels. The window's
-    // handlers call these and nothing else, so tests and soak runs that call
-    // them drive the window's own logic.
+    // What the window does with its events, in cells (the window turns its
+    // pixels into cells). The window's handlers call these and nothing else,
+    // so tests and soak runs that call them drive the window's own logic.
 
     /// A press: the left button outside the demo selects the pressed cell.
-    void PressAt(TButton button, int x, int y);
+    void PressAt(TButton button, std::int32_t c, std::int32_t r);
     /// A release: the left button plays a demo step while the demo runs, and
     /// otherwise moves the selected block toward the released cell and clears
     /// the flags. Nothing happens when the selection is off the board.
-    void ReleaseAt(TButton button, int x, int y);
-    /// The demo start: reset, cursor to the first line, all flags 1, demo on.
+    void ReleaseAt(TButton button, std::int32_t c, std::int32_t r);
+    /// The demo start: the original layout, reset, cursor to the first line,
+    /// all flags 1, demo on.
     void StartDemo();
     /// Plays the script line at the cursor and advances the cursor; nothing
     /// once the script is played out.
     void DemoStep();
 
-    /// The demo script and its cursor. By default kept here; the window keeps
-    /// them in its hidden list box instead.
-    virtual int DemoLineCount() const { return static_cast<int>(DemoScript.size()); }
-    virtual std::string DemoLine(int i) const { return DemoScript[static_cast<std::size_t>(i)]; }
-    virtual int DemoCursor() const { return DemoCursorRow; }
-    virtual void SetDemoCursor(int row) { DemoCursorRow = row; }
+    int DemoLineCount() const { return Script->LineCount(); }
+    std::string DemoLine(int i) const { return Script->Line(i); }
+    int DemoCursor() const { return Script->Cursor(); }
+    void SetDemoCursor(int row) { Script->SetCursor(row); }
+    /// The script when the board keeps it itself.
     std::vector<std::string> DemoScript;
 
     // Moves made since the last reset (restart, demo start, win), for undo,
@@ -143,7 +149,9 @@ public:
     // the neighbouring cell would.
 
     /// The anchor of block `n`; false when it is not on the board.
-    bool FindAnchor(std::int32_t n, std::int32_t& c, std::int32_t& r) const;
+    bool FindAnchor(std::int32_t n, std::int32_t& c, std::int32_t& r) const {
+        return quarrow::FindAnchor(Board, n, c, r);
+    }
     /// The block after (or before) `n` in reading order of the anchors, row by
     /// row, left to right, wrapping round; from -1, the first (or last).
     std::int32_t NextBlock(std::int32_t n, bool forward) const;
@@ -155,26 +163,31 @@ public:
     void ClearMoveFlags();
     void SetAllMoveFlags();
     /// The cell's code, or `CellOutside` for a position off the board.
-    std::int32_t CellAt(std::int32_t c, std::int32_t r) const;
+    std::int32_t CellAt(std::int32_t c, std::int32_t r) const {
+        return quarrow::CellAt(Board, c, r);
+    }
     /// The big block stands in front of the exit.
-    bool IsSolved() const { return Board[1][3] == 1; }
-
-    /// Redraws the whole window from the current board.
-    virtual void DrawBoard() = 0;
-    /// Announces the win; returns once the user has dismissed it.
-    virtual void ShowWinMessage() = 0;
-
-protected:
-    TPuzzleBoard() = default;
-    ~TPuzzleBoard() = default;
-    TPuzzleBoard(const TPuzzleBoard&) = delete;
-    TPuzzleBoard& operator=(const TPuzzleBoard&) = delete;
+    bool IsSolved() const { return quarrow::IsSolved(Board); }
+    /// Every block move made on this board, by any path.
+    std::uint64_t BlockMoves() const { return BlocksMoved; }
 
 private:
     void Replay(std::int32_t fromC, std::int32_t fromR, std::int32_t toC, std::int32_t toR);
+    void Draw() {
+        if (View != nullptr) {
+            View->DrawBoard();
+        }
+    }
 
+    int LineCount() const override { return static_cast<int>(DemoScript.size()); }
+    std::string Line(int i) const override { return DemoScript[static_cast<std::size_t>(i)]; }
+    int Cursor() const override { return DemoCursorRow; }
+    void SetCursor(int row) override { DemoCursorRow = row; }
+
+    TBoardView* View;
+    TDemoScript* Script;
+    std::size_t LayoutIndex = 0;
     int DemoCursorRow = -1;
-    /// Every block move made on this board, by any path.
     std::uint64_t BlocksMoved = 0;
     TMoveHistory MoveHistory;
     /// Set while undo or redo replays a move, which the history already holds.

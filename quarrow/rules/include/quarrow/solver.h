@@ -12,15 +12,6 @@
 
 namespace quarrow {
 
-/// The cells as `TPuzzleBoard::Board` holds them, indexed [column][row].
-using TCells = std::int32_t[BoardColumns][BoardRows];
-
-/// Empty when the cells form a consistent board: every code is a block number,
-/// `CellCovered` or `CellEmpty`; each block number stands at most once; every
-/// block lies on the board apart from the others with its other cells covered;
-/// every other cell is empty. Otherwise the first fault found, as a sentence.
-std::string BoardInconsistency(const TCells& cells);
-
 struct TSolution {
     enum class TStatus {
         Found,        ///< `Moves` is a shortest solution (empty when already solved)
