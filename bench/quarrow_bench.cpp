@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Quarrow's drawing: every paint, move attempt and reset rebuilds the whole
 // 230 × 280 picture from BITBACK, decoding the bitmap resource anew each time.
-// And the solver behind the hint and --solve: from the start layout and from a
-// position a random walk reached.
+// And the solver behind the hint and --solve: from the start layout, from
+// every stored layout and from a position a random walk reached.
 #include "puzzle_window.h"
+#include "quarrow/layouts.h"
 #include "quarrow/solver.h"
 
 #include <QApplication>
@@ -34,6 +35,19 @@ void BM_SolveStart(benchmark::State& state) {
     SolveFrom(state, board.Board);
 }
 BENCHMARK(BM_SolveStart)->Unit(benchmark::kMillisecond);
+
+// Every stored layout from its start, as a switch to it and the first hint
+// solve it: argument N is layout N + 1.
+void BM_SolveLayout(benchmark::State& state) {
+    quarrow::TPuzzleBoard board;
+    board.SetLayout(static_cast<std::size_t>(state.range(0)));
+    board.ResetBoard();
+    state.SetLabel(quarrow::Layouts()[board.Layout()].Name);
+    SolveFrom(state, board.Board);
+}
+BENCHMARK(BM_SolveLayout)
+    ->DenseRange(0, static_cast<int>(quarrow::Layouts().size()) - 1)
+    ->Unit(benchmark::kMillisecond);
 
 // 400 random single-cell moves from the start (fixed seed), through the
 // rules' own keyboard path; a win along the way would reset, which this seed
