@@ -42,11 +42,11 @@ inline std::string BoardFault(const TPuzzleBoard& b, TAnchors* anchorsOut = null
     return {};
 }
 
-/// The anchors of the original layout, where a restart, the demo's start and
-/// a win set the board.
-inline TAnchors StartAnchors() {
+/// The anchors of a stored layout (the original by default), where a
+/// restart, the demo's start and a win set the board.
+inline TAnchors StartAnchors(std::size_t layout = 0) {
     TCells cells{};
-    FillLayout(Layouts()[0].Cells, cells);
+    FillLayout(Layouts()[layout].Cells, cells);
     TAnchors anchors{};
     for (std::int32_t n = 0; n < BlockCount; ++n) {
         const auto i = static_cast<std::size_t>(n);
@@ -56,11 +56,13 @@ inline TAnchors StartAnchors() {
 }
 
 /// Empty when `after` follows from `before` by at most `Steps` moves of one
-/// cell (one per release: a double click has two), or is the start layout (a
-/// restart, the demo's start, a win).
+/// cell (one per release: a double click has two), or is the start of a
+/// stored layout (a restart, the demo's start, a win, a layout picked).
 inline std::string StepFault(const TAnchors& before, const TAnchors& after, int Steps = 1) {
-    if (after == StartAnchors()) {
-        return {};
+    for (std::size_t i = 0; i < Layouts().size(); ++i) {
+        if (after == StartAnchors(i)) {
+            return {};
+        }
     }
     int moved = 0;
     for (std::size_t n = 0; n < 10; ++n) {

@@ -55,6 +55,18 @@ for row in "${cases[@]}"; do
   fi
 done
 
+# With a display the words are read the same way, before any window opens:
+# here the offscreen platform, on which a window would open and wait.
+for args in "--bogus" "extra" "--solve 99"; do
+  set +e
+  # shellcheck disable=SC2086 # the arguments are words
+  QT_QPA_PLATFORM=offscreen timeout 20 "$prog" $args >"$tmp/out" 2>"$tmp/err"
+  got=$?
+  set -e
+  [ "$got" = 2 ] || fail "with a display, quarrow $args exited $got, not 2"
+  grep -q -- "--help" "$tmp/err" || fail "with a display, quarrow $args: no usage error"
+done
+
 # --solve: the original's fewest moves (the solver's tests check the length
 # against a search of their own), every line "block column row", the last one
 # bringing the big block to the exit.

@@ -4,9 +4,9 @@
 // in its margins, outside the window and far off; right clicks that open the
 // context menu, whose entries are then clicked or the menu closed; restarts
 // and demo starts also through the actions; the win message closed by a
-// timer; the keys (undo, redo, hint, Tab walks, arrows, Esc). After every event the board must be
-// consistent, differ from the one before by at most one block moved one cell (or be the start
-// layout), and every win message must show a solved puzzle.
+// timer; the keys (undo, redo, hint, Tab walks, arrows, Esc, layouts, the key list). After every
+// event the board must be consistent, differ from the one before by at most one block moved one
+// cell (or be the start layout), and every win message must show a solved puzzle.
 //
 //   quarrow_window_soak [--events N] [--seed S]     (default: 20 000 events)
 #include "board_invariant.h"
@@ -200,8 +200,8 @@ int main(int argc, char** argv) {
             ++releases;
             what = "click " + PointText(p) + " to " + PointText(to);
         } else if (kind < 440) {
-            // A key: each moves at most one block one cell, and none while
-            // the demo runs.
+            // A key: each moves at most one block one cell or sets out a
+            // layout, and none moves a block while the demo runs.
             static const struct {
                 Qt::Key Key;
                 Qt::KeyboardModifiers Mods;
@@ -219,6 +219,11 @@ int main(int argc, char** argv) {
                 {Qt::Key_Up, Qt::NoModifier, "Up"},
                 {Qt::Key_Down, Qt::NoModifier, "Down"},
                 {Qt::Key_Escape, Qt::NoModifier, "Esc"},
+                {Qt::Key_PageDown, Qt::NoModifier, "PageDown"},
+                {Qt::Key_PageUp, Qt::NoModifier, "PageUp"},
+                {Qt::Key_N, Qt::NoModifier, "N"},
+                {Qt::Key_P, Qt::NoModifier, "P"},
+                {Qt::Key_Question, Qt::ShiftModifier, "?"},
             };
             const auto& k = keys[rng() % std::size(keys)];
             TAnchors before{};
