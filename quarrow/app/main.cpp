@@ -120,14 +120,12 @@ int main(int argc, char** argv) {
         return Usage(parser.errorText());
     }
     const QStringList rest = parser.positionalArguments();
-    if (parser.isSet(help) || parser.isSet(version)) {
+    if (parser.isSet(help) || parser.isSet(version) || parser.isSet(QStringLiteral("help-all"))) {
         // No window system is touched for these; they print and exit.
         QCoreApplication app(argc, argv);
         quarrow::InitApplicationNames();
-        if (parser.isSet(help)) {
-            parser.showHelp(0);
-        }
-        parser.showVersion();
+        parser.process(ours);
+        return 0;
     }
     if (parser.isSet(solve) && parser.isSet(layouts)) {
         return Usage(QStringLiteral("--solve and --layouts exclude each other"));

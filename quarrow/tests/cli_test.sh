@@ -23,6 +23,7 @@ cases=(
   "--help|0|out|--solve"
   "--help|0|out|--layouts"
   "--help|0|out|--version"
+  "--help-all|0|out|--layouts"
   "--layouts|0|out|^1 经典开局$"
   "--solve|0|out|^1 1 3$"
   "--solve 1|0|out|^[0-9] [0-4] [0-4]$"
