@@ -83,7 +83,11 @@ TEST_F(GameTest, TextDisplayShowsZeroRateUntilTheFirstSecondThenTheMeasuredRate)
     random.Queue = {0}; // no item
     StartGame(std::vector<MapLine>{FlatFloor});
     const auto zero = TextOnly("0");
-    // 16 ms a tick: 62 ticks stay below one second.
+    // The first frame, some time after the timer was made, opens the first
+    // window; 16 ms a tick after it, 62 ticks stay below one second.
+    clock.AdvanceMs(300);
+    form().DXTimer.Tick();
+    ASSERT_EQ(Differences(backBuffer(), *zero, TextArea), 0);
     for (int i = 0; i < 62; ++i) {
         clock.AdvanceMs(16);
         form().DXTimer.Tick();
@@ -103,7 +107,7 @@ TEST_F(GameTest, TextDisplayShowsZeroRateUntilTheFirstSecondThenTheMeasuredRate)
     EXPECT_GT(RedPixelsInRows(backBuffer(), 50, 70), 5);
 
     clock.AdvanceMs(16);
-    form().DXTimer.Tick(); // 1008 ms: the first second is over
+    form().DXTimer.Tick(); // 1008 ms after the first frame: the first second is over
     const int rate = form().DXTimer.FrameRate();
     EXPECT_EQ(rate, 62); // 63 frames * 1000 / 1008 ms = 62.5 -> 62 (half to even)
     EXPECT_EQ(Differences(backBuffer(), *TextOnly(std::to_string(rate)), TextArea), 0);
