@@ -298,6 +298,9 @@ void TDXForm::HandleEvent(const SDL_Event& e) {
         break;
     case SDL_JOYDEVICEADDED:
     case SDL_JOYDEVICEREMOVED:
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERDEVICEREMAPPED:
         for (TDXInput* input : inputs_) {
             input->HandleEvent(e);
         }

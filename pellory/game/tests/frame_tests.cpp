@@ -534,6 +534,14 @@ TEST_F(GameTest, LetterBindingsFollowTheCharacterTheKeyTypes) {
     frames(3);
     EXPECT_TRUE(form().DXInput.States.Empty());
     EXPECT_EQ(engine().WalkerX, stopped);
+
+    // On a Russian layout the L key types "д": no Latin letter there, so the
+    // key walks right by its place.
+    PushKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_L, 0x0434, id);
+    ASSERT_TRUE(app->ProcessMessages(form()));
+    frames(10);
+    EXPECT_TRUE(form().DXInput.States.Contains(dx::isRight));
+    EXPECT_GT(engine().WalkerX, stopped + 5 * 8);
 }
 
 // Among sprites of one depth the later-created is drawn behind: the player
