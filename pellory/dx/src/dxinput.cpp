@@ -196,7 +196,7 @@ int KeyEventToVirtualKey(int scancode, int keycode) {
         return letter;
     }
     const int code = ScancodeToVirtualKey(scancode);
-    // A letter's place giving another letter's sign in this layout (a comma)
+    // A letter's place typing an ASCII sign in this layout (Dvorak's comma)
     // is not that letter.
     return IsLetterCode(code) ? 0 : code;
 }
