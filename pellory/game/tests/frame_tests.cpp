@@ -544,6 +544,51 @@ TEST_F(GameTest, LetterBindingsFollowTheCharacterTheKeyTypes) {
     EXPECT_GT(engine().WalkerX, stopped + 5 * 8);
 }
 
+// A pad plugged in while the game runs steers the walker through the event
+// loop and the frame: the left stick walks, the south button jumps. (SDL
+// maps a virtual "game controller" as a standard pad: south is its button 0,
+// the left stick its axes 0 and 1.)
+TEST_F(GameTest, APadPluggedInWhilePlayingWalksAndJumps) {
+    StartGame(std::vector<MapLine>{FlatFloor});
+    const Uint32 id = form().WindowID();
+    PushWindowEvent(id, SDL_WINDOWEVENT_FOCUS_GAINED);
+    ASSERT_TRUE(app->ProcessMessages(form()));
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            form().DXTimerTimer(16);
+        }
+    };
+    frames(40); // landed
+    ASSERT_EQ(engine().WalkerY, 1300);
+
+    // SDL drops pad input while none of its windows has the keyboard focus,
+    // which the dummy video driver never gives.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    struct ResetHint {
+        ~ResetHint() { SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS); }
+    } resetHint;
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(device);
+    ASSERT_NE(pad, nullptr);
+    ASSERT_TRUE(app->ProcessMessages(form()));
+    ASSERT_TRUE(form().DXInput.GamepadMapped());
+
+    SDL_JoystickSetVirtualAxis(pad, 0, 32767);
+    frames(10);
+    EXPECT_GT(engine().WalkerX, 160 + 5 * 8);
+    SDL_JoystickSetVirtualAxis(pad, 0, 0);
+    SDL_JoystickSetVirtualButton(pad, 0, SDL_PRESSED);
+    frames(5);
+    EXPECT_LT(engine().WalkerY, 1300 - 10) << "the south button jumps";
+    SDL_JoystickSetVirtualButton(pad, 0, SDL_RELEASED);
+
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(device);
+    ASSERT_TRUE(app->ProcessMessages(form()));
+    EXPECT_FALSE(form().DXInput.JoystickAttached());
+}
+
 // Among sprites of one depth the later-created is drawn behind: the player
 // (depth -1) covers every dot of a burst, those of depth -1 included, in every
 // frame of it. Only the burst item's own picture (depth 0) and the text lie
