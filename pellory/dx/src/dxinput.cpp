@@ -205,6 +205,10 @@ int KeyEventToVirtualKey(int scancode, int keycode) {
 // TDXInput
 
 TDXInput::TDXInput(TDXForm* owner) : owner_(owner) {
+    // The south button is a place: A on Xbox pads, Cross on PlayStation
+    // ones, B on Nintendo ones, whose buttons SDL otherwise names by their
+    // labels (A is east there). The user's own setting of the hint wins.
+    SDL_SetHintWithPriority(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0", SDL_HINT_DEFAULT);
     // The game-controller layer brings the joystick one with it. Without it
     // joysticks are still read raw; without either the keyboard works.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {

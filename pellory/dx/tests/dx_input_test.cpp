@@ -379,6 +379,11 @@ TEST(Gamepad, MappedPadSteersWithStickAndDpadAndJumpsWithSouth) {
         mapping = pad.Mapping();
     }
     ASSERT_EQ(SDL_GameControllerAddMapping(mapping.c_str()), 1) << SDL_GetError();
+    // South is a place: a mapping that names Nintendo pads' buttons by their
+    // labels (A east) is not taken.
+    const std::string byLabels =
+        mapping.substr(0, 32) + ",Odd pad,a:b0,b:b5,hint:SDL_GAMECONTROLLER_USE_BUTTON_LABELS:=1,";
+    EXPECT_EQ(SDL_GameControllerAddMapping(byLabels.c_str()), 0);
     OddPad pad;
     Pump(input);
     ASSERT_TRUE(input.GamepadMapped());
