@@ -486,7 +486,8 @@ TEST(Gamepad, UserMappingsComeFromTheConfigFileAndTheEnvironment) {
             << guid << ",Odd pad on another system,a:b1,platform:NoSuchSystem,\r\n"
             << "  " << mapping << "platform:" << platform << ",\r\n"
             << std::string(32, 'g') << ",bad GUID,a:b1,\n"
-            << std::string(100'000, 'x') << "\n";
+            << std::string(100'000, 'x') << "\n"
+            << guid << ",\n"; // no name: SDL refuses it
     }
     auto jumps = [&] {
         TDXInput input;
@@ -503,10 +504,11 @@ TEST(Gamepad, UserMappingsComeFromTheConfigFileAndTheEnvironment) {
         TDXInput input;
         std::vector<std::string> problems;
         EXPECT_EQ(AddGamepadMappingsFromFile(UserGamepadMappingsPath(), &problems), 1);
-        ASSERT_EQ(problems.size(), 3u);
+        ASSERT_EQ(problems.size(), 4u);
         EXPECT_EQ(problems[0].rfind("line 3:", 0), 0u) << problems[0];
         EXPECT_EQ(problems[1].rfind("line 6:", 0), 0u) << problems[1];
         EXPECT_EQ(problems[2].rfind("line 7:", 0), 0u) << problems[2];
+        EXPECT_EQ(problems[3].rfind("line 8:", 0), 0u) << problems[3];
         EXPECT_EQ(AddGamepadMappingsFromFile((dir / "none.txt").string()), -1);
     }
 
