@@ -97,6 +97,8 @@ int VirtualKeyToScancodes(int vk, std::array<int, 2>& scancodes);
 int ScancodeToVirtualKey(int scancode);
 /// The virtual-key code of a key event: a letter by the character the key
 /// gives in the active layout (its SDL keycode), every other key by position.
+/// A letter's place whose key gives no ASCII character (a Russian or Greek
+/// layout) is the letter of its place.
 int KeyEventToVirtualKey(int scancode, int keycode);
 
 /// The file of the user's own pad mappings, one SDL mapping line each:
@@ -119,7 +121,7 @@ int AddGamepadMappingsFromFile(const std::string& path,
 /// use holds it. A pad SDL has a mapping for (its own database, the
 /// SDL_GAMECONTROLLERCONFIG variable or the user's mappings file) gives
 /// states 0..3 from its D-pad and its left stick, SouthButtonStates from its
-/// south button (A, Cross), and its buttons in SDL's order (south, east,
+/// south button (A, Cross, Nintendo's B), and its buttons in SDL's order (south, east,
 /// west, north, back, guide, start, ...) states 4.. . A device without a
 /// mapping is read raw: stick (axes 0 and 1) or hat up/down/left/right for
 /// states 0..3, buttons 1..32 for states 4..35. A stick's axis counts beyond
@@ -162,9 +164,8 @@ public:
     std::function<bool(int scancode)> KeyboardSource;
 
     /// Keeps the pad or joystick current on device arrival, removal and
-    /// new-mapping events, and
-    /// the letters held on key events (the form passes its key-downs and
-    /// key-ups here).
+    /// new-mapping events, and the letters held on key events (the form
+    /// passes its key-downs and key-ups here).
     void HandleEvent(const SDL_Event& e);
     /// A key went down or up: scancode (its place) and SDL keycode (what it
     /// types in the active layout).
