@@ -75,7 +75,8 @@ public:
     void SetEnabled(bool on);
 
     /// Frames per second measured over the last window of at least 1000 ms,
-    /// rounded half to even; 0 until the first window has closed.
+    /// rounded half to even; 0 until the first window has closed. The first
+    /// window opens on the first tick; each counts the ticks after its start.
     int FrameRate() const { return frameRate_; }
 
     /// Time source of ticks and pacing; SystemClock() by default.
@@ -104,6 +105,7 @@ private:
     TClock::Duration lastTick_{};
     TClock::Duration rateStart_{};
     int rateFrames_ = 0;
+    bool rateStarted_ = false;
     bool started_ = false;
 };
 

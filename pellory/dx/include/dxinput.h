@@ -9,9 +9,13 @@
 #include "dxtypes.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 union SDL_Event;
 
@@ -93,14 +97,37 @@ int VirtualKeyToScancodes(int vk, std::array<int, 2>& scancodes);
 int ScancodeToVirtualKey(int scancode);
 /// The virtual-key code of a key event: a letter by the character the key
 /// gives in the active layout (its SDL keycode), every other key by position.
+/// A letter's place whose key gives no ASCII character (a Russian or Greek
+/// layout) is the letter of its place.
 int KeyEventToVirtualKey(int scancode, int keycode);
+
+/// The file of the user's own pad mappings, one SDL mapping line each:
+/// $XDG_CONFIG_HOME/pellory/gamecontrollerdb.txt, or ~/.config/pellory/...
+/// when XDG_CONFIG_HOME is unset or relative; empty without a home.
+constexpr std::string_view GamepadMappingsFileName = "gamecontrollerdb.txt";
+std::string UserGamepadMappingsPath();
+/// A mappings file longer than this is read up to here.
+constexpr std::size_t MaxGamepadMappingsFileSize = 4 << 20;
+/// Adds the pad mappings of a file (SDL's game-controller layer must be up).
+/// Blank lines, # comments and other platforms' lines are skipped; a line
+/// SDL does not take is skipped with a note in problems. Returns how many
+/// were added, or -1 when the file cannot be opened.
+int AddGamepadMappingsFromFile(const std::string& path,
+                               std::vector<std::string>* problems = nullptr);
 
 /// Held input states, read once per frame by Update().
 ///
-/// A state is on while any of its bound keys is held, or while the joystick
-/// holds it: stick or hat up/down/left/right for states 0..3 (an axis counts
-/// beyond DeadZone percent of its range), buttons 1..32 for states 4..35.
-/// With ActiveOnly, nothing is read while the owning form has no focus.
+/// A state is on while any of its bound keys is held, or while the pad in
+/// use holds it. A pad SDL has a mapping for (its own database, the
+/// SDL_GAMECONTROLLERCONFIG variable or the user's mappings file) gives
+/// states 0..3 from its D-pad and its left stick, SouthButtonStates from its
+/// south button (A, Cross, Nintendo's B), and its buttons in SDL's order (south, east,
+/// west, north, back, guide, start, ...) states 4.. . A device without a
+/// mapping is read raw: stick (axes 0 and 1) or hat up/down/left/right for
+/// states 0..3, buttons 1..32 for states 4..35. A stick's axis counts beyond
+/// DeadZone percent of its range. The first pad with a mapping is used, else
+/// the first joystick; devices come and go at any time. With ActiveOnly,
+/// nothing is read while the owning form has no focus.
 class TDXInput {
 public:
     /// SDL's number of scancodes.
@@ -119,6 +146,8 @@ public:
     int JoystickRange = 1000;
     /// Percent of the range around the centre in which an axis holds no state.
     int DeadZone = 50;
+    /// What a mapped pad's south button holds besides button 1: Up, the jump.
+    TDXInputStates SouthButtonStates{isUp};
 
     /// States held as of the last Update().
     TDXInputStates States;
@@ -134,37 +163,41 @@ public:
     /// default SDL's keyboard state, which the event loop keeps current.
     std::function<bool(int scancode)> KeyboardSource;
 
-    /// Keeps the joystick current on device arrival or removal events, and
-    /// the letters held on key events (the form passes its key-downs and
-    /// key-ups here).
+    /// Keeps the pad or joystick current on device arrival, removal and
+    /// new-mapping events, and the letters held on key events (the form
+    /// passes its key-downs and key-ups here).
     void HandleEvent(const SDL_Event& e);
     /// A key went down or up: scancode (its place) and SDL keycode (what it
     /// types in the active layout).
     void KeyEvent(int scancode, int keycode, bool down);
     /// Forgets every key held (the form lost the focus).
     void ReleaseKeys();
-    /// The joystick in use, if any.
-    bool JoystickAttached() const { return joystick_ != nullptr; }
+    /// A pad or joystick is in use.
+    bool JoystickAttached() const { return pad_ != nullptr || joystick_ != nullptr; }
+    /// The device in use is read through its mapping.
+    bool GamepadMapped() const { return pad_ != nullptr; }
 
-    /// The last joystick axis values after scaling (x, y), for inspection.
+    /// The last stick values after scaling (x, y), for inspection.
     int AxisX() const { return axisX_; }
     int AxisY() const { return axisY_; }
 
 private:
-    void CheckJoystick();
+    void CheckJoystick(bool rescan);
     void CloseJoystick();
     TDXInputStates ReadKeyboard() const;
     TDXInputStates ReadJoystick();
 
     TDXForm* owner_;
     std::optional<TDXInputStates> injected_;
-    TSdlPtr<_SDL_Joystick> joystick_;
-    // Per scancode, the SDL keycode it gave when pressed; 0 while up.
-    std::array<std::int32_t, ScancodeCount> pressedKeycodes_{};
+    TSdlPtr<_SDL_GameController> pad_;
+    TSdlPtr<_SDL_Joystick> joystick_; // a device without a mapping
+    // Per scancode, the letter ('A'..'Z') it stood for when pressed; 0 while
+    // up and for keys that are no letter.
+    std::array<std::uint8_t, ScancodeCount> pressedLetters_{};
     int joystickId_ = -1;
     int axisX_ = 0;
     int axisY_ = 0;
-    bool subsystem_ = false;
+    std::uint32_t subsystem_ = 0; // the SDL subsystem started for devices
 };
 
 } // namespace dx

@@ -12,6 +12,7 @@ struct SDL_Texture;
 struct SDL_Surface;
 struct _TTF_Font;
 struct _SDL_Joystick;
+struct _SDL_GameController;
 
 namespace dx {
 
@@ -23,6 +24,7 @@ struct TSdlDeleter {
     void operator()(SDL_Surface* p) const noexcept;
     void operator()(_TTF_Font* p) const noexcept;
     void operator()(_SDL_Joystick* p) const noexcept;
+    void operator()(_SDL_GameController* p) const noexcept;
 };
 
 /// An SDL object owned alone.

@@ -40,7 +40,7 @@ int RoundedRate(std::int64_t frames, std::int64_t elapsedMs) {
 // TDXTimer
 
 TDXTimer::TDXTimer(TDXForm* owner) : owner_(owner), clock_(&SystemClock()), pacer_(SystemClock()) {
-    lastTick_ = rateStart_ = clock_->Now();
+    lastTick_ = clock_->Now();
     if (owner_ != nullptr) {
         owner_->timers_.push_back(this);
     }
@@ -62,7 +62,8 @@ void TDXTimer::SetEnabled(bool on) {
 void TDXTimer::SetClock(TClock& clock) {
     clock_ = &clock;
     pacer_.SetClock(clock);
-    lastTick_ = rateStart_ = clock_->Now();
+    lastTick_ = clock_->Now();
+    rateStarted_ = false;
     rateFrames_ = 0;
 }
 
@@ -83,7 +84,16 @@ void TDXTimer::Tick() {
     const TClock::Duration now = clock_->Now();
     const std::int64_t lag = std::clamp<std::int64_t>(WholeMs(now - lastTick_), 1, INT_MAX);
     lastTick_ = now;
-    ++rateFrames_;
+    // The first window opens on the first frame, not when the timer was made:
+    // loading the pictures and the map and waiting for the first focus are no
+    // frame time. Each window counts the frames after its opening one.
+    if (!rateStarted_) {
+        rateStarted_ = true;
+        rateStart_ = now;
+        rateFrames_ = 0;
+    } else {
+        ++rateFrames_;
+    }
     const std::int64_t elapsed = WholeMs(now - rateStart_);
     if (elapsed >= 1000) {
         frameRate_ = RoundedRate(rateFrames_, elapsed);
@@ -288,6 +298,9 @@ void TDXForm::HandleEvent(const SDL_Event& e) {
         break;
     case SDL_JOYDEVICEADDED:
     case SDL_JOYDEVICEREMOVED:
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERDEVICEREMAPPED:
         for (TDXInput* input : inputs_) {
             input->HandleEvent(e);
         }

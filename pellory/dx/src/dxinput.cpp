@@ -7,6 +7,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <string_view>
 
 namespace dx {
 
@@ -150,6 +154,24 @@ bool IsCharacterPlace(int scancode) {
            (code >= vk::OemSemicolon && code <= vk::OemQuote);
 }
 
+// The letter a key event stands for ('A'..'Z'), or 0. A key that types a
+// Latin letter is that letter wherever it lies (Dvorak, AZERTY). A letter's
+// place whose key types nothing of ASCII (Cyrillic, Greek, no character at
+// all) keeps the letter of its place, so players on such layouts keep H, J,
+// K, L, Z and X. A letter's place typing an ASCII sign (Dvorak's comma on W)
+// is no letter: that layout has the letter on another key.
+int LetterOfKeyEvent(int scancode, int keycode) {
+    if (!IsCharacterPlace(scancode)) {
+        return 0;
+    }
+    if (keycode >= 'a' && keycode <= 'z') {
+        return 'A' + (keycode - 'a');
+    }
+    const int place = ScancodeToVirtualKey(scancode);
+    const bool typesAscii = keycode > 0 && keycode < 0x80;
+    return IsLetterCode(place) && !typesAscii ? place : 0;
+}
+
 } // namespace
 
 int VirtualKeyToScancodes(int code, std::array<int, 2>& sc) {
@@ -170,11 +192,11 @@ int ScancodeToVirtualKey(int scancode) {
 }
 
 int KeyEventToVirtualKey(int scancode, int keycode) {
-    if (keycode >= 'a' && keycode <= 'z' && IsCharacterPlace(scancode)) {
-        return 'A' + (keycode - 'a');
+    if (const int letter = LetterOfKeyEvent(scancode, keycode); letter != 0) {
+        return letter;
     }
     const int code = ScancodeToVirtualKey(scancode);
-    // A letter's place giving no letter in this layout (a comma, an accent)
+    // A letter's place typing an ASCII sign in this layout (Dvorak's comma)
     // is not that letter.
     return IsLetterCode(code) ? 0 : code;
 }
@@ -183,8 +205,27 @@ int KeyEventToVirtualKey(int scancode, int keycode) {
 // TDXInput
 
 TDXInput::TDXInput(TDXForm* owner) : owner_(owner) {
-    // Without a joystick subsystem the keyboard still works.
-    subsystem_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    // The south button is a place: A on Xbox pads, Cross on PlayStation
+    // ones, B on Nintendo ones, whose buttons SDL otherwise names by their
+    // labels (A is east there). The user's own setting of the hint wins.
+    SDL_SetHintWithPriority(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0", SDL_HINT_DEFAULT);
+    // The game-controller layer brings the joystick one with it. Without it
+    // joysticks are still read raw; without either the keyboard works.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+        subsystem_ = SDL_INIT_GAMECONTROLLER;
+        // SDL forgets added mappings when its last user quits the layer, and
+        // reads SDL_GAMECONTROLLERCONFIG itself on starting it: the user's
+        // file is read on every start.
+        std::vector<std::string> problems;
+        const std::string path = UserGamepadMappingsPath();
+        if (!path.empty() && AddGamepadMappingsFromFile(path, &problems) >= 0) {
+            for (const std::string& problem : problems) {
+                SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s: %s", path.c_str(), problem.c_str());
+            }
+        }
+    } else if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) {
+        subsystem_ = SDL_INIT_JOYSTICK;
+    }
     if (owner_ != nullptr) {
         owner_->inputs_.push_back(this);
     }
@@ -192,8 +233,8 @@ TDXInput::TDXInput(TDXForm* owner) : owner_(owner) {
 
 TDXInput::~TDXInput() {
     CloseJoystick();
-    if (subsystem_) {
-        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    if (subsystem_ != 0) {
+        SDL_QuitSubSystem(subsystem_);
     }
     if (owner_ != nullptr) {
         TDXForm::Unregister(owner_->inputs_, this);
@@ -234,15 +275,15 @@ TDXInputStates TDXInput::ReadKeyboard() const {
     // test seam answers by place, so it is asked for the key the layout puts
     // that letter on.
     auto letterHeld = [&](int code) {
-        const SDL_Keycode letter = 'a' + (code - 'A');
         if (KeyboardSource) {
+            const SDL_Keycode letter = 'a' + (code - 'A');
             // Without a video subsystem SDL knows no layout: the letter's
             // place on a US keyboard then.
             const SDL_Scancode sc = SDL_GetScancodeFromKey(letter);
             return KeyboardSource(sc != SDL_SCANCODE_UNKNOWN ? sc : SDL_SCANCODE_A + (code - 'A'));
         }
-        return std::find(pressedKeycodes_.begin(), pressedKeycodes_.end(), letter) !=
-               pressedKeycodes_.end();
+        return std::find(pressedLetters_.begin(), pressedLetters_.end(), code) !=
+               pressedLetters_.end();
     };
     TDXInputStates s;
     for (int state = 0; state < InputStateCount; ++state) {
@@ -274,30 +315,51 @@ void TDXInput::KeyEvent(int scancode, int keycode, bool down) {
     }
     // Remembered per key as pressed, so the release frees it even if the
     // layout changed in between.
-    pressedKeycodes_[static_cast<std::size_t>(scancode)] =
-        down && IsCharacterPlace(scancode) ? keycode : 0;
+    pressedLetters_[static_cast<std::size_t>(scancode)] =
+        down ? static_cast<std::uint8_t>(LetterOfKeyEvent(scancode, keycode)) : 0;
 }
 
 void TDXInput::ReleaseKeys() {
-    pressedKeycodes_.fill(0);
+    pressedLetters_.fill(0);
 }
 
 void TDXInput::CloseJoystick() {
-    if (joystick_ != nullptr) {
-        joystick_.reset();
-        joystickId_ = -1;
-    }
+    pad_.reset();
+    joystick_.reset();
+    joystickId_ = -1;
     axisX_ = axisY_ = 0;
 }
 
-void TDXInput::CheckJoystick() {
-    if (!subsystem_) {
+void TDXInput::CheckJoystick(bool rescan) {
+    if (subsystem_ == 0) {
         return;
     }
-    if (joystick_ != nullptr && SDL_JoystickGetAttached(joystick_.get()) == SDL_FALSE) {
+    SDL_Joystick* current =
+        pad_ != nullptr ? SDL_GameControllerGetJoystick(pad_.get()) : joystick_.get();
+    if (current != nullptr && SDL_JoystickGetAttached(current) == SDL_FALSE) {
         CloseJoystick();
     }
-    if (joystick_ == nullptr && SDL_NumJoysticks() > 0) {
+    // A pad with a mapping stays in use until it goes. A device read raw gives
+    // way to a pad that arrives or gets a mapping (rescan: a device event).
+    if (pad_ != nullptr || (joystick_ != nullptr && !rescan)) {
+        return;
+    }
+    const int count = SDL_NumJoysticks();
+    if (subsystem_ == SDL_INIT_GAMECONTROLLER) {
+        for (int i = 0; i < count; ++i) {
+            if (SDL_IsGameController(i) == SDL_FALSE) {
+                continue;
+            }
+            GameControllerPtr pad(SDL_GameControllerOpen(i));
+            if (pad != nullptr) {
+                joystick_.reset();
+                pad_ = std::move(pad);
+                joystickId_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_.get()));
+                return;
+            }
+        }
+    }
+    if (joystick_ == nullptr && count > 0) {
         // A joystick that cannot be opened is no error: the keyboard plays on.
         joystick_.reset(SDL_JoystickOpen(0));
         if (joystick_ != nullptr) {
@@ -307,49 +369,99 @@ void TDXInput::CheckJoystick() {
 }
 
 void TDXInput::HandleEvent(const SDL_Event& e) {
-    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
         KeyEvent(e.key.keysym.scancode, e.key.keysym.sym, e.type == SDL_KEYDOWN);
-        return;
-    }
-    if (e.type == SDL_JOYDEVICEREMOVED && e.jdevice.which == joystickId_) {
-        CloseJoystick();
-    }
-    if (e.type == SDL_JOYDEVICEADDED || e.type == SDL_JOYDEVICEREMOVED) {
-        CheckJoystick();
+        break;
+    case SDL_JOYDEVICEREMOVED:
+        if (e.jdevice.which == joystickId_) {
+            CloseJoystick();
+        }
+        CheckJoystick(true);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        if (e.cdevice.which == joystickId_) {
+            CloseJoystick();
+        }
+        CheckJoystick(true);
+        break;
+    case SDL_JOYDEVICEADDED:
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMAPPED:
+        CheckJoystick(true);
+        break;
+    default:
+        break;
     }
 }
 
 TDXInputStates TDXInput::ReadJoystick() {
     TDXInputStates s;
-    CheckJoystick();
-    if (joystick_ == nullptr) {
+    CheckJoystick(false);
+    if (pad_ == nullptr && joystick_ == nullptr) {
         return s;
     }
     SDL_JoystickUpdate();
-    SDL_Joystick* joystick = joystick_.get();
     const int range = std::max(JoystickRange, 1);
-    auto scaled = [&](int axis) {
-        if (SDL_JoystickNumAxes(joystick) <= axis) {
-            return 0;
-        }
-        const long long raw = SDL_JoystickGetAxis(joystick, axis);
+    auto scaled = [&](long long raw) {
         return static_cast<int>(std::clamp<long long>(raw * range / 32767, -range, range));
     };
-    axisX_ = scaled(0);
-    axisY_ = scaled(1);
     const long long threshold = static_cast<long long>(range) * std::clamp(DeadZone, 0, 100) / 100;
-    if (axisY_ < -threshold) {
-        s += isUp;
+    auto stickStates = [&] {
+        if (axisY_ < -threshold) {
+            s += isUp;
+        }
+        if (axisY_ > threshold) {
+            s += isDown;
+        }
+        if (axisX_ < -threshold) {
+            s += isLeft;
+        }
+        if (axisX_ > threshold) {
+            s += isRight;
+        }
+    };
+
+    if (pad_ != nullptr) {
+        SDL_GameController* pad = pad_.get();
+        axisX_ = scaled(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX));
+        axisY_ = scaled(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
+        stickStates();
+        auto pressed = [&](SDL_GameControllerButton b) {
+            return SDL_GameControllerGetButton(pad, b) != 0;
+        };
+        const std::pair<SDL_GameControllerButton, TDXInputState> dpad[] = {
+            {SDL_CONTROLLER_BUTTON_DPAD_UP, isUp},
+            {SDL_CONTROLLER_BUTTON_DPAD_DOWN, isDown},
+            {SDL_CONTROLLER_BUTTON_DPAD_LEFT, isLeft},
+            {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, isRight},
+        };
+        for (const auto& [button, state] : dpad) {
+            if (pressed(button)) {
+                s += state;
+            }
+        }
+        if (pressed(SDL_CONTROLLER_BUTTON_A)) {
+            s += SouthButtonStates;
+        }
+        const int buttons = std::min<int>(SDL_CONTROLLER_BUTTON_MAX, 32);
+        for (int b = 0; b < buttons; ++b) {
+            if (pressed(static_cast<SDL_GameControllerButton>(b))) {
+                s += static_cast<TDXInputState>(isButton1 + b);
+            }
+        }
+        return s;
     }
-    if (axisY_ > threshold) {
-        s += isDown;
-    }
-    if (axisX_ < -threshold) {
-        s += isLeft;
-    }
-    if (axisX_ > threshold) {
-        s += isRight;
-    }
+
+    SDL_Joystick* joystick = joystick_.get();
+    auto axis = [&](int index) {
+        return SDL_JoystickNumAxes(joystick) > index ? scaled(SDL_JoystickGetAxis(joystick, index))
+                                                     : 0;
+    };
+    axisX_ = axis(0);
+    axisY_ = axis(1);
+    stickStates();
     if (SDL_JoystickNumHats(joystick) > 0) {
         const Uint8 hat = SDL_JoystickGetHat(joystick, 0);
         if ((hat & SDL_HAT_UP) != 0) {
@@ -372,6 +484,107 @@ TDXInputStates TDXInput::ReadJoystick() {
         }
     }
     return s;
+}
+
+// ---------------------------------------------------------------------------
+// Pad mappings
+
+namespace {
+
+// A mapping line starts with the device's GUID: 32 hexadecimal digits.
+bool StartsWithGuid(std::string_view line) {
+    if (line.size() < 33 || line[32] != ',') {
+        return false;
+    }
+    return std::all_of(line.begin(), line.begin() + 32,
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// The value of a line's platform field, empty when it has none.
+std::string_view PlatformOf(std::string_view line) {
+    constexpr std::string_view Field = "platform:";
+    const std::size_t at = line.find(Field);
+    if (at == std::string_view::npos) {
+        return {};
+    }
+    std::string_view value = line.substr(at + Field.size());
+    return value.substr(0, value.find(','));
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+} // namespace
+
+std::string UserGamepadMappingsPath() {
+    // A relative XDG_CONFIG_HOME is to be ignored, as an unset one.
+    std::string base;
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg != nullptr && xdg[0] == '/') {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+        base = std::string(home) + "/.config";
+    } else {
+        return {};
+    }
+    return base + "/pellory/" + std::string(GamepadMappingsFileName);
+}
+
+int AddGamepadMappingsFromFile(const std::string& path, std::vector<std::string>* problems) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return -1;
+    }
+    auto problem = [&](int lineNo, const std::string& what) {
+        if (problems != nullptr) {
+            problems->push_back("line " + std::to_string(lineNo) + ": " + what);
+        }
+    };
+    int added = 0;
+    int lineNo = 0;
+    std::size_t total = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        total += line.size() + 1;
+        if (total > MaxGamepadMappingsFileSize) {
+            problem(lineNo, "the file is too large; the rest is ignored");
+            break;
+        }
+        while (!line.empty() &&
+               (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
+            line.pop_back();
+        }
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') {
+            continue;
+        }
+        const std::string_view text = std::string_view(line).substr(first);
+        if (text.find('\0') != std::string_view::npos) {
+            problem(lineNo, "not text");
+            continue;
+        }
+        if (!StartsWithGuid(text)) {
+            problem(lineNo, "no device GUID (32 hexadecimal digits and a comma) at the start");
+            continue;
+        }
+        // Community lists carry every platform's lines: only this one's count.
+        // A line without a platform is meant for every one.
+        const std::string_view platform = PlatformOf(text);
+        if (!platform.empty() && !SameText(platform, SDL_GetPlatform())) {
+            continue;
+        }
+        if (SDL_GameControllerAddMapping(std::string(text).c_str()) < 0) {
+            problem(lineNo, SDL_GetError());
+            continue;
+        }
+        ++added;
+    }
+    return added;
 }
 
 } // namespace dx

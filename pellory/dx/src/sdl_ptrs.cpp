@@ -21,5 +21,8 @@ void TSdlDeleter::operator()(TTF_Font* p) const noexcept {
 void TSdlDeleter::operator()(SDL_Joystick* p) const noexcept {
     SDL_JoystickClose(p);
 }
+void TSdlDeleter::operator()(SDL_GameController* p) const noexcept {
+    SDL_GameControllerClose(p);
+}
 
 } // namespace dx

@@ -19,6 +19,7 @@ using TexturePtr = TSdlPtr<SDL_Texture>;
 using SurfacePtr = TSdlPtr<SDL_Surface>;
 using FontPtr = TSdlPtr<TTF_Font>;
 using JoystickPtr = TSdlPtr<SDL_Joystick>;
+using GameControllerPtr = TSdlPtr<SDL_GameController>;
 
 /// Takes ownership of what an SDL create call returned; a null raises
 /// EDXError with what (may be empty) and SDL's error text.

@@ -177,7 +177,8 @@ TEST(Application, KeyDownCarriesTheVirtualKeyAndModifiers) {
 
 // Letters follow the active layout (the event's keycode), every other key its
 // place (the scancode): the layouts below are simulated by events whose
-// keycode and scancode differ, as SDL reports them on such a keyboard.
+// keycode and scancode differ, as SDL reports them on such a keyboard. A
+// letter's place typing no ASCII character (Cyrillic, Greek) is its letter.
 TEST(Application, KeyDownLettersFollowTheLayoutOtherKeysThePlace) {
     AppRig rig;
     auto& form = rig.app.CreateForm<TTestForm>();
@@ -194,6 +195,10 @@ TEST(Application, KeyDownLettersFollowTheLayoutOtherKeysThePlace) {
         {"AZERTY A (on the Q key)", SDL_SCANCODE_Q, SDLK_a, 'A'},
         {"AZERTY M (on the semicolon key)", SDL_SCANCODE_SEMICOLON, SDLK_m, 'M'},
         {"Dvorak comma (on the W key) is no W", SDL_SCANCODE_W, SDLK_COMMA, 0},
+        {"Russian: the L place types д", SDL_SCANCODE_L, 0x0434, 'L'},
+        {"Greek: the Z place types ζ", SDL_SCANCODE_Z, 0x03B6, 'Z'},
+        {"Russian: х on the [ place is [", SDL_SCANCODE_LEFTBRACKET, 0x0445, vk::OemLeftBracket},
+        {"Russian: 1 stays 1", SDL_SCANCODE_1, SDLK_1, '1'},
         {"Esc by place", SDL_SCANCODE_ESCAPE, SDLK_UNKNOWN, 27},
         {"Left arrow by place", SDL_SCANCODE_LEFT, SDLK_h, vk::Left},
         {"keypad 4 by place", SDL_SCANCODE_KP_4, SDLK_LEFT, vk::Numpad(4)},

@@ -6,7 +6,16 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace dx;
 
@@ -132,15 +141,17 @@ TEST(Input, NothingIsReadWhileTheFormHasNoFocus) {
     EXPECT_EQ(input.States, TDXInputStates{isUp});
 }
 
-// A virtual joystick plugged in while the input is in use is picked up; its
-// stick (beyond the dead zone), hat and buttons 1..32 feed the states.
-TEST(Joystick, VirtualJoystickFeedsTheStates) {
-    TDXInput input; // starts the joystick subsystem (and events) only
+// A virtual joystick without a mapping plugged in while the input is in use
+// is picked up and read raw: its stick (beyond the dead zone), hat and
+// buttons 1..32 feed the states.
+TEST(Joystick, VirtualJoystickWithoutMappingFeedsTheStatesRaw) {
+    TDXInput input; // starts the joystick subsystems (and events) only
     input.KeyboardSource = [](int) { return false; };
     input.Update();
     EXPECT_FALSE(input.JoystickAttached());
 
-    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 32, 1);
+    // Of unknown type: SDL makes up a mapping for a virtual "game controller".
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 32, 1);
     ASSERT_GE(device, 0) << SDL_GetError();
     SDL_Joystick* pad = SDL_JoystickOpen(device);
     ASSERT_NE(pad, nullptr) << SDL_GetError();
@@ -151,6 +162,7 @@ TEST(Joystick, VirtualJoystickFeedsTheStates) {
         input.HandleEvent(e);
     }
     EXPECT_TRUE(input.JoystickAttached());
+    EXPECT_FALSE(input.GamepadMapped());
 
     struct Step {
         Sint16 x, y;
@@ -193,11 +205,337 @@ TEST(Joystick, VirtualJoystickFeedsTheStates) {
     EXPECT_TRUE(input.States.Empty());
 
     // Plugged in again: picked up by the next read even without the event.
-    const int again = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);
+    const int again = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4, 0);
     ASSERT_GE(again, 0);
     input.Update();
     EXPECT_TRUE(input.JoystickAttached());
     SDL_JoystickDetachVirtual(again);
     input.Update();
     EXPECT_FALSE(input.JoystickAttached());
+}
+
+// Letters bind by the character the key types; where a letter's place types
+// no ASCII character (Russian, Greek), by the place, so H, J, K, L, Z and X
+// still steer there. Keys arrive as events, as the form passes them on.
+TEST(Keys, LetterPlacesTypingNoLatinLetterKeepTheirLetter) {
+    TDXInput input;
+    input.UseJoystick = false;
+    input.KeyAssigns = SteeringKeys();
+    struct Case {
+        const char* what;
+        SDL_Scancode scancode;
+        SDL_Keycode sym;
+        TDXInputStates expected;
+    } cases[] = {
+        {"Russian K place types л", SDL_SCANCODE_K, 0x043B, {isUp}},
+        {"Russian H place types р", SDL_SCANCODE_H, 0x0440, {isLeft}},
+        {"Russian X place types ч", SDL_SCANCODE_X, 0x0447, {isButton2}},
+        {"Greek H place types η", SDL_SCANCODE_H, 0x03B7, {isLeft}},
+        {"Russian J place types о, J is unbound here", SDL_SCANCODE_J, 0x043E, {}},
+        {"Russian б on the comma place is no letter", SDL_SCANCODE_COMMA, 0x0431, {}},
+        {"Dvorak: the K place types t", SDL_SCANCODE_K, SDLK_t, {}},
+        {"Dvorak: the V place types k", SDL_SCANCODE_V, SDLK_k, {isUp}},
+        {"Dvorak: the X place types q, not X", SDL_SCANCODE_X, SDLK_q, {}},
+        {"Dvorak: the Z place types ;, not Z", SDL_SCANCODE_Z, SDLK_SEMICOLON, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        input.KeyEvent(c.scancode, c.sym, true);
+        input.Update();
+        EXPECT_EQ(input.States, c.expected);
+        input.KeyEvent(c.scancode, c.sym, false);
+        input.Update();
+        EXPECT_TRUE(input.States.Empty());
+    }
+    // Released by its place whatever it types by then (the layout switched).
+    input.KeyEvent(SDL_SCANCODE_K, 0x043B, true);
+    input.KeyEvent(SDL_SCANCODE_K, SDLK_k, false);
+    input.Update();
+    EXPECT_TRUE(input.States.Empty());
+}
+
+namespace {
+
+void Pump(TDXInput& input) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) {
+        input.HandleEvent(e);
+    }
+}
+
+// A virtual device laid out unlike SDL's standard pad, so only a mapping
+// makes sense of it: its stick is axes 3 and 4, its D-pad buttons 10..13,
+// its south button 5 and its east button 0. Axes 0 and 1, button 1 and the
+// hat are there, and mapped to nothing.
+class OddPad {
+public:
+    explicit OddPad(const char* name = "Odd pad") {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_UNKNOWN; // SDL makes up no mapping for it
+        desc.naxes = 6;
+        desc.nbuttons = 16;
+        desc.nhats = 1;
+        desc.vendor_id = 0x1234;
+        desc.product_id = 0x5678;
+        desc.name = name;
+        const int device = SDL_JoystickAttachVirtualEx(&desc);
+        if (device >= 0) {
+            handle_ = SDL_JoystickOpen(device);
+        }
+    }
+    ~OddPad() { Unplug(); }
+    OddPad(const OddPad&) = delete;
+    OddPad& operator=(const OddPad&) = delete;
+
+    bool Plugged() const { return handle_ != nullptr; }
+    std::string Guid() const {
+        char text[33];
+        SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(handle_), text, sizeof text);
+        return text;
+    }
+    /// The mapping line that makes it a standard pad.
+    std::string Mapping(const std::string& tail = {}) const {
+        return Guid() +
+               ",Odd pad,a:b5,b:b0,leftx:a3,lefty:a4,dpup:b10,dpdown:b11,dpleft:b12,dpright:b13," +
+               tail;
+    }
+    void Set(std::vector<std::pair<int, Sint16>> axes, std::vector<int> buttons,
+             Uint8 hat = SDL_HAT_CENTERED) {
+        for (int a = 0; a < 6; ++a) {
+            SDL_JoystickSetVirtualAxis(handle_, a, 0);
+        }
+        for (const auto& [a, v] : axes) {
+            SDL_JoystickSetVirtualAxis(handle_, a, v);
+        }
+        for (int b = 0; b < 16; ++b) {
+            const bool down = std::find(buttons.begin(), buttons.end(), b) != buttons.end();
+            SDL_JoystickSetVirtualButton(handle_, b, down ? SDL_PRESSED : SDL_RELEASED);
+        }
+        SDL_JoystickSetVirtualHat(handle_, 0, hat);
+    }
+    void Unplug() {
+        if (handle_ == nullptr) {
+            return;
+        }
+        const SDL_JoystickID id = SDL_JoystickInstanceID(handle_);
+        SDL_JoystickClose(handle_);
+        handle_ = nullptr;
+        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+            if (SDL_JoystickGetDeviceInstanceID(i) == id) {
+                SDL_JoystickDetachVirtual(i);
+                break;
+            }
+        }
+    }
+
+private:
+    SDL_Joystick* handle_ = nullptr;
+};
+
+// Sets an environment variable for a test's time.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            setenv(name_.c_str(), old_->c_str(), 1);
+        } else {
+            unsetenv(name_.c_str());
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+} // namespace
+
+// A pad with a mapping steers with its D-pad and its left stick (the dead
+// zone applied to the mapped axes) and jumps (Up) with its south button,
+// whatever raw axes and buttons those are.
+TEST(Gamepad, MappedPadSteersWithStickAndDpadAndJumpsWithSouth) {
+    TDXInput input;
+    input.KeyboardSource = [](int) { return false; };
+    std::string mapping;
+    {
+        OddPad pad;
+        ASSERT_TRUE(pad.Plugged()) << SDL_GetError();
+        Pump(input);
+        ASSERT_TRUE(input.JoystickAttached());
+        EXPECT_FALSE(input.GamepadMapped()) << "no mapping names it yet";
+        mapping = pad.Mapping();
+    }
+    ASSERT_EQ(SDL_GameControllerAddMapping(mapping.c_str()), 1) << SDL_GetError();
+    // South is a place: a mapping that names Nintendo pads' buttons by their
+    // labels (A east) is not taken.
+    const std::string byLabels =
+        mapping.substr(0, 32) + ",Odd pad,a:b0,b:b5,hint:SDL_GAMECONTROLLER_USE_BUTTON_LABELS:=1,";
+    EXPECT_EQ(SDL_GameControllerAddMapping(byLabels.c_str()), 0);
+    OddPad pad;
+    Pump(input);
+    ASSERT_TRUE(input.GamepadMapped());
+
+    struct Step {
+        const char* what;
+        std::vector<std::pair<int, Sint16>> axes;
+        std::vector<int> buttons;
+        Uint8 hat;
+        TDXInputStates expected;
+    } steps[] = {
+        {"at rest", {}, {}, SDL_HAT_CENTERED, {}},
+        {"stick left", {{3, -32768}}, {}, SDL_HAT_CENTERED, {isLeft}},
+        {"stick up right", {{3, 32767}, {4, -32768}}, {}, SDL_HAT_CENTERED, {isRight, isUp}},
+        {"inside the 50 % dead zone", {{3, 16000}, {4, 16000}}, {}, SDL_HAT_CENTERED, {}},
+        {"just beyond it", {{3, 17000}, {4, -17000}}, {}, SDL_HAT_CENTERED, {isRight, isUp}},
+        {"down", {{4, 32767}}, {}, SDL_HAT_CENTERED, {isDown}},
+        {"raw axes 0, 1 and the hat are no stick", {{0, -32768}, {1, 32767}}, {}, SDL_HAT_UP, {}},
+        {"D-pad up", {}, {10}, SDL_HAT_CENTERED, {isUp, isButton12}},
+        {"D-pad down and left",
+         {},
+         {11, 12},
+         SDL_HAT_CENTERED,
+         {isDown, isLeft, isButton13, isButton14}},
+        {"D-pad right", {}, {13}, SDL_HAT_CENTERED, {isRight, isButton15}},
+        {"south jumps", {}, {5}, SDL_HAT_CENTERED, {isUp, isButton1}},
+        {"east", {}, {0}, SDL_HAT_CENTERED, {isButton2}},
+        {"an unmapped button", {}, {1}, SDL_HAT_CENTERED, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        pad.Set(step.axes, step.buttons, step.hat);
+        input.Update();
+        EXPECT_EQ(input.States, step.expected);
+    }
+    pad.Set({{3, 32767}, {4, -16384}}, {});
+    input.Update();
+    EXPECT_EQ(input.AxisX(), 1000);
+    EXPECT_EQ(input.AxisY(), -500);
+
+    // Unplugged while jumping: nothing is held any more.
+    pad.Set({}, {5});
+    pad.Unplug();
+    Pump(input);
+    input.Update();
+    EXPECT_FALSE(input.JoystickAttached());
+    EXPECT_TRUE(input.States.Empty());
+
+    // A joystick without a mapping is read raw until the pad comes back;
+    // then the pad steers and the joystick is left alone.
+    const int plain = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4, 0);
+    ASSERT_GE(plain, 0);
+    SDL_Joystick* plainHandle = SDL_JoystickOpen(plain);
+    SDL_JoystickSetVirtualButton(plainHandle, 3, SDL_PRESSED);
+    Pump(input);
+    input.Update();
+    EXPECT_FALSE(input.GamepadMapped());
+    EXPECT_EQ(input.States, TDXInputStates{isButton4});
+
+    OddPad again;
+    Pump(input);
+    ASSERT_TRUE(input.GamepadMapped()) << "the mapping is kept for a replugged pad";
+    again.Set({{3, -32768}}, {5});
+    input.Update();
+    EXPECT_EQ(input.States, (TDXInputStates{isLeft, isUp, isButton1}));
+
+    again.Unplug();
+    Pump(input);
+    input.Update();
+    EXPECT_FALSE(input.GamepadMapped());
+    EXPECT_EQ(input.States, TDXInputStates{isButton4}) << "back to the joystick";
+    SDL_JoystickClose(plainHandle);
+    SDL_JoystickDetachVirtual(0);
+}
+
+// Pads the user maps: the mappings file in the configuration folder (blank
+// lines, comments, other platforms' lines and bad lines skipped) and SDL's
+// own SDL_GAMECONTROLLERCONFIG variable.
+TEST(Gamepad, UserMappingsComeFromTheConfigFileAndTheEnvironment) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("pellory-pads-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "pellory");
+    ScopedEnv xdg("XDG_CONFIG_HOME", dir.c_str());
+    ScopedEnv env("SDL_GAMECONTROLLERCONFIG", nullptr);
+    std::string guid;
+    {
+        TDXInput probe; // no file yet: nothing to read, no harm
+        OddPad pad;
+        ASSERT_TRUE(pad.Plugged()) << SDL_GetError();
+        EXPECT_FALSE(SDL_IsGameController(0));
+        guid = pad.Guid();
+    }
+    const std::string platform = SDL_GetPlatform();
+    const std::string mapping = guid + ",Odd pad,a:b5,leftx:a3,lefty:a4,";
+    {
+        std::ofstream out(dir / "pellory" / "gamecontrollerdb.txt", std::ios::binary);
+        out << "# my pads\n"
+            << "\n"
+            << "not a mapping\n"
+            << guid << ",Odd pad on another system,a:b1,platform:NoSuchSystem,\r\n"
+            << "  " << mapping << "platform:" << platform << ",\r\n"
+            << std::string(32, 'g') << ",bad GUID,a:b1,\n"
+            << std::string(100'000, 'x') << "\n"
+            << guid << ",\n"; // no name: SDL refuses it
+    }
+    auto jumps = [&] {
+        TDXInput input;
+        input.KeyboardSource = [](int) { return false; };
+        OddPad pad;
+        pad.Set({{3, -32768}}, {1, 5});
+        Pump(input);
+        input.Update();
+        return input.GamepadMapped() && input.States == TDXInputStates{isLeft, isUp, isButton1};
+    };
+    EXPECT_TRUE(jumps()) << "mapped by the file";
+
+    {
+        TDXInput input;
+        std::vector<std::string> problems;
+        EXPECT_EQ(AddGamepadMappingsFromFile(UserGamepadMappingsPath(), &problems), 1);
+        ASSERT_EQ(problems.size(), 4u);
+        EXPECT_EQ(problems[0].rfind("line 3:", 0), 0u) << problems[0];
+        EXPECT_EQ(problems[1].rfind("line 6:", 0), 0u) << problems[1];
+        EXPECT_EQ(problems[2].rfind("line 7:", 0), 0u) << problems[2];
+        EXPECT_EQ(problems[3].rfind("line 8:", 0), 0u) << problems[3];
+        EXPECT_EQ(AddGamepadMappingsFromFile((dir / "none.txt").string()), -1);
+    }
+
+    std::filesystem::remove(dir / "pellory" / "gamecontrollerdb.txt");
+    EXPECT_FALSE(jumps()) << "without the file the pad is read raw";
+    {
+        ScopedEnv config("SDL_GAMECONTROLLERCONFIG", mapping.c_str());
+        EXPECT_TRUE(jumps()) << "mapped by the environment";
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Gamepad, MappingsFileIsInTheConfigFolder) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::string expected;
+    } cases[] = {
+        {"/cfg", "/home/u", "/cfg/pellory/gamecontrollerdb.txt"},
+        {nullptr, "/home/u", "/home/u/.config/pellory/gamecontrollerdb.txt"},
+        {"", "/home/u", "/home/u/.config/pellory/gamecontrollerdb.txt"},
+        {"relative/cfg", "/home/u", "/home/u/.config/pellory/gamecontrollerdb.txt"},
+        {nullptr, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
+        ScopedEnv home("HOME", c.home);
+        EXPECT_EQ(UserGamepadMappingsPath(), c.expected) << (c.xdg ? c.xdg : "(unset)");
+    }
 }

@@ -44,7 +44,8 @@ SDL_Event FocusEvent(TDXForm& form, SDL_WindowEventID id) {
 } // namespace
 
 // The rate is frames * 1000 / elapsed ms over a window of at least 1000 ms,
-// rounded half to even, and 0 until the first window closes.
+// rounded half to even, and 0 until the first window closes. The first
+// window opens on the first frame (each case's first tick, after loading).
 TEST(Timer, FrameRateIsMeasuredPerSecondAndRoundedHalfToEven) {
     struct Case {
         std::vector<std::int64_t> intervals; // ms before each tick
@@ -60,6 +61,7 @@ TEST(Timer, FrameRateIsMeasuredPerSecondAndRoundedHalfToEven) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.intervals.size());
         TimerRig rig;
+        rig.TickAfter(700);
         for (std::int64_t ms : c.intervals) {
             rig.TickAfter(ms);
         }
@@ -70,6 +72,7 @@ TEST(Timer, FrameRateIsMeasuredPerSecondAndRoundedHalfToEven) {
     }
     // The next window starts where the last one closed.
     TimerRig rig;
+    rig.TickAfter(700);
     for (int i = 0; i < 50; ++i) {
         rig.TickAfter(20);
     }
@@ -77,6 +80,36 @@ TEST(Timer, FrameRateIsMeasuredPerSecondAndRoundedHalfToEven) {
         rig.TickAfter(40);
     }
     EXPECT_EQ(rig.timer.FrameRate(), 25);
+}
+
+// The first window opens on the first frame, not when the timer is built:
+// loading the pictures and the map and waiting for the first focus take no
+// part in the first rate shown.
+TEST(Timer, TheFirstRateWindowOpensOnTheFirstFrame) {
+    TDXForm form;
+    form.Handle();
+    TimerRig rig(&form);
+    rig.clock.AdvanceMs(400); // loading
+    form.HandleEvent(FocusEvent(form, SDL_WINDOWEVENT_FOCUS_GAINED));
+    rig.clock.AdvanceMs(300); // the first focus came late
+    rig.timer.Tick();         // the first frame
+    for (int i = 0; i < 62; ++i) {
+        rig.TickAfter(16);
+    }
+    EXPECT_EQ(rig.timer.FrameRate(), 0) << "992 ms after the first frame";
+    rig.TickAfter(16);
+    EXPECT_EQ(rig.timer.FrameRate(), 62); // 63 frames / 1008 ms = 62.5 -> 62
+
+    // A new clock starts the count afresh: its first tick opens the window.
+    TManualClock other;
+    rig.timer.SetClock(other);
+    other.AdvanceMs(5000);
+    rig.timer.Tick();
+    for (int i = 0; i < 50; ++i) {
+        other.AdvanceMs(20);
+        rig.timer.Tick();
+    }
+    EXPECT_EQ(rig.timer.FrameRate(), 50);
 }
 
 TEST(Timer, LagCountIsWholeMillisecondsAndAtLeastOne) {
@@ -144,6 +177,7 @@ TEST(Timer, FocusReturnAndReenablingKeepTheFrameRateCount) {
     form.HandleEvent(FocusEvent(form, SDL_WINDOWEVENT_FOCUS_GAINED));
     {
         TimerRig rig(&form);
+        rig.TickAfter(0); // the first frame opens the window
         for (int i = 0; i < 30; ++i) {
             rig.TickAfter(20); // 600 ms, 30 frames
         }
@@ -156,6 +190,7 @@ TEST(Timer, FocusReturnAndReenablingKeepTheFrameRateCount) {
     }
     {
         TimerRig rig(&form);
+        rig.TickAfter(0);
         for (int i = 0; i < 30; ++i) {
             rig.TickAfter(20);
         }

@@ -83,7 +83,11 @@ TEST_F(GameTest, TextDisplayShowsZeroRateUntilTheFirstSecondThenTheMeasuredRate)
     random.Queue = {0}; // no item
     StartGame(std::vector<MapLine>{FlatFloor});
     const auto zero = TextOnly("0");
-    // 16 ms a tick: 62 ticks stay below one second.
+    // The first frame, some time after the timer was made, opens the first
+    // window; 16 ms a tick after it, 62 ticks stay below one second.
+    clock.AdvanceMs(300);
+    form().DXTimer.Tick();
+    ASSERT_EQ(Differences(backBuffer(), *zero, TextArea), 0);
     for (int i = 0; i < 62; ++i) {
         clock.AdvanceMs(16);
         form().DXTimer.Tick();
@@ -103,7 +107,7 @@ TEST_F(GameTest, TextDisplayShowsZeroRateUntilTheFirstSecondThenTheMeasuredRate)
     EXPECT_GT(RedPixelsInRows(backBuffer(), 50, 70), 5);
 
     clock.AdvanceMs(16);
-    form().DXTimer.Tick(); // 1008 ms: the first second is over
+    form().DXTimer.Tick(); // 1008 ms after the first frame: the first second is over
     const int rate = form().DXTimer.FrameRate();
     EXPECT_EQ(rate, 62); // 63 frames * 1000 / 1008 ms = 62.5 -> 62 (half to even)
     EXPECT_EQ(Differences(backBuffer(), *TextOnly(std::to_string(rate)), TextArea), 0);
@@ -530,6 +534,59 @@ TEST_F(GameTest, LetterBindingsFollowTheCharacterTheKeyTypes) {
     frames(3);
     EXPECT_TRUE(form().DXInput.States.Empty());
     EXPECT_EQ(engine().WalkerX, stopped);
+
+    // On a Russian layout the L key types "д": no Latin letter there, so the
+    // key walks right by its place.
+    PushKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_L, 0x0434, id);
+    ASSERT_TRUE(app->ProcessMessages(form()));
+    frames(10);
+    EXPECT_TRUE(form().DXInput.States.Contains(dx::isRight));
+    EXPECT_GT(engine().WalkerX, stopped + 5 * 8);
+}
+
+// A pad plugged in while the game runs steers the walker through the event
+// loop and the frame: the left stick walks, the south button jumps. (SDL
+// maps a virtual "game controller" as a standard pad: south is its button 0,
+// the left stick its axes 0 and 1.)
+TEST_F(GameTest, APadPluggedInWhilePlayingWalksAndJumps) {
+    StartGame(std::vector<MapLine>{FlatFloor});
+    const Uint32 id = form().WindowID();
+    PushWindowEvent(id, SDL_WINDOWEVENT_FOCUS_GAINED);
+    ASSERT_TRUE(app->ProcessMessages(form()));
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            form().DXTimerTimer(16);
+        }
+    };
+    frames(40); // landed
+    ASSERT_EQ(engine().WalkerY, 1300);
+
+    // SDL drops pad input while none of its windows has the keyboard focus,
+    // which the dummy video driver never gives.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    struct ResetHint {
+        ~ResetHint() { SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS); }
+    } resetHint;
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(device);
+    ASSERT_NE(pad, nullptr);
+    ASSERT_TRUE(app->ProcessMessages(form()));
+    ASSERT_TRUE(form().DXInput.GamepadMapped());
+
+    SDL_JoystickSetVirtualAxis(pad, 0, 32767);
+    frames(10);
+    EXPECT_GT(engine().WalkerX, 160 + 5 * 8);
+    SDL_JoystickSetVirtualAxis(pad, 0, 0);
+    SDL_JoystickSetVirtualButton(pad, 0, SDL_PRESSED);
+    frames(5);
+    EXPECT_LT(engine().WalkerY, 1300 - 10) << "the south button jumps";
+    SDL_JoystickSetVirtualButton(pad, 0, SDL_RELEASED);
+
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(device);
+    ASSERT_TRUE(app->ProcessMessages(form()));
+    EXPECT_FALSE(form().DXInput.JoystickAttached());
 }
 
 // Among sprites of one depth the later-created is drawn behind: the player
