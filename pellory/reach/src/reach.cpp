@@ -38,9 +38,10 @@ constexpr int ElevatorRide = 260; // more than one whole swing (2 x 122 frames)
 constexpr int LiftRide = 460;     // up to the top (382 frames) and down a while
 constexpr int LiftJumpEvery = 16; // frames between jumps off a platform
 constexpr int ElevatorJumpEvery = 24;
-constexpr int BoardWait = 260;        // frames waited beside the shaft
-constexpr std::size_t MaxFalls = 200; // ways out kept (the count goes on)
-constexpr int64_t ProgressEvery = 32; // expansions between progress reports
+constexpr int BoardWait = 260;         // frames waited beside the shaft
+constexpr int WalkJumpEvery = 16;      // frames of a walk between jumps (80 px)
+constexpr std::size_t MaxFalls = 200;  // ways out kept (the count goes on)
+constexpr int64_t ProgressEvery = 256; // frames between progress reports
 
 // The platform line at Setting's position, or -1 when the map is too short.
 int32_t PlatformLine(const CEngine& E, const pellory::MoverSetting& Setting) {
@@ -91,7 +92,8 @@ public:
             leg_ = n.Leg;
             trail_.clear();
             Expand(n.State);
-            if (opt_.OnProgress && result_.Nodes % ProgressEvery == 0) {
+            if (opt_.OnProgress && result_.Frames >= reported_ + ProgressEvery) {
+                reported_ = result_.Frames;
                 opt_.OnProgress(Report());
             }
         }
@@ -245,8 +247,15 @@ private:
         Back(From);
         CEngine& e = g_.Engine;
         const int32_t line = e.StandLine;
+        Mark ground = Here();
         for (int i = 0; i < RouteFrames; ++i) {
             const int32_t x = e.WalkerX;
+            if (AllEdges && i > 0 && i % WalkJumpEvery == 0 && e.OnGround) {
+                // Along a long floor: a running jump and one straight up.
+                Jump(ground, Dir);
+                Jump(ground, NoKey);
+                Back(ground);
+            }
             if (!Step(Dir)) {
                 return;
             }
@@ -258,10 +267,13 @@ private:
                 if (e.WalkerX == x && e.CarrierLine < 0) {
                     return; // a wall
                 }
+                ground = Here();
                 continue;
             }
-            // Off an edge: keep walking through the fall, drop straight, or
-            // turn back.
+            // Off an edge: keep walking through the fall, drop straight, turn
+            // back, or jump from the last step on the floor. (The jump comes
+            // last: going back to a mark keeps the keys of the route up to it
+            // only while nothing earlier has been replaced.)
             const Mark edge = Here();
             const unsigned edgeKeys[] = {Dir, NoKey, Dir ^ (LeftKey | RightKey)};
             for (int k = 0; k < (AllEdges ? 3 : 1); ++k) {
@@ -269,6 +281,9 @@ private:
                 if (Settle(edgeKeys[k])) {
                     Push();
                 }
+            }
+            if (AllEdges) {
+                Jump(ground, Dir);
             }
             return;
         }
@@ -410,6 +425,7 @@ private:
     int32_t shaftRight_ = 0;
     int32_t shaftTop_ = 0;
     int32_t floors_ = 0;
+    int64_t reported_ = 0;
     int32_t floorsStood_ = 0;
     bool boarded_ = false;
 };
@@ -632,9 +648,13 @@ std::vector<Landing> JumpsFrom(std::span<const std::uint8_t> MapBytes, Point At)
                 break;
             }
             if (i >= 2 && e.OnGround) {
-                l.Landed = true;
+                // The foot is caught a few pixels above the floor and put on
+                // it the next frame.
+                g.Frame(NoKey);
+                l.Landed = e.OnGround;
                 l.Line = e.StandLine;
                 l.At = {e.WalkerX, e.WalkerY};
+                l.Path.push_back(l.At);
                 break;
             }
         }
