@@ -705,6 +705,9 @@ void MainWindow::BuildReach() {
         LastPointer_ = P;
         Reach_->PointAt(P);
     });
+    // Show the way to the one selected floor.
+    connect(View_, &LevelView::SelectionChanged, this,
+            [this] { Reach_->ShowRouteTo(View_->Current()); });
 
     QMenu* view = nullptr;
     for (QAction* a : menuBar()->actions()) {

@@ -57,6 +57,8 @@ void ReachOverlay::SetEnabled(bool On) {
         Result_.reset();
         Unreached_.clear();
         Jumps_.clear();
+        RouteKeys_.clear();
+        RoutePath_.clear();
         Q_EMIT Progress(0, 0, true);
     }
     Q_EMIT Updated();
@@ -72,6 +74,9 @@ void ReachOverlay::DocumentChanged() {
     Result_.reset();
     Unreached_.clear();
     Jumps_.clear();
+    RouteKeys_.clear();
+    RoutePath_.clear();
+    ++RouteTicket_;
     if (Enabled_) {
         Start();
     }
@@ -131,7 +136,46 @@ void ReachOverlay::Finished(uint64_t Revision, std::shared_ptr<reach::Result> R)
         floors += reach::IsFloor(*Doc_.Lines().GetLine(i)) ? 1 : 0;
     }
     Q_EMIT Progress(floors - static_cast<int>(Unreached_.size()), floors, true);
+    ShowRouteTo(RouteLine_);
     Q_EMIT Updated();
+}
+
+void ReachOverlay::ShowRouteTo(int32_t Line) {
+    RouteLine_ = Line;
+    const uint64_t ticket = ++RouteTicket_;
+    RouteKeys_.clear();
+    RoutePath_.clear();
+    if (!Enabled_ || !Result_ || Line < 0 ||
+        static_cast<std::size_t>(Line) >= Result_->Stood.size() ||
+        !Result_->Stood[static_cast<std::size_t>(Line)]) {
+        Q_EMIT Updated();
+        return;
+    }
+    RouteKeys_ = reach::Route(*Result_, Line);
+    auto keys = std::make_shared<std::vector<uint8_t>>(RouteKeys_);
+    auto map = std::make_shared<std::vector<std::uint8_t>>(Doc_.Lines().SaveToBytes());
+    const uint64_t revision = Revision_;
+    // On the search's worker: its search of this revision is over.
+    Pool_.start([this, map, keys, ticket, revision] {
+        // The route replayed through the engine, as the game would play it.
+        reach::Game g(*map);
+        auto path = std::make_shared<std::vector<reach::Point>>();
+        path->reserve(keys->size() + 1);
+        path->push_back({g.Engine.WalkerX, g.Engine.WalkerY});
+        for (const uint8_t k : *keys) {
+            g.Frame(k);
+            path->push_back({g.Engine.WalkerX, g.Engine.WalkerY});
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, path, ticket, revision] {
+                if (RouteTicket_ == ticket && Revision_ == revision) {
+                    RoutePath_ = std::move(*path);
+                    Q_EMIT Updated();
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void ReachOverlay::PointAt(std::optional<QPoint> P) {
@@ -206,7 +250,7 @@ void ReachOverlay::Paint(QPainter& P, const LevelView& View) const {
             const QPointF b = View.ToScreen(l.X2, l.Y2);
             if (Result_->Stood[static_cast<std::size_t>(i)]) {
                 // Tinted: the player can stand here.
-                P.setPen(QPen(QColor(60, 230, 90, 110), width, Qt::SolidLine, Qt::RoundCap));
+                P.setPen(QPen(QColor(0, 200, 255, 120), width, Qt::SolidLine, Qt::RoundCap));
                 P.drawLine(a, b);
             } else {
                 // Marked: a red band and a cross in its middle.
@@ -226,6 +270,26 @@ void ReachOverlay::Paint(QPainter& P, const LevelView& View) const {
             P.drawLine(s + QPointF(0, 24), s + QPointF(-6, 16));
             P.drawLine(s + QPointF(0, 24), s + QPointF(6, 16));
         }
+    }
+    // The way to the selected floor: the walker's foot along the found route,
+    // with a dot where each jump takes off.
+    if (RoutePath_.size() > 1) {
+        QPainterPath path;
+        path.moveTo(View.ToScreen(RoutePath_[0].X, RoutePath_[0].Y));
+        for (std::size_t k = 1; k < RoutePath_.size(); ++k) {
+            path.lineTo(View.ToScreen(RoutePath_[k].X, RoutePath_[k].Y));
+        }
+        P.setBrush(Qt::NoBrush);
+        P.setPen(QPen(QColor(255, 230, 0, 230), 2.5));
+        P.drawPath(path);
+        P.setBrush(QColor(255, 230, 0));
+        for (std::size_t k = 0; k < RouteKeys_.size(); ++k) {
+            if ((RouteKeys_[k] & reach::UpKey) && (k == 0 || !(RouteKeys_[k - 1] & reach::UpKey))) {
+                P.drawEllipse(View.ToScreen(RoutePath_[k].X, RoutePath_[k].Y), 4, 4);
+            }
+        }
+        const QPointF end = View.ToScreen(RoutePath_.back().X, RoutePath_.back().Y);
+        P.drawEllipse(end, 6, 6);
     }
     // One jump from the pointed floor: its arcs and where each lands.
     for (const reach::Landing& j : Jumps_) {

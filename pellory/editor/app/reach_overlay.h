@@ -52,6 +52,15 @@ public:
     void PointAt(std::optional<QPoint> P);
     const std::vector<reach::Landing>& Jumps() const { return Jumps_; }
 
+    /// Shows the route the search found to Line (when it was reached): the
+    /// walker's path, replayed in the background; -1 hides it.
+    void ShowRouteTo(int32_t Line);
+    int32_t RouteLine() const { return RouteLine_; }
+    /// The walker's foot frame by frame along the shown route (empty until
+    /// replayed), and its keys.
+    const std::vector<reach::Point>& RoutePath() const { return RoutePath_; }
+    const std::vector<uint8_t>& RouteKeys() const { return RouteKeys_; }
+
     /// Draws the overlay over the level view.
     void Paint(QPainter& P, const LevelView& View) const;
 
@@ -77,6 +86,10 @@ private:
     std::optional<QPoint> Pointed_;
     uint64_t JumpTicket_ = 0;
     std::vector<reach::Landing> Jumps_;
+    int32_t RouteLine_ = -1;
+    uint64_t RouteTicket_ = 0;
+    std::vector<uint8_t> RouteKeys_;
+    std::vector<reach::Point> RoutePath_;
 };
 
 } // namespace editor

@@ -78,6 +78,16 @@ private Q_SLOTS:
         QVERIFY(reach->Unreached().empty());
         QVERIFY(!Lists(Window->Problems(), "no play can stand on it"));
 
+        // Selecting the step shows the way there: the route replayed ends on it.
+        Window->View()->SetSelection({4});
+        QCOMPARE(reach->RouteLine(), 4);
+        QTRY_VERIFY_WITH_TIMEOUT(!reach->RoutePath().empty(), 30000);
+        // (The first frame on a floor catches the foot up to 8 px above it.)
+        QVERIFY(reach->RoutePath().back().Y >= 1072 && reach->RoutePath().back().Y <= 1080);
+        QVERIFY(reach->RoutePath().back().X >= 500 && reach->RoutePath().back().X <= 600);
+        QCOMPARE(reach->RoutePath().size(), reach->RouteKeys().size() + 1);
+        Window->View()->viewport()->repaint();
+
         // Lift the step 200 px: out of reach. The old result is dropped at
         // once, and the new one marks it.
         Record step = Doc().Records()[4];
@@ -86,6 +96,7 @@ private Q_SLOTS:
         QVERIFY(reach->Current() == nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(reach->Current() != nullptr, 60000);
         QCOMPARE(reach->Unreached(), std::vector<int32_t>{4});
+        QVERIFY(reach->RoutePath().empty()); // no way to an unreached floor
         QVERIFY(Lists(Window->Problems(), "line 4 (500,880)-(600,880): no play can stand on it"));
         Window->View()->viewport()->repaint(); // draws the marks without fault
 
