@@ -17,7 +17,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QProgressBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -679,26 +678,23 @@ void MainWindow::GameEnded(int ExitCode, QProcess::ExitStatus Status) {
 void MainWindow::BuildReach() {
     View_->PaintOverlay = [this](QPainter& P) { Reach_->Paint(P, *View_); };
     connect(Reach_, &ReachOverlay::Updated, View_->viewport(), qOverload<>(&QWidget::update));
-    ReachProgress_ = new QProgressBar(this);
-    ReachProgress_->setMaximumWidth(180);
-    ReachProgress_->setFormat(tr("Reach %v of %m floors"));
+    // The search's progress as a label of fixed size: a new count is one
+    // small repaint with the others, never a layout of the status bar (a
+    // progress bar repaints at once on every step).
+    ReachProgress_ = new QLabel(this);
+    ReachProgress_->setFixedWidth(
+        fontMetrics().horizontalAdvance(tr("Reach: 2001 of 2001 unreachable")) + 12);
     ReachProgress_->setVisible(false);
     statusBar()->addPermanentWidget(ReachProgress_);
     connect(Reach_, &ReachOverlay::Progress, this, [this](int Stood, int Floors, bool Done) {
-        ReachProgress_->setVisible(Reach_->Enabled());
-        ReachProgress_->setRange(0, std::max(Floors, 1));
-        ReachProgress_->setValue(Stood);
-        if (Floors == 0 && !Done) {
-            ReachProgress_->setRange(0, 0); // busy, nothing counted yet
-        }
+        const QString text =
+            !Done ? tr("Reach: %1 of %2 floors…").arg(Stood).arg(Floors)
+            : Reach_->Unreached().empty()
+                ? tr("Reach: all %1 floors").arg(Floors)
+                : tr("Reach: %1 of %2 unreachable").arg(Reach_->Unreached().size()).arg(Floors);
+        ReachProgress_->setText(text);
         if (Done) {
-            ReachProgress_->setFormat(
-                Reach_->Unreached().empty()
-                    ? tr("Reach: all %m floors")
-                    : tr("Reach: %1 of %m unreachable").arg(Reach_->Unreached().size()));
             RefreshProblems();
-        } else {
-            ReachProgress_->setFormat(tr("Reach %v of %m floors"));
         }
     });
     connect(View_, &LevelView::PointerMoved, this, [this](QPoint P) {

@@ -24,7 +24,6 @@ class QActionGroup;
 class QLabel;
 class QListWidget;
 class QMenu;
-class QProgressBar;
 class QSpinBox;
 
 namespace editor {
@@ -114,7 +113,7 @@ private:
     QList<QAction*> SelectionActions_;
     ReachOverlay* Reach_ = nullptr;
     QAction* ReachToggle_ = nullptr;
-    QProgressBar* ReachProgress_ = nullptr;
+    QLabel* ReachProgress_ = nullptr;
     QPoint LastPointer_;
 };
 
