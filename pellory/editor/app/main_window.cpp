@@ -687,11 +687,16 @@ void MainWindow::BuildReach() {
     ReachProgress_->setVisible(false);
     statusBar()->addPermanentWidget(ReachProgress_);
     connect(Reach_, &ReachOverlay::Progress, this, [this](int Stood, int Floors, bool Done) {
-        const QString text =
+        QString text =
             !Done ? tr("Reach: %1 of %2 floors…").arg(Stood).arg(Floors)
             : Reach_->Unreached().empty()
                 ? tr("Reach: all %1 floors").arg(Floors)
                 : tr("Reach: %1 of %2 unreachable").arg(Reach_->Unreached().size()).arg(Floors);
+        if (Done && Reach_->Current() != nullptr && Reach_->Current()->Truncated) {
+            // The search stopped at its frame limit: what it missed may yet
+            // be reachable.
+            text += tr(" (search cut short)");
+        }
         ReachProgress_->setText(text);
         if (Done) {
             RefreshProblems();
