@@ -118,6 +118,17 @@ TEST(Level, EveryFloorCanBeReachedAndNothingFallsOut) {
     EXPECT_FALSE(r.Truncated);
     EXPECT_EQ(r.Escapes, 0) << (r.Falls.empty() ? std::string() : reach::Describe(r.Falls.front()));
     EXPECT_EQ(reached, floors) << "never stood on:" << missing;
+
+    // The route kept for a floor found last (the deepest of the search)
+    // plays back from the start onto that floor.
+    ASSERT_FALSE(r.LandedOrder.empty());
+    const int32_t last = r.LandedOrder.back();
+    Game g(PELLORY_LEVEL_MAP);
+    const std::vector<uint8_t> route = reach::Route(r, last);
+    for (const uint8_t k : route) {
+        g.Frame(k);
+    }
+    EXPECT_EQ(g.Engine.StandLine, last) << "after " << route.size() << " frames";
 }
 
 // The summit is the highest floor. Standing on the lift ends a route, so the
