@@ -665,6 +665,9 @@ void LevelView::paintEvent(QPaintEvent*) {
         p.setPen(QPen(SelectColour, 1));
         p.drawEllipse(s, 3, 3);
     }
+    if (PaintOverlay) {
+        PaintOverlay(p);
+    }
 }
 
 } // namespace editor

@@ -13,6 +13,7 @@
 #include <QRectF>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -66,6 +67,9 @@ public:
     /// Call after the document changed: drops selected lines that are gone,
     /// updates the scroll range and repaints.
     void DocumentChanged();
+
+    /// Drawn over the level at the end of every paint (the Reach overlay).
+    std::function<void(QPainter&)> PaintOverlay;
 
 Q_SIGNALS:
     void SelectionChanged();

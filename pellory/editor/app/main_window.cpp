@@ -14,7 +14,9 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -61,6 +63,7 @@ MainWindow::MainWindow(QWidget* Parent) : QMainWindow(Parent) {
         }
     });
 
+    Reach_ = new ReachOverlay(Doc_, this);
     BuildActions();
     BuildDocks();
     Counts_ = new QLabel(this);
@@ -81,6 +84,8 @@ MainWindow::MainWindow(QWidget* Parent) : QMainWindow(Parent) {
     connect(View_, &LevelView::PointerMoved, this, [this](QPoint P) {
         Pointer_->setText(QStringLiteral("%1, %2").arg(P.x()).arg(P.y()));
     });
+
+    BuildReach();
 
     resize(1100, 760);
     Doc_.New();
@@ -305,6 +310,7 @@ void MainWindow::BuildDocks() {
 // Refreshing from the document
 
 void MainWindow::Refresh() {
+    Reach_->DocumentChanged();
     View_->DocumentChanged();
     Undo_->setEnabled(Doc_.CanUndo());
     Redo_->setEnabled(Doc_.CanRedo());
@@ -369,6 +375,18 @@ void MainWindow::RefreshProblems() {
     for (const std::string& problem : report.Problems) {
         auto* item = new QListWidgetItem(QString::fromStdString(problem), Problems_);
         item->setData(Qt::UserRole, leveldoc::LevelDocument::ProblemLine(problem));
+    }
+    // What the Reach overlay found, once its search of this level is done.
+    for (const int32_t line : Reach_->Unreached()) {
+        const CLine& l = *Doc_.Lines().GetLine(line);
+        auto* item = new QListWidgetItem(tr("line %1 (%2,%3)-(%4,%5): no play can stand on it")
+                                             .arg(line)
+                                             .arg(l.X1)
+                                             .arg(l.Y1)
+                                             .arg(l.X2)
+                                             .arg(l.Y2),
+                                         Problems_);
+        item->setData(Qt::UserRole, line);
     }
 }
 
@@ -596,6 +614,10 @@ QString MainWindow::GameProgram() {
 }
 
 bool MainWindow::PlayTest() {
+    return PlayTestFrom(std::nullopt);
+}
+
+bool MainWindow::PlayTestFrom(std::optional<QPoint> Start) {
     if (Game_->state() != QProcess::NotRunning) {
         statusBar()->showMessage(tr("The game is already running."), 5000);
         return false;
@@ -629,7 +651,13 @@ bool MainWindow::PlayTest() {
     Game_->setProcessChannelMode(QProcess::ForwardedChannels);
     Play_->setEnabled(false);
     statusBar()->showMessage(tr("Playing %1 (Esc ends the game)").arg(map));
-    Game_->start(program, {map});
+    QStringList args;
+    if (Start) {
+        args << QStringLiteral("--start")
+             << QStringLiteral("%1,%2").arg(Start->x()).arg(Start->y());
+    }
+    args << map;
+    Game_->start(program, args);
     return true;
 }
 
@@ -641,6 +669,91 @@ void MainWindow::GameEnded(int ExitCode, QProcess::ExitStatus Status) {
                              10000);
     activateWindow();
     raise();
+}
+
+// ---------------------------------------------------------------------------
+// Reach: the overlay, its progress, the jumps from the pointed floor and
+// playing from a point
+
+void MainWindow::BuildReach() {
+    View_->PaintOverlay = [this](QPainter& P) { Reach_->Paint(P, *View_); };
+    connect(Reach_, &ReachOverlay::Updated, View_->viewport(), qOverload<>(&QWidget::update));
+    // The search's progress as a label of fixed size: a new count is one
+    // small repaint with the others, never a layout of the status bar (a
+    // progress bar repaints at once on every step).
+    ReachProgress_ = new QLabel(this);
+    ReachProgress_->setFixedWidth(
+        fontMetrics().horizontalAdvance(tr("Reach: 2001 of 2001 unreachable")) + 12);
+    ReachProgress_->setVisible(false);
+    statusBar()->addPermanentWidget(ReachProgress_);
+    connect(Reach_, &ReachOverlay::Progress, this, [this](int Stood, int Floors, bool Done) {
+        QString text =
+            !Done ? tr("Reach: %1 of %2 floors…").arg(Stood).arg(Floors)
+            : Reach_->Unreached().empty()
+                ? tr("Reach: all %1 floors").arg(Floors)
+                : tr("Reach: %1 of %2 unreachable").arg(Reach_->Unreached().size()).arg(Floors);
+        if (Done && Reach_->Current() != nullptr && Reach_->Current()->Truncated) {
+            // The search stopped at its frame limit: what it missed may yet
+            // be reachable.
+            text += tr(" (search cut short)");
+        }
+        ReachProgress_->setText(text);
+        if (Done) {
+            RefreshProblems();
+        }
+    });
+    connect(View_, &LevelView::PointerMoved, this, [this](QPoint P) {
+        LastPointer_ = P;
+        Reach_->PointAt(P);
+    });
+    // Show the way to the one selected floor.
+    connect(View_, &LevelView::SelectionChanged, this,
+            [this] { Reach_->ShowRouteTo(View_->Current()); });
+
+    QMenu* view = nullptr;
+    for (QAction* a : menuBar()->actions()) {
+        if (a->menu() != nullptr && a->text() == tr("&View")) {
+            view = a->menu();
+        }
+    }
+    if (view != nullptr) {
+        view->addSeparator();
+    }
+    ReachToggle_ = new QAction(tr("&Reach Overlay"), this);
+    ReachToggle_->setCheckable(true);
+    ReachToggle_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    ReachToggle_->setStatusTip(tr("Show where the player can stand, found with the game's engine"));
+    connect(ReachToggle_, &QAction::toggled, this, [this](bool On) {
+        Reach_->SetEnabled(On);
+        ReachProgress_->setVisible(On);
+        RefreshProblems();
+    });
+    addAction(ReachToggle_);
+    if (view != nullptr) {
+        view->addAction(ReachToggle_);
+    }
+
+    auto* playHere = new QAction(tr("Play from &Here"), this);
+    playHere->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
+    connect(playHere, &QAction::triggered, this, [this] { PlayTestFrom(LastPointer_); });
+    addAction(playHere);
+    View_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(View_, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
+        const QPointF level = View_->ToLevel(At);
+        const QPoint point(View_->SnapValue(level.x()), View_->SnapValue(level.y()));
+        QMenu menu(this);
+        QAction* play = menu.addAction(tr("Play from Here (%1, %2)").arg(point.x()).arg(point.y()));
+        play->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
+        QAction* toggle = menu.addAction(ReachToggle_->text());
+        toggle->setCheckable(true);
+        toggle->setChecked(ReachToggle_->isChecked());
+        QAction* chosen = menu.exec(View_->viewport()->mapToGlobal(At));
+        if (chosen == play) {
+            PlayTestFrom(point);
+        } else if (chosen == toggle) {
+            ReachToggle_->toggle();
+        }
+    });
 }
 
 } // namespace editor

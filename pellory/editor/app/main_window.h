@@ -6,6 +6,7 @@
 
 #include "level_document.h"
 #include "level_view.h"
+#include "reach_overlay.h"
 #include "tile_art.h"
 
 #include <QMainWindow>
@@ -16,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -43,6 +45,8 @@ public:
     /// Starts the game on the level (a temporary copy when it has unsaved
     /// changes or no file). False when it cannot start.
     bool PlayTest();
+    /// The same with the walker put at a level point (`pellory --start X,Y`).
+    bool PlayTestFrom(std::optional<QPoint> Start);
     /// The program play-testing uses: `pellory` beside this program, else on
     /// the search path; empty when there is none.
     static QString GameProgram();
@@ -58,6 +62,8 @@ public:
     QAction* PlayAction() const { return Play_; }
     QMenu* RecentMenu() const { return Recent_; }
     QProcess* Game() const { return Game_; }
+    ReachOverlay* Reach() const { return Reach_; }
+    QAction* ReachAction() const { return ReachToggle_; }
 
     /// Seams for the tests: how an error or a refusal is shown, and how the
     /// unsaved-changes question is asked.
@@ -86,6 +92,7 @@ private:
     void MoveSelection(int Delta);
     void MakePlatform(leveldoc::Platform P);
     void GameEnded(int ExitCode, QProcess::ExitStatus Status);
+    void BuildReach();
 
     leveldoc::LevelDocument Doc_;
     TileArt Art_;
@@ -104,6 +111,10 @@ private:
     QProcess* Game_ = nullptr;
     std::unique_ptr<QTemporaryDir> PlayDir_;
     QList<QAction*> SelectionActions_;
+    ReachOverlay* Reach_ = nullptr;
+    QAction* ReachToggle_ = nullptr;
+    QLabel* ReachProgress_ = nullptr;
+    QPoint LastPointer_;
 };
 
 } // namespace editor

@@ -2,12 +2,16 @@
 // pellory-map: builds the game's binary map from its text form, writes a map
 // back as text, checks a map, and draws a picture of one.
 #include "map_tool.h"
+#include "reach.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -21,7 +25,11 @@ int Usage() {
                  "       pellory-map dump <map>           binary map -> text form on stdout\n"
                  "       pellory-map check <map>          counts and problems; fails on problems\n"
                  "       pellory-map render <map> <out.ppm> [--art <dir>] [--no-lines]\n"
-                 "                                        picture of the level\n";
+                 "                                        picture of the level\n"
+                 "       pellory-map reach <map> [--from X,Y]\n"
+                 "                                        floors no play can stand on, falls out\n"
+                 "                                        of the level; fails when a floor is\n"
+                 "                                        out of reach\n";
     return ExitUsage;
 }
 
@@ -86,6 +94,93 @@ int Render(const std::vector<std::string>& Args) {
     return ExitOk;
 }
 
+// "X,Y" as two whole int32 numbers, or nothing.
+std::optional<reach::Point> ParsePoint(const std::string& Text) {
+    const std::size_t comma = Text.find(',');
+    if (comma == std::string::npos) {
+        return std::nullopt;
+    }
+    auto number = [](const std::string& s) -> std::optional<int32_t> {
+        int32_t v = 0;
+        const char* end = s.data() + s.size();
+        const auto [p, ec] = std::from_chars(s.data(), end, v);
+        if (s.empty() || ec != std::errc() || p != end) {
+            return std::nullopt;
+        }
+        return v;
+    };
+    const auto x = number(Text.substr(0, comma));
+    const auto y = number(Text.substr(comma + 1));
+    if (!x || !y) {
+        return std::nullopt;
+    }
+    return reach::Point{*x, *y};
+}
+
+// Exit 0 when every floor can be stood on, 1 when one cannot, 2 on a bad
+// map or bad arguments.
+int Reach(const std::vector<std::string>& Args) {
+    if (Args.empty()) {
+        return Usage();
+    }
+    reach::Options options;
+    for (std::size_t i = 1; i < Args.size(); ++i) {
+        if (Args[i] == "--from" && i + 1 < Args.size()) {
+            options.Start = ParsePoint(Args[++i]);
+            if (!options.Start) {
+                std::cerr << "pellory-map: --from wants X,Y (two whole numbers), not '" << Args[i]
+                          << "'\n";
+                return ExitUsage;
+            }
+        } else {
+            return Usage();
+        }
+    }
+    const std::string& map = Args[0];
+    CLines lines;
+    try {
+        lines.LoadFromFile(map);
+    } catch (const CRangeError&) {
+        std::cerr << "pellory-map: " << map << ": more than " << CLines::LineCapacity
+                  << " records\n";
+        return ExitUsage;
+    } catch (const CInOutError& e) {
+        std::cerr << "pellory-map: " << map << ": " << e.what() << "\n";
+        return ExitUsage;
+    }
+    const std::vector<std::uint8_t> bytes = lines.SaveToBytes();
+    struct stat st {};
+    if (lines.LineCount == 0 ||
+        (::stat(map.c_str(), &st) == 0 && static_cast<std::size_t>(st.st_size) != bytes.size())) {
+        std::cerr << "pellory-map: " << map
+                  << ": not a map (empty, or its length is not a whole number of 28-byte "
+                     "records)\n";
+        return ExitUsage;
+    }
+    const reach::Result r = reach::Search(bytes, options);
+    const std::vector<int32_t> out = reach::UnreachedFloors(lines, r);
+    int32_t floors = 0;
+    for (int32_t i = 0; i < lines.LineCount; ++i) {
+        floors += reach::IsFloor(*lines.GetLine(i)) ? 1 : 0;
+    }
+    for (const int32_t i : out) {
+        const CLine& l = *lines.GetLine(i);
+        std::cout << "line " << i << ": " << l.X1 << " " << l.Y1 << " " << l.X2 << " " << l.Y2
+                  << "\n";
+    }
+    std::cout << "reach: " << floors - static_cast<int32_t>(out.size()) << " of " << floors
+              << " floors can be stood on, " << out.size() << " cannot";
+    if (r.Truncated) {
+        std::cout << " (the search stopped at its limit of " << options.MaxFrames << " frames)";
+    }
+    std::cout << "\n";
+    std::cout << "falls out of the level: " << r.Falls.size() << "\n";
+    for (const reach::Fall& f : r.Falls) {
+        std::cout << "  " << reach::Describe(f) << "\n";
+    }
+    return out.empty() ? ExitOk : ExitFailed;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -106,6 +201,9 @@ int main(int argc, char** argv) {
         }
         if (command == "render") {
             return Render(args);
+        }
+        if (command == "reach") {
+            return Reach(args);
         }
         return Usage();
     } catch (const pmap::TextError& e) {

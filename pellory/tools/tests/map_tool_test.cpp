@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -354,6 +355,62 @@ TEST(MapRender, HostileCoordinatesDrawQuickly) {
     // The diagonal crosses the picture through its corner.
     const std::uint8_t* p = &img.Rgb[(static_cast<std::size_t>(100) * img.Width + 100) * 3];
     EXPECT_EQ((std::vector<int>{p[0], p[1], p[2]}), (std::vector<int>{255, 255, 90}));
+}
+
+// pellory-map reach: its answer and exit status on small levels and bad input.
+// A standing jump rises 128 px: a ledge 100 px up is reached, a floor 150 px
+// up is not.
+TEST(MapToolProgram, ReachExits) {
+    auto save = [](const std::string& Name, const std::vector<std::array<int32_t, 4>>& Recs) {
+        CLines lines;
+        for (const auto& r : Recs) {
+            lines.AddLine({r[0], r[1]}, {r[2], r[3]});
+        }
+        const std::string path = Scratch(Name);
+        lines.SaveToFile(path);
+        return path;
+    };
+    const std::array<int32_t, 4> ground{0, 400, 800, 400}, left{20, 0, 20, 400},
+        right{780, 0, 780, 400}, ledge{650, 300, 750, 300}, high{200, 250, 350, 250};
+    const std::string reachable = save("reach-all.map", {ground, left, right, ledge});
+    const std::string unreachable = save("reach-high.map", {ground, left, right, ledge, high});
+    const std::string pit =
+        save("reach-pit.map", {{0, 400, 300, 400}, {400, 400, 800, 400}, left, right});
+    const std::string cut = Scratch("reach-cut.map");
+    WriteFile(cut, ReadFile(reachable).substr(0, 40));
+    const std::string empty = Scratch("reach-empty.map");
+    WriteFile(empty, "");
+
+    struct Case {
+        std::string Args;
+        int Status;
+        std::string Out; // expected within stdout (or stderr for status 2)
+    };
+    const Case cases[] = {
+        {"reach " + reachable + " --from 100,390", 0,
+         "reach: 2 of 2 floors can be stood on, 0 cannot\nfalls out of the level: 0\n"},
+        {"reach " + unreachable + " --from 100,390", 1,
+         "line 4: 200 250 350 250\nreach: 2 of 3 floors can be stood on, 1 cannot\n"},
+        {"reach " + unreachable + " --from 300,240", 0, "3 of 3 floors"},
+        {"reach " + pit + " --from 100,390", 0, "\n  below the level at ("},
+        {"reach " + unreachable, 1, "cannot"}, // the game's start, above the level
+        {"reach " + Scratch("no-such.map"), 2, "no-such.map: File not found"},
+        {"reach " + cut, 2, "not a map"},
+        {"reach " + empty, 2, "not a map"},
+        {"reach " + reachable + " --from 100", 2, "--from wants X,Y"},
+        {"reach " + reachable + " --from 1,2x", 2, "--from wants X,Y"},
+        {"reach " + reachable + " --from 1,99999999999", 2, "--from wants X,Y"},
+        {"reach " + reachable + " --from", 2, "usage:"},
+        {"reach " + reachable + " --frobnicate", 2, "usage:"},
+        {"reach", 2, "usage:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Args);
+        const RunResult r = RunTool(c.Args);
+        EXPECT_EQ(r.Status, c.Status) << r.Out << r.Err;
+        const std::string& text = c.Status == 2 ? r.Err : r.Out;
+        EXPECT_NE(text.find(c.Out), std::string::npos) << text;
+    }
 }
 
 } // namespace

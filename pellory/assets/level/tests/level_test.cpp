@@ -4,7 +4,7 @@
 // leads back to the meadow, nothing lets the walker fall out of the level,
 // every tile is drawn whenever any of it can show, and the gates work as laid
 // out.
-#include "level_search.h"
+#include "reach.h"
 
 #include "game_setup.h"
 
@@ -20,11 +20,9 @@
 
 namespace {
 
-using level::Game;
+using reach::Game;
 
-bool IsFloor(const CLine& L) {
-    return !L.IsWall && !(L.X1 == L.X2 && L.Y1 == L.Y2);
-}
+using reach::IsFloor;
 
 std::string Describe(const CLine& L) {
     return std::to_string(L.Index) + ":(" + std::to_string(L.X1) + "," + std::to_string(L.Y1) +
@@ -36,10 +34,10 @@ double SecondsSince(std::chrono::steady_clock::time_point Began) {
 }
 
 // The search from the game's start, run once for the tests that need it.
-const level::SearchResult& FullSearch() {
-    static const level::SearchResult r = [] {
+const reach::Result& FullSearch() {
+    static const reach::Result r = [] {
         const auto began = std::chrono::steady_clock::now();
-        level::SearchResult s = level::SearchReachable(PELLORY_LEVEL_MAP, 200000);
+        reach::Result s = reach::Search(std::string(PELLORY_LEVEL_MAP));
         std::printf("search from the start: %lld states, %lld frames, %.1f s%s\n",
                     static_cast<long long>(s.Nodes), static_cast<long long>(s.Frames),
                     SecondsSince(began), s.Truncated ? " (stopped at the limit)" : "");
@@ -73,7 +71,7 @@ void StandAt(Game& G, int32_t X, int32_t Y) {
     e.JumpTicks = 0;
     e.VerticalStep = 4;
     e.CarrierLine = -1;
-    Hold(G, level::NoKey, 4);
+    Hold(G, reach::NoKey, 4);
     ASSERT_TRUE(e.OnGround) << "no floor at (" << X << ", " << Y << ")";
     ASSERT_EQ(e.WalkerY, Y);
 }
@@ -83,7 +81,7 @@ TEST(Level, WalkerFallsFromTheStartOntoAFloor) {
     CEngine& e = g.Engine;
     int frames = 0;
     while (!e.OnGround && frames < 60) {
-        g.Frame(level::NoKey);
+        g.Frame(reach::NoKey);
         ++frames;
     }
     ASSERT_TRUE(e.OnGround) << "still falling at y " << e.WalkerY;
@@ -92,13 +90,13 @@ TEST(Level, WalkerFallsFromTheStartOntoAFloor) {
     EXPECT_TRUE(IsFloor(floor));
     EXPECT_EQ(e.WalkerX, 160);
     // One more frame puts the foot on the floor itself.
-    g.Frame(level::NoKey);
+    g.Frame(reach::NoKey);
     EXPECT_EQ(e.WalkerY, floor.Y1);
     std::printf("landed on line %d at y %d after %d frames\n", e.StandLine, e.WalkerY, frames);
 }
 
 TEST(Level, EveryFloorCanBeReachedAndNothingFallsOut) {
-    const level::SearchResult& r = FullSearch();
+    const reach::Result& r = FullSearch();
     CLines lines;
     lines.LoadFromFile(PELLORY_LEVEL_MAP);
     int floors = 0;
@@ -118,8 +116,19 @@ TEST(Level, EveryFloorCanBeReachedAndNothingFallsOut) {
     }
     std::printf("floors stood on: %d of %d\n", reached, floors);
     EXPECT_FALSE(r.Truncated);
-    EXPECT_EQ(r.Escapes, 0) << r.FirstEscape;
+    EXPECT_EQ(r.Escapes, 0) << (r.Falls.empty() ? std::string() : reach::Describe(r.Falls.front()));
     EXPECT_EQ(reached, floors) << "never stood on:" << missing;
+
+    // The route kept for a floor found last (the deepest of the search)
+    // plays back from the start onto that floor.
+    ASSERT_FALSE(r.LandedOrder.empty());
+    const int32_t last = r.LandedOrder.back();
+    Game g(PELLORY_LEVEL_MAP);
+    const std::vector<uint8_t> route = reach::Route(r, last);
+    for (const uint8_t k : route) {
+        g.Frame(k);
+    }
+    EXPECT_EQ(g.Engine.StandLine, last) << "after " << route.size() << " frames";
 }
 
 // The summit is the highest floor. Standing on the lift ends a route, so the
@@ -139,14 +148,14 @@ TEST(Level, SummitCanBeReachedWithoutRidingTheLift) {
     ASSERT_GE(summit, 0);
 
     const auto began = std::chrono::steady_clock::now();
-    level::SearchOptions o;
+    reach::Options o;
     o.Forbidden = pellory::Lift.LineIndex;
-    const level::SearchResult r = level::Search(PELLORY_LEVEL_MAP, o);
+    const reach::Result r = reach::Search(std::string(PELLORY_LEVEL_MAP), o);
     std::printf("search without the lift: %lld states, %lld frames, %.1f s\n",
                 static_cast<long long>(r.Nodes), static_cast<long long>(r.Frames),
                 SecondsSince(began));
     EXPECT_FALSE(r.Truncated);
-    EXPECT_EQ(r.Escapes, 0) << r.FirstEscape;
+    EXPECT_EQ(r.Escapes, 0) << (r.Falls.empty() ? std::string() : reach::Describe(r.Falls.front()));
     EXPECT_FALSE(r.Landed[static_cast<std::size_t>(pellory::Lift.LineIndex)].has_value());
     EXPECT_TRUE(r.Stood[static_cast<std::size_t>(summit)])
         << "the summit " << Describe(*lines.GetLine(summit)) << " needs the lift";
@@ -156,7 +165,7 @@ TEST(Level, SummitCanBeReachedWithoutRidingTheLift) {
 // floor stands for all of them: the platforms' phase is the one it had), a
 // search reaches the meadow, or a floor already shown to lead there.
 TEST(Level, FromEveryFloorTheWalkerCanGetBackToTheMeadow) {
-    const level::SearchResult& all = FullSearch();
+    const reach::Result& all = FullSearch();
     CLines lines;
     lines.LoadFromFile(PELLORY_LEVEL_MAP);
     std::vector<bool> good(static_cast<std::size_t>(lines.LineCount), false);
@@ -175,11 +184,11 @@ TEST(Level, FromEveryFloorTheWalkerCanGetBackToTheMeadow) {
         if (good[static_cast<std::size_t>(line)]) {
             continue;
         }
-        level::SearchOptions o;
+        reach::Options o;
         o.MaxFrames = 40000;
         o.Goal = &good;
-        const level::SearchResult r =
-            level::Search(PELLORY_LEVEL_MAP, o, &*all.Landed[static_cast<std::size_t>(line)]);
+        const reach::Result r = reach::Search(std::string(PELLORY_LEVEL_MAP), o,
+                                              &*all.Landed[static_cast<std::size_t>(line)]);
         frames += r.Frames;
         ++searched;
         if (r.GoalReached) {
@@ -293,7 +302,7 @@ TEST(Level, GatesLetTheWalkerThroughLeftwardsOnly) {
             StandAt(g, gate + 32 + 40 + phase, 1280);
             bool inside = false;
             for (int i = 0; i < 40; ++i) {
-                g.Frame(level::LeftKey);
+                g.Frame(reach::LeftKey);
                 ASSERT_TRUE(g.Engine.OnGround) << "at x " << g.Engine.WalkerX;
                 ASSERT_EQ(g.Engine.WalkerY, 1280);
                 inside = inside || (g.Engine.WalkerX > gate && g.Engine.WalkerX < gate + 32);
@@ -304,7 +313,7 @@ TEST(Level, GatesLetTheWalkerThroughLeftwardsOnly) {
         SCOPED_TRACE("gate at " + std::to_string(gate) + " from the left");
         Game g(PELLORY_LEVEL_MAP);
         StandAt(g, gate - 60, 1280);
-        Hold(g, level::RightKey, 40);
+        Hold(g, reach::RightKey, 40);
         // A step is refused when it would end up to 8 px short of the wall.
         EXPECT_GE(g.Engine.WalkerX, gate - 13);
         EXPECT_LE(g.Engine.WalkerX, gate - 9);
@@ -321,11 +330,11 @@ TEST(Level, AWalkerStoppedInsideAGateWalksOutToTheRight) {
             CEngine& e = g.Engine;
             StandAt(g, gate + 32 + 40 + phase, 1280);
             for (int i = 0; i < 40 && !(e.WalkerX > gate && e.WalkerX < gate + 32); ++i) {
-                g.Frame(level::LeftKey);
+                g.Frame(reach::LeftKey);
             }
             ASSERT_TRUE(e.WalkerX > gate && e.WalkerX < gate + 32) << "at x " << e.WalkerX;
-            Hold(g, level::NoKey, 2);
-            Hold(g, level::RightKey, 20);
+            Hold(g, reach::NoKey, 2);
+            Hold(g, reach::RightKey, 20);
             EXPECT_TRUE(e.OnGround);
             EXPECT_EQ(e.WalkerY, 1280);
             EXPECT_GE(e.WalkerX, gate + 32 + 60);
@@ -343,9 +352,9 @@ TEST(Level, TallCrateMustBeJumped) {
     };
     const Case cases[] = {
         // A step is refused when it would end up to 8 px short of a wall.
-        {2100, level::RightKey, 2176 - 13, 2176 - 9},
-        {2290, level::LeftKey, 2208 + 9, 2208 + 13},
-        {2100, level::RightKey | level::UpKey, 2209, 2400},
+        {2100, reach::RightKey, 2176 - 13, 2176 - 9},
+        {2290, reach::LeftKey, 2208 + 9, 2208 + 13},
+        {2100, reach::RightKey | reach::UpKey, 2209, 2400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("from " + std::to_string(c.FromX) + " keys " + std::to_string(c.Keys));

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Where the walker can go: the whole search over the shipped level and over
+// a full 2001-line level, and the one-jump landings the editor shows while
+// the pointer rests on a floor.
+#include "reach.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+std::vector<std::uint8_t> ShippedLevel() {
+    CLines lines;
+    lines.LoadFromFile(PELLORY_LEVEL_MAP);
+    return lines.SaveToBytes();
+}
+
+/// 2001 floors of 120 px in rows 100 px apart (a jump climbs one), 40 px
+/// gaps between them, every other row shifted by half a floor: the walker
+/// can go almost anywhere, and falls out at the sides.
+std::vector<std::uint8_t> FullLevel() {
+    CLines lines;
+    for (int32_t i = 0; lines.LineCount < CLines::LineCapacity; ++i) {
+        const int32_t row = i / 40;
+        const int32_t x = 160 * (i % 40) + (row % 2) * 80;
+        const int32_t y = 300 + 100 * row;
+        lines.AddLine({x, y}, {x + 120, y});
+    }
+    return lines.SaveToBytes();
+}
+
+void BM_ReachShippedLevel(benchmark::State& State) {
+    const std::vector<std::uint8_t> map = ShippedLevel();
+    for (auto _ : State) {
+        const reach::Result r = reach::Search(map);
+        benchmark::DoNotOptimize(r.Frames);
+        State.counters["frames"] = static_cast<double>(r.Frames);
+    }
+}
+BENCHMARK(BM_ReachShippedLevel)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+void BM_Reach2001Lines(benchmark::State& State) {
+    const std::vector<std::uint8_t> map = FullLevel();
+    reach::Options o;
+    o.Start = reach::Point{3200, 2000};
+    for (auto _ : State) {
+        const reach::Result r = reach::Search(map, o);
+        benchmark::DoNotOptimize(r.Frames);
+        int64_t stood = 0;
+        for (const bool s : r.Stood) {
+            stood += s ? 1 : 0;
+        }
+        State.counters["frames"] = static_cast<double>(r.Frames);
+        State.counters["stood"] = static_cast<double>(stood);
+        State.counters["truncated"] = r.Truncated ? 1 : 0;
+    }
+}
+BENCHMARK(BM_Reach2001Lines)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// The same level without the frame limit: what a whole answer costs.
+void BM_Reach2001LinesWhole(benchmark::State& State) {
+    const std::vector<std::uint8_t> map = FullLevel();
+    reach::Options o;
+    o.Start = reach::Point{3200, 2000};
+    o.MaxFrames = 50'000'000;
+    for (auto _ : State) {
+        const reach::Result r = reach::Search(map, o);
+        int64_t stood = 0;
+        for (const bool s : r.Stood) {
+            stood += s ? 1 : 0;
+        }
+        State.counters["frames"] = static_cast<double>(r.Frames);
+        State.counters["nodes"] = static_cast<double>(r.Nodes);
+        State.counters["stood"] = static_cast<double>(stood);
+    }
+}
+BENCHMARK(BM_Reach2001LinesWhole)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+void BM_JumpsFromAFloor(benchmark::State& State) {
+    const std::vector<std::uint8_t> map = ShippedLevel();
+    for (auto _ : State) {
+        benchmark::DoNotOptimize(reach::JumpsFrom(map, {600, 1280}));
+    }
+}
+BENCHMARK(BM_JumpsFromAFloor)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+} // namespace
+
+BENCHMARK_MAIN();

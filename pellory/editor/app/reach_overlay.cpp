@@ -1,0 +1,311 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "reach_overlay.h"
+
+#include "level_view.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace editor {
+
+namespace {
+
+// The floor's y at x (its nearest end outside its span).
+double FloorYAt(const CLine& L, double X) {
+    if (L.X1 == L.X2) {
+        return std::min(L.Y1, L.Y2);
+    }
+    const double t = std::clamp((X - L.X1) / (double(L.X2) - L.X1), 0.0, 1.0);
+    return L.Y1 + t * (double(L.Y2) - L.Y1);
+}
+
+} // namespace
+
+ReachOverlay::ReachOverlay(leveldoc::LevelDocument& Doc, QObject* Parent)
+    : QObject(Parent), Doc_(Doc) {
+    // One worker: a cancelled run ends within a few frames, and the next
+    // one waits for it rather than sharing the processor with it.
+    Pool_.setMaxThreadCount(1);
+    JumpPool_.setMaxThreadCount(1);
+}
+
+ReachOverlay::~ReachOverlay() {
+    if (Cancel_) {
+        Cancel_->store(true);
+    }
+    Pool_.clear();
+    JumpPool_.clear();
+    Pool_.waitForDone();
+    JumpPool_.waitForDone();
+}
+
+void ReachOverlay::SetEnabled(bool On) {
+    if (On == Enabled_) {
+        return;
+    }
+    Enabled_ = On;
+    if (On) {
+        Start();
+    } else {
+        if (Cancel_) {
+            Cancel_->store(true);
+        }
+        Busy_ = false;
+        Result_.reset();
+        Unreached_.clear();
+        Jumps_.clear();
+        RouteKeys_.clear();
+        RoutePath_.clear();
+        Q_EMIT Progress(0, 0, true);
+    }
+    Q_EMIT Updated();
+}
+
+void ReachOverlay::DocumentChanged() {
+    ++Revision_;
+    if (Cancel_) {
+        Cancel_->store(true);
+    }
+    // What was found belongs to the old level: keep showing nothing rather
+    // than something stale.
+    Result_.reset();
+    Unreached_.clear();
+    Jumps_.clear();
+    RouteKeys_.clear();
+    RoutePath_.clear();
+    ++RouteTicket_;
+    if (Enabled_) {
+        Start();
+    }
+    Q_EMIT Updated();
+}
+
+void ReachOverlay::Start() {
+    if (Cancel_) {
+        Cancel_->store(true);
+    }
+    Pool_.clear(); // runs not yet begun are stale
+    Cancel_ = std::make_shared<std::atomic<bool>>(false);
+    Busy_ = true;
+    auto map = std::make_shared<std::vector<std::uint8_t>>(Doc_.Lines().SaveToBytes());
+    const uint64_t revision = Revision_;
+    auto cancel = Cancel_;
+    // The destructor waits for the pool, so the worker may name this; a
+    // queued call to an object already gone is dropped by Qt.
+    Pool_.start([this, map, revision, cancel] {
+        if (cancel->load()) {
+            return;
+        }
+        reach::Options o;
+        o.Cancel = cancel.get();
+        o.OnProgress = [this, revision, cancel](const reach::Progress& P) {
+            if (cancel->load()) {
+                return;
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [this, revision, P] {
+                    if (Revision_ == revision && Busy_) {
+                        Q_EMIT Progress(P.FloorsStood, P.Floors, false);
+                    }
+                },
+                Qt::QueuedConnection);
+        };
+        auto r = std::make_shared<reach::Result>(reach::Search(*map, o));
+        if (r->Cancelled) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            this, [this, revision, r] { Finished(revision, r); }, Qt::QueuedConnection);
+    });
+    Q_EMIT Progress(0, 0, false);
+}
+
+void ReachOverlay::Finished(uint64_t Revision, std::shared_ptr<reach::Result> R) {
+    if (Revision != Revision_ || !Enabled_) {
+        return; // stale: the level changed while it ran
+    }
+    Busy_ = false;
+    Result_ = std::move(*R);
+    Unreached_ = reach::UnreachedFloors(Doc_.Lines(), *Result_);
+    int floors = 0;
+    for (int32_t i = 0; i < Doc_.Lines().LineCount; ++i) {
+        floors += reach::IsFloor(*Doc_.Lines().GetLine(i)) ? 1 : 0;
+    }
+    Q_EMIT Progress(floors - static_cast<int>(Unreached_.size()), floors, true);
+    ShowRouteTo(RouteLine_);
+    Q_EMIT Updated();
+}
+
+void ReachOverlay::ShowRouteTo(int32_t Line) {
+    RouteLine_ = Line;
+    const uint64_t ticket = ++RouteTicket_;
+    RouteKeys_.clear();
+    RoutePath_.clear();
+    if (!Enabled_ || !Result_ || Line < 0 ||
+        static_cast<std::size_t>(Line) >= Result_->Stood.size() ||
+        !Result_->Stood[static_cast<std::size_t>(Line)]) {
+        Q_EMIT Updated();
+        return;
+    }
+    RouteKeys_ = reach::Route(*Result_, Line);
+    auto keys = std::make_shared<std::vector<uint8_t>>(RouteKeys_);
+    auto map = std::make_shared<std::vector<std::uint8_t>>(Doc_.Lines().SaveToBytes());
+    const uint64_t revision = Revision_;
+    // On the search's worker: its search of this revision is over.
+    Pool_.start([this, map, keys, ticket, revision] {
+        // The route replayed through the engine, as the game would play it.
+        reach::Game g(*map);
+        auto path = std::make_shared<std::vector<reach::Point>>();
+        path->reserve(keys->size() + 1);
+        path->push_back({g.Engine.WalkerX, g.Engine.WalkerY});
+        for (const uint8_t k : *keys) {
+            g.Frame(k);
+            path->push_back({g.Engine.WalkerX, g.Engine.WalkerY});
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, path, ticket, revision] {
+                if (RouteTicket_ == ticket && Revision_ == revision) {
+                    RoutePath_ = std::move(*path);
+                    Q_EMIT Updated();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ReachOverlay::PointAt(std::optional<QPoint> P) {
+    if (P == Pointed_) {
+        return;
+    }
+    Pointed_ = P;
+    const uint64_t ticket = ++JumpTicket_;
+    if (!Enabled_ || !P) {
+        if (!Jumps_.empty()) {
+            Jumps_.clear();
+            Q_EMIT Updated();
+        }
+        return;
+    }
+    // The floor under the pointer: the nearest one within a few pixels.
+    CLines& lines = Doc_.Lines();
+    int32_t best = -1;
+    double bestDistance = 12;
+    for (int32_t i = 0; i < lines.LineCount; ++i) {
+        const CLine& l = *lines.GetLine(i);
+        if (!reach::IsFloor(l) || P->x() < std::min(l.X1, l.X2) || P->x() > std::max(l.X1, l.X2)) {
+            continue;
+        }
+        const double d = std::abs(FloorYAt(l, P->x()) - P->y());
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    if (best < 0) {
+        if (!Jumps_.empty()) {
+            Jumps_.clear();
+            Q_EMIT Updated();
+        }
+        return;
+    }
+    const reach::Point at{
+        P->x(), static_cast<int32_t>(std::lround(FloorYAt(*lines.GetLine(best), P->x())))};
+    auto map = std::make_shared<std::vector<std::uint8_t>>(lines.SaveToBytes());
+    const uint64_t revision = Revision_;
+    JumpPool_.clear(); // only the latest point matters
+    JumpPool_.start([this, map, at, ticket, revision] {
+        auto jumps = std::make_shared<std::vector<reach::Landing>>(reach::JumpsFrom(*map, at));
+        QMetaObject::invokeMethod(
+            this,
+            [this, jumps, ticket, revision] {
+                if (JumpTicket_ == ticket && Revision_ == revision) {
+                    Jumps_ = std::move(*jumps);
+                    Q_EMIT Updated();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ReachOverlay::Paint(QPainter& P, const LevelView& View) const {
+    if (!Enabled_) {
+        return;
+    }
+    P.save();
+    P.setRenderHint(QPainter::Antialiasing, true);
+    CLines& lines = Doc_.Lines();
+    if (Result_) {
+        const double width = std::max(4.0, 6 * View.Zoom());
+        for (int32_t i = 0; i < lines.LineCount; ++i) {
+            const CLine& l = *lines.GetLine(i);
+            if (!reach::IsFloor(l) || static_cast<std::size_t>(i) >= Result_->Stood.size()) {
+                continue;
+            }
+            const QPointF a = View.ToScreen(l.X1, l.Y1);
+            const QPointF b = View.ToScreen(l.X2, l.Y2);
+            if (Result_->Stood[static_cast<std::size_t>(i)]) {
+                // Tinted: the player can stand here.
+                P.setPen(QPen(QColor(0, 200, 255, 120), width, Qt::SolidLine, Qt::RoundCap));
+                P.drawLine(a, b);
+            } else {
+                // Marked: a red band and a cross in its middle.
+                P.setPen(QPen(QColor(255, 40, 40, 200), width, Qt::DashLine, Qt::FlatCap));
+                P.drawLine(a, b);
+                const QPointF m = (a + b) / 2;
+                P.setPen(QPen(QColor(255, 40, 40), 3));
+                P.drawLine(m + QPointF(-8, -8), m + QPointF(8, 8));
+                P.drawLine(m + QPointF(-8, 8), m + QPointF(8, -8));
+            }
+        }
+        // Where the walker falls out of the level: a downward arrow.
+        P.setPen(QPen(QColor(255, 140, 0), 3));
+        for (const reach::Fall& f : Result_->Falls) {
+            const QPointF s = View.ToScreen(f.From.X, f.From.Y);
+            P.drawLine(s, s + QPointF(0, 24));
+            P.drawLine(s + QPointF(0, 24), s + QPointF(-6, 16));
+            P.drawLine(s + QPointF(0, 24), s + QPointF(6, 16));
+        }
+    }
+    // The way to the selected floor: the walker's foot along the found route,
+    // with a dot where each jump takes off.
+    if (RoutePath_.size() > 1) {
+        QPainterPath path;
+        path.moveTo(View.ToScreen(RoutePath_[0].X, RoutePath_[0].Y));
+        for (std::size_t k = 1; k < RoutePath_.size(); ++k) {
+            path.lineTo(View.ToScreen(RoutePath_[k].X, RoutePath_[k].Y));
+        }
+        P.setBrush(Qt::NoBrush);
+        P.setPen(QPen(QColor(255, 230, 0, 230), 2.5));
+        P.drawPath(path);
+        P.setBrush(QColor(255, 230, 0));
+        for (std::size_t k = 0; k < RouteKeys_.size(); ++k) {
+            if ((RouteKeys_[k] & reach::UpKey) && (k == 0 || !(RouteKeys_[k - 1] & reach::UpKey))) {
+                P.drawEllipse(View.ToScreen(RoutePath_[k].X, RoutePath_[k].Y), 4, 4);
+            }
+        }
+        const QPointF end = View.ToScreen(RoutePath_.back().X, RoutePath_.back().Y);
+        P.drawEllipse(end, 6, 6);
+    }
+    // One jump from the pointed floor: its arcs and where each lands.
+    for (const reach::Landing& j : Jumps_) {
+        QPainterPath path;
+        for (std::size_t k = 0; k < j.Path.size(); ++k) {
+            const QPointF s = View.ToScreen(j.Path[k].X, j.Path[k].Y);
+            k == 0 ? path.moveTo(s) : path.lineTo(s);
+        }
+        P.setPen(QPen(QColor(120, 200, 255, 220), 2, Qt::DotLine));
+        P.setBrush(Qt::NoBrush);
+        P.drawPath(path);
+        const QPointF end = View.ToScreen(j.At.X, j.At.Y);
+        P.setPen(QPen(j.Landed ? QColor(120, 200, 255) : QColor(255, 140, 0), 2));
+        P.drawEllipse(end, 6, 6);
+    }
+    P.restore();
+}
+
+} // namespace editor

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Reach overlay: where the game's walker can stand, searched with the
+// reach library off the window's thread after every edit. Each run is tagged
+// with the revision of the document it searched; a newer edit cancels it and
+// its late results are dropped, so the window never waits for a search.
+#pragma once
+
+#include "level_document.h"
+#include "reach.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QThreadPool>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+namespace editor {
+
+class LevelView;
+
+class ReachOverlay : public QObject {
+    Q_OBJECT
+public:
+    ReachOverlay(leveldoc::LevelDocument& Doc, QObject* Parent = nullptr);
+    /// Cancels a run and waits for the worker to notice.
+    ~ReachOverlay() override;
+
+    bool Enabled() const { return Enabled_; }
+    /// Turning it on starts a search of the current level.
+    void SetEnabled(bool On);
+    /// Call after every change of the document: a new revision, the running
+    /// search cancelled and a new one started.
+    void DocumentChanged();
+
+    /// Edits seen so far; a result belongs to one of them.
+    uint64_t Revision() const { return Revision_; }
+    /// A search of the current revision is under way.
+    bool Busy() const { return Busy_; }
+    /// The search of the current revision, once it has finished.
+    const reach::Result* Current() const { return Result_ ? &*Result_ : nullptr; }
+    /// Floors of the current revision no play can stand on (empty until known).
+    const std::vector<int32_t>& Unreached() const { return Unreached_; }
+
+    /// Shows where one jump from the floor under P can land (searched in the
+    /// background like the overlay); nullopt hides it.
+    void PointAt(std::optional<QPoint> P);
+    const std::vector<reach::Landing>& Jumps() const { return Jumps_; }
+
+    /// Shows the route the search found to Line (when it was reached): the
+    /// walker's path, replayed in the background; -1 hides it.
+    void ShowRouteTo(int32_t Line);
+    int32_t RouteLine() const { return RouteLine_; }
+    /// The walker's foot frame by frame along the shown route (empty until
+    /// replayed), and its keys.
+    const std::vector<reach::Point>& RoutePath() const { return RoutePath_; }
+    const std::vector<uint8_t>& RouteKeys() const { return RouteKeys_; }
+
+    /// Draws the overlay over the level view.
+    void Paint(QPainter& P, const LevelView& View) const;
+
+Q_SIGNALS:
+    /// A run of the current revision made progress or finished.
+    void Progress(int FloorsStood, int Floors, bool Done);
+    /// Something the view shows changed (a result, the jumps).
+    void Updated();
+
+private:
+    void Start();
+    void Finished(uint64_t Revision, std::shared_ptr<reach::Result> R);
+
+    leveldoc::LevelDocument& Doc_;
+    QThreadPool Pool_;
+    QThreadPool JumpPool_;
+    bool Enabled_ = false;
+    bool Busy_ = false;
+    uint64_t Revision_ = 0;
+    std::shared_ptr<std::atomic<bool>> Cancel_;
+    std::optional<reach::Result> Result_;
+    std::vector<int32_t> Unreached_;
+    std::optional<QPoint> Pointed_;
+    uint64_t JumpTicket_ = 0;
+    std::vector<reach::Landing> Jumps_;
+    int32_t RouteLine_ = -1;
+    uint64_t RouteTicket_ = 0;
+    std::vector<uint8_t> RouteKeys_;
+    std::vector<reach::Point> RoutePath_;
+};
+
+} // namespace editor

@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The editor's Reach overlay under QtTest on the offscreen platform: turned
+// on, it searches in the background; an edit that lifts a ledge out of
+// reach changes the overlay and Problems; a stale result is never shown;
+// play from here passes the point to the game.
+#include "main_window.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using editor::MainWindow;
+using leveldoc::Record;
+
+namespace {
+
+// Around the game's start (160, 1206): a ground at 1280 between two tall
+// walls, a ledge 100 px up (a jump rises 128 px) and a step above it.
+std::vector<Record> SmallLevel() {
+    return {{0, 1280, 800, 1280, 0, 1280, 0},
+            {20, 900, 20, 1280, 0, 900, 16},
+            {780, 900, 780, 1280, 760, 900, 16},
+            {650, 1180, 750, 1180, 650, 1180, 0},
+            {500, 1080, 600, 1080, 500, 1080, 0}};
+}
+
+bool Lists(QListWidget* Problems, const QString& Text) {
+    for (int i = 0; i < Problems->count(); ++i) {
+        if (Problems->item(i)->text().contains(Text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class ReachOverlayTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MainWindow> Window;
+    QTemporaryDir Dir;
+
+    leveldoc::LevelDocument& Doc() { return Window->Document(); }
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init() {
+        Window = std::make_unique<MainWindow>();
+        Window->ShowMessage = [](const QString&, const QString&) {};
+        Window->AskToSave = [](const QString&) { return QMessageBox::Discard; };
+        Window->resize(1000, 700);
+        Window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+        CLines lines;
+        for (const Record& r : SmallLevel()) {
+            lines.AddLine({r.X1, r.Y1}, {r.X2, r.Y2});
+        }
+        const QString map = Dir.filePath("small.map");
+        lines.SaveToFile(map.toStdString());
+        QVERIFY(Window->OpenFile(map));
+    }
+
+    void cleanup() { Window.reset(); }
+
+    void theOverlayFollowsEditsAndListsUnreachedFloors() {
+        editor::ReachOverlay* reach = Window->Reach();
+        QVERIFY(!reach->Enabled());
+        QVERIFY(Window->ReachAction()->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_R));
+        Window->ReachAction()->trigger();
+        QVERIFY(reach->Enabled());
+        QVERIFY(reach->Busy());
+        QTRY_VERIFY_WITH_TIMEOUT(reach->Current() != nullptr, 60000);
+        QVERIFY(reach->Unreached().empty());
+        QVERIFY(!Lists(Window->Problems(), "no play can stand on it"));
+
+        // Selecting the step shows the way there: the route replayed ends on it.
+        Window->View()->SetSelection({4});
+        QCOMPARE(reach->RouteLine(), 4);
+        QTRY_VERIFY_WITH_TIMEOUT(!reach->RoutePath().empty(), 30000);
+        // (The first frame on a floor catches the foot up to 8 px above it.)
+        QVERIFY(reach->RoutePath().back().Y >= 1072 && reach->RoutePath().back().Y <= 1080);
+        QVERIFY(reach->RoutePath().back().X >= 500 && reach->RoutePath().back().X <= 600);
+        QCOMPARE(reach->RoutePath().size(), reach->RouteKeys().size() + 1);
+        Window->View()->viewport()->repaint();
+
+        // Lift the step 200 px: out of reach. The old result is dropped at
+        // once, and the new one marks it.
+        Record step = Doc().Records()[4];
+        step.Y1 = step.Y2 = step.TileY = 880;
+        QVERIFY(Doc().SetRecord(4, step).Done);
+        QVERIFY(reach->Current() == nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(reach->Current() != nullptr, 60000);
+        QCOMPARE(reach->Unreached(), std::vector<int32_t>{4});
+        QVERIFY(reach->RoutePath().empty()); // no way to an unreached floor
+        QVERIFY(Lists(Window->Problems(), "line 4 (500,880)-(600,880): no play can stand on it"));
+        Window->View()->viewport()->repaint(); // draws the marks without fault
+
+        // Two edits in a row: only the last one's search is shown.
+        const uint64_t before = reach->Revision();
+        Doc().Undo();
+        Doc().Redo();
+        Doc().Undo();
+        QCOMPARE(reach->Revision(), before + 3);
+        QTRY_VERIFY_WITH_TIMEOUT(reach->Current() != nullptr, 60000);
+        QVERIFY(reach->Unreached().empty());
+        QVERIFY(!Lists(Window->Problems(), "no play can stand on it"));
+
+        // Off: nothing shown, nothing listed.
+        Window->ReachAction()->trigger();
+        QVERIFY(!reach->Enabled());
+        QVERIFY(reach->Current() == nullptr);
+    }
+
+    void pointingAtAFloorShowsWhereOneJumpLands() {
+        editor::ReachOverlay* reach = Window->Reach();
+        Window->ReachAction()->trigger();
+        reach->PointAt(QPoint(600, 1281)); // a pixel off the ground
+        QTRY_VERIFY_WITH_TIMEOUT(!reach->Jumps().empty(), 30000);
+        QCOMPARE(reach->Jumps().size(), std::size_t{3});
+        // Jumping right from below the ledge lands on it.
+        QCOMPARE(reach->Jumps()[2].Line, 3);
+        reach->PointAt(QPoint(300, 600)); // no floor there
+        QTRY_VERIFY(reach->Jumps().empty());
+    }
+
+    void playFromHereStartsTheGameAtThePoint() {
+        QTemporaryDir bin;
+        const QString game = bin.filePath("pellory");
+        {
+            QFile script(game);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args\"\n");
+        }
+        QFile::setPermissions(game, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit() + ":" + path);
+        QSignalSpy ended(Window->Game(), &QProcess::finished);
+        QVERIFY(Window->PlayTestFrom(QPoint(700, 1170)));
+        QVERIFY(ended.wait(20000));
+        qputenv("PATH", path);
+        QFile args(bin.filePath("args"));
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QCOMPARE(args.readLine().trimmed(), QByteArray("--start"));
+        QCOMPARE(args.readLine().trimmed(), QByteArray("700,1170"));
+        QVERIFY(args.readLine().trimmed().endsWith("small.map"));
+    }
+};
+
+QTEST_MAIN(ReachOverlayTest)
+#include "reach_overlay_test.moc"
