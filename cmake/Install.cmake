@@ -13,14 +13,8 @@ include(GNUInstallDirs)
 set(PQ_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(PQ_ICON_SIZES 16 32 48 64 128 256)
 set(PQ_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/pellory-quarrow)
-
-# Debian keeps games apart from other programs: in /usr/games (and
-# /usr/local/games), which Debian's default PATH includes, with no links in
-# /usr/bin. A plain `cmake --install --prefix DIR` uses the same layout, so a
-# package and a prefix install hold the same tree. Every program of the
-# project, the tools beside the games included, goes here.
-set(PQ_INSTALL_GAMESDIR games CACHE STRING
-    "Directory of the installed programs, relative to the prefix")
+# PQ_INSTALL_GAMESDIR (the programs) and PQ_PELLORY_DATADIR (the level) come
+# from InstallDirs.cmake.
 
 find_program(PQ_GZIP gzip REQUIRED)
 

@@ -6,11 +6,13 @@
 #include "sdl_ptrs.h"
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace dx {
 
@@ -33,6 +35,38 @@ int RoundedRate(std::int64_t frames, std::int64_t elapsedMs) {
     }
     return static_cast<int>(std::min<std::int64_t>(q, INT_MAX));
 }
+
+/// While it lives, SIGINT and SIGTERM take their default action and end the
+/// process at once. SDL turns them into a quit event, which only its event
+/// loop reads; a message box blocks that loop (on X11 it runs one of its own
+/// on this thread), so without this a terminal's Ctrl+C or a SIGTERM would
+/// wait until someone clicks the box away. Nothing is lost by ending there:
+/// the box only reports an error.
+class TQuitSignalsEndProcess {
+public:
+    TQuitSignalsEndProcess() {
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        for (std::size_t i = 0; i < std::size(Signals); ++i) {
+            saved_[i] = sigaction(Signals[i], &dfl, &old_[i]) == 0;
+        }
+    }
+    ~TQuitSignalsEndProcess() {
+        for (std::size_t i = 0; i < std::size(Signals); ++i) {
+            if (saved_[i]) {
+                sigaction(Signals[i], &old_[i], nullptr);
+            }
+        }
+    }
+    TQuitSignalsEndProcess(const TQuitSignalsEndProcess&) = delete;
+    TQuitSignalsEndProcess& operator=(const TQuitSignalsEndProcess&) = delete;
+
+private:
+    static constexpr int Signals[2] = {SIGINT, SIGTERM};
+    struct sigaction old_[2]{};
+    bool saved_[2] = {false, false};
+};
 
 } // namespace
 
@@ -369,6 +403,7 @@ TApplication::TApplication() {
         if (running_ != nullptr && running_->HandleAllocated()) {
             parent = running_->Handle();
         }
+        const TQuitSignalsEndProcess endOnQuitSignals;
         if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Title.c_str(), message.c_str(),
                                      parent) != 0) {
             std::fprintf(stderr, "%s: %s\n", Title.c_str(), message.c_str());

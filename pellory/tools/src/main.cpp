@@ -16,13 +16,40 @@ constexpr int ExitOk = 0;
 constexpr int ExitFailed = 1; // bad input, problems found, file errors
 constexpr int ExitUsage = 2;
 
-int Usage() {
-    std::cerr << "usage: pellory-map build <text> <map>   text form -> binary map\n"
-                 "       pellory-map dump <map>           binary map -> text form on stdout\n"
-                 "       pellory-map check <map>          counts and problems; fails on problems\n"
-                 "       pellory-map render <map> <out.ppm> [--art <dir>] [--no-lines]\n"
-                 "                                        picture of the level\n";
+#ifndef PELLORY_VERSION
+#define PELLORY_VERSION "unknown"
+#endif
+
+void PrintUsage(std::ostream& Out) {
+    Out << "usage: pellory-map build <text> <map>   text form -> binary map\n"
+           "       pellory-map dump <map>           binary map -> text form on stdout\n"
+           "       pellory-map check <map>          counts and problems; fails on problems\n"
+           "       pellory-map render <map> <out.ppm> [--art <dir>] [--no-lines]\n"
+           "                                        picture of the level\n"
+           "       pellory-map --help | --version\n";
+}
+
+/// A usage error: why (if known), then the usage, on stderr.
+int Usage(const std::string& Why = "") {
+    if (!Why.empty()) {
+        std::cerr << "pellory-map: " << Why << "\n";
+    }
+    PrintUsage(std::cerr);
     return ExitUsage;
+}
+
+/// Why a command line that matched no command was refused.
+std::string Refusal(const std::vector<std::string>& Words) {
+    for (const std::string& w : Words) {
+        if (w.size() > 1 && w[0] == '-') {
+            return "unknown option '" + w + "'";
+        }
+    }
+    std::string line;
+    for (const std::string& w : Words) {
+        line += (line.empty() ? "'" : " '") + w + "'";
+    }
+    return "no command takes the arguments " + line;
 }
 
 int Build(const std::string& Text, const std::string& Map) {
@@ -58,7 +85,7 @@ int Check(const std::string& Map) {
 
 int Render(const std::vector<std::string>& Args) {
     if (Args.size() < 2) {
-        return Usage();
+        return Usage("render needs a map and a picture file to write");
     }
     std::string art;
     bool drawLines = true;
@@ -68,7 +95,8 @@ int Render(const std::vector<std::string>& Args) {
         } else if (Args[i] == "--no-lines") {
             drawLines = false;
         } else {
-            return Usage();
+            return Usage(Args[i] == "--art" ? "option '--art' needs a directory"
+                                            : Refusal({"render", Args[i]}));
         }
     }
     CLines lines;
@@ -90,10 +118,18 @@ int Render(const std::vector<std::string>& Args) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        return Usage();
+        return Usage("no command given");
     }
     const std::string command = argv[1];
     const std::vector<std::string> args(argv + 2, argv + argc);
+    if (args.empty() && (command == "-h" || command == "--help")) {
+        PrintUsage(std::cout);
+        return ExitOk;
+    }
+    if (args.empty() && (command == "-v" || command == "--version")) {
+        std::cout << "pellory-map " PELLORY_VERSION "\n";
+        return ExitOk;
+    }
     try {
         if (command == "build" && args.size() == 2) {
             return Build(args[0], args[1]);
@@ -107,7 +143,7 @@ int main(int argc, char** argv) {
         if (command == "render") {
             return Render(args);
         }
-        return Usage();
+        return Usage(Refusal(std::vector<std::string>(argv + 1, argv + argc)));
     } catch (const pmap::TextError& e) {
         std::cerr << "pellory-map: " << e.what() << "\n";
     } catch (const CInOutError& e) {
