@@ -130,6 +130,9 @@ int main(int argc, char** argv) {
         std::cout << "pellory-map " PELLORY_VERSION "\n";
         return ExitOk;
     }
+    if (command == "-h" || command == "--help" || command == "-v" || command == "--version") {
+        return Usage("'" + command + "' takes no arguments");
+    }
     try {
         if (command == "build" && args.size() == 2) {
             return Build(args[0], args[1]);
