@@ -192,7 +192,8 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Two small desktop games.\n"
     "Pellory: steer a walker over a level of floors, slopes, walls and moving\n"
     "platforms and collect the fruit, which bursts into fountains of dots.\n"
-    "Its level editor, pellory-edit, draws new levels and play-tests them.\n"
+    "Its level editor, pellory-edit, draws new levels and play-tests them;\n"
+    "pellory-map builds, prints, checks and draws map files.\n"
     "Quarrow: the classic 4 x 5 sliding-block puzzle with ten blocks, its texts\n"
     "in Chinese (Simplified).")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)

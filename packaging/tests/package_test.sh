@@ -48,3 +48,8 @@ dpkg-deb -x "$deb" "$tmp/root"
 PQ_EXPECT_STRIPPED=1 bash "$here/check_tree.sh" "$tmp/root" /usr "$games" "$gamesdir"
 
 "$source_dir/scripts/with-xvfb" bash "$here/launch_test.sh" "$tmp/root" /usr "$games" "$gamesdir"
+# The installed programs' command lines, typed anywhere, with the package's
+# version.
+if [[ ",$games," == *,pellory,*pellory-edit,*pellory-map,* ]]; then
+  "$source_dir/scripts/with-xvfb" bash "$here/command_line_test.sh" "$version" "$tmp/root/usr/$gamesdir"
+fi
