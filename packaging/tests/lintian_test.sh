@@ -17,8 +17,13 @@ build=$1
 hardened=${2:-ON}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-# Tags that may stay; keep docs/packaging.md's list in step.
-accepted=()
+# Tags that may stay, each a tag or a tag with the start of its details;
+# keep docs/packaging.md's list in step.
+accepted=(
+  # GCC builds the message "... overlaps another block" in place from pieces
+  # of the literal; lintian reads the piece "anothe" as a misspelt word.
+  "spelling-error-in-binary anothe another [usr/games/quarrow]"
+)
 if [ "$hardened" != ON ]; then
   accepted+=(hardening-no-bindnow hardening-no-fortify-functions hardening-no-pie
              hardening-no-relro hardening-no-stackprotector)
@@ -33,11 +38,21 @@ if grep -q '^E: ' "$tmp/lintian.log" || [ "$rc" -ne 0 ]; then
   echo "FAIL: lintian reports errors (status $rc) on $(basename "$deb")" >&2
   exit 1
 fi
-# "W: package: tag [details]", "I: package: tag [details]"
-unexpected=$(sed -n 's/^[WI]: [^:]*: \([^ ]*\).*/\1/p' "$tmp/lintian.log" | sort -u |
-  grep -vxF -f <(printf '%s\n' "${accepted[@]}" "") || true)
+# "W: package: tag [details]", "I: package: tag [details]": each one must be
+# an accepted tag, or begin with an accepted tag and details.
+unexpected=
+while IFS= read -r found; do
+  ok=
+  for a in "${accepted[@]}"; do
+    if [ "$found" = "$a" ] || [[ $found == "$a "* ]] || [[ $a == *" "* && $found == "$a"* ]]; then
+      ok=1
+      break
+    fi
+  done
+  [ -n "$ok" ] || unexpected+="${unexpected:+; }$found"
+done < <(sed -n 's/^[WI]: [^:]*: //p' "$tmp/lintian.log" | sort -u)
 if [ -n "$unexpected" ]; then
-  echo "FAIL: lintian warns or informs:" $unexpected "(fix it, or accept it in lintian_test.sh with its reason in docs/packaging.md)" >&2
+  echo "FAIL: lintian warns or informs: $unexpected (fix it, or accept it in lintian_test.sh with its reason in docs/packaging.md)" >&2
   exit 1
 fi
 echo "lintian --display-info: nothing unexplained on $(basename "$deb") (hardened: $hardened)"
