@@ -9,12 +9,13 @@
 #   PIE               position-independent executables
 # Flags given by the builder (CXXFLAGS, LDFLAGS, as Debian's own tools pass
 # them) come first and stay; a _FORTIFY_SOURCE level given there is kept.
-# The sanitized test build is left as it is: its checks overlap and
+# The sanitized test build and the fuzzing build are left as they are: their
+# checks overlap (fortified calls would bypass the sanitizers' own), and
 # fortification needs the optimiser. PQ_HARDENED says whether it applies.
 option(PQ_HARDENING "Harden optimised builds as Debian does" ON)
 
 set(PQ_HARDENED OFF)
-if(PQ_HARDENING AND NOT SANITIZE AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+if(PQ_HARDENING AND NOT SANITIZE AND NOT BUILD_FUZZERS AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
   set(PQ_HARDENED ON)
   include(CheckPIESupported)
   check_pie_supported(LANGUAGES C CXX)
