@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installation and the Debian package of both games.
 #
-#   cmake --install <build> [--prefix <dir>]    programs (in games/), level, desktop
-#                                               entries, metainfo, icons, man pages,
-#                                               docs, copyright and changelog
+#   cmake --install <build> [--prefix <dir>]    programs (in games/), the level (in
+#                                               share/games/pellory), desktop entries,
+#                                               metainfo, icons, man pages, docs,
+#                                               copyright and changelog
 #   cpack --config <build>/CPackConfig.cmake    pellory-quarrow_<version>_<arch>.deb
 #
 # Every rule is guarded by its target, so a configuration that leaves a game out
@@ -13,14 +14,8 @@ include(GNUInstallDirs)
 set(PQ_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(PQ_ICON_SIZES 16 32 48 64 128 256)
 set(PQ_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/pellory-quarrow)
-
-# Debian keeps games apart from other programs: in /usr/games (and
-# /usr/local/games), which Debian's default PATH includes, with no links in
-# /usr/bin. A plain `cmake --install --prefix DIR` uses the same layout, so a
-# package and a prefix install hold the same tree. Every program of the
-# project, the tools beside the games included, goes here.
-set(PQ_INSTALL_GAMESDIR games CACHE STRING
-    "Directory of the installed programs, relative to the prefix")
+# PQ_INSTALL_GAMESDIR (the programs) and PQ_PELLORY_DATADIR (the level) come
+# from InstallDirs.cmake.
 
 find_program(PQ_GZIP gzip REQUIRED)
 
@@ -76,23 +71,51 @@ function(pq_install_app_data app_id binary)
   pq_install_man_page(${PQ_PACKAGING_DIR}/man/${binary}.6)
 endfunction()
 
+# pq_install_program(<target>): the program into PQ_INSTALL_GAMESDIR. When the
+# install strips (cpack does), the .comment section (the compiler's name and
+# version, from every object file) goes too, as Debian's own packages drop it.
+function(pq_install_program target)
+  install(TARGETS ${target} RUNTIME DESTINATION ${PQ_INSTALL_GAMESDIR})
+  get_target_property(name ${target} OUTPUT_NAME)
+  if(NOT name)
+    set(name ${target})
+  endif()
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      set(pq_dir \"${PQ_INSTALL_GAMESDIR}\")
+      if(NOT IS_ABSOLUTE \"\${pq_dir}\")
+        set(pq_dir \"\${CMAKE_INSTALL_PREFIX}/\${pq_dir}\")
+      endif()
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${pq_dir}/${name}\" RESULT_VARIABLE pq_rc)
+      if(NOT pq_rc EQUAL 0)
+        message(FATAL_ERROR \"objcopy on ${name}: \${pq_rc}\")
+      endif()
+    endif()
+  ")
+endfunction()
+
 if(TARGET pellory)
-  install(TARGETS pellory RUNTIME DESTINATION ${PQ_INSTALL_GAMESDIR})
+  pq_install_program(pellory)
   pq_install_app_data(io.kelvane.Pellory pellory)
 
-  # The game opens 123.map in its working directory, so its desktop entry starts
-  # it in the installed data directory (Path=). That directory is only known at
-  # install time: `cmake --install --prefix` and cpack (which installs to /usr)
-  # may each choose another prefix than the one configured. The entry is
-  # therefore filled in while installing, from the prefix being installed to;
-  # the intermediate file is named after that prefix so parallel installs to
-  # different places cannot overwrite each other's entry, and is removed again.
+  # The menu starts the game in its data directory (Path=), so that a 123.map
+  # in the user's home is never played instead of the installed level. That
+  # directory is only known at install time: `cmake --install --prefix` and
+  # cpack (which installs to /usr) may each choose another prefix than the one
+  # configured. The entry is therefore filled in while installing, from the
+  # prefix being installed to; the intermediate file is named after that
+  # prefix so parallel installs to different places cannot overwrite each
+  # other's entry, and is removed again.
   install(CODE "
     set(pq_datadir \"${CMAKE_INSTALL_DATADIR}\")
     if(NOT IS_ABSOLUTE \"\${pq_datadir}\")
       set(pq_datadir \"\${CMAKE_INSTALL_PREFIX}/\${pq_datadir}\")
     endif()
-    set(PELLORY_DATADIR \"\${pq_datadir}/pellory\")
+    set(PELLORY_DATADIR \"${PQ_PELLORY_DATADIR}\")
+    if(NOT IS_ABSOLUTE \"\${PELLORY_DATADIR}\")
+      set(PELLORY_DATADIR \"\${CMAKE_INSTALL_PREFIX}/\${PELLORY_DATADIR}\")
+    endif()
     string(MD5 pq_key \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
     set(pq_entry \"${CMAKE_BINARY_DIR}/packaging/\${pq_key}/io.kelvane.Pellory.desktop\")
     configure_file(\"${PQ_PACKAGING_DIR}/io.kelvane.Pellory.desktop.in\" \"\${pq_entry}\" @ONLY)
@@ -102,21 +125,29 @@ if(TARGET pellory)
   ")
 endif()
 
+# The level, where Debian keeps a game's data; the game finds it from its own
+# directory (PQ_PELLORY_DATA_FROM_PROGRAMS), whatever the prefix.
 if(TARGET pellory_level)
-  install(FILES ${CMAKE_BINARY_DIR}/pellory/123.map DESTINATION ${CMAKE_INSTALL_DATADIR}/pellory)
+  install(FILES ${CMAKE_BINARY_DIR}/pellory/123.map DESTINATION ${PQ_PELLORY_DATADIR})
+endif()
+
+# The map tool ships with the editor whose manual names it.
+if(TARGET pellory_map)
+  pq_install_program(pellory_map)
+  pq_install_man_page(${PQ_PACKAGING_DIR}/man/pellory-map.6)
 endif()
 
 # The level editor: beside the game, with its own entry, metainfo, icons and
 # man page.
 if(TARGET pellory_edit)
-  install(TARGETS pellory_edit RUNTIME DESTINATION ${PQ_INSTALL_GAMESDIR})
+  pq_install_program(pellory_edit)
   install(FILES ${PQ_PACKAGING_DIR}/io.kelvane.PelloryEdit.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   pq_install_app_data(io.kelvane.PelloryEdit pellory-edit)
 endif()
 
 if(TARGET quarrow)
-  install(TARGETS quarrow RUNTIME DESTINATION ${PQ_INSTALL_GAMESDIR})
+  pq_install_program(quarrow)
   install(FILES ${PQ_PACKAGING_DIR}/io.kelvane.Quarrow.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   pq_install_app_data(io.kelvane.Quarrow quarrow)
@@ -161,7 +192,8 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Two small desktop games.\n"
     "Pellory: steer a walker over a level of floors, slopes, walls and moving\n"
     "platforms and collect the fruit, which bursts into fountains of dots.\n"
-    "Its level editor, pellory-edit, draws new levels and play-tests them.\n"
+    "Its level editor, pellory-edit, draws new levels and play-tests them;\n"
+    "pellory-map builds, prints, checks and draws map files.\n"
     "Quarrow: the classic 4 x 5 sliding-block puzzle with ten blocks, its texts\n"
     "in Chinese (Simplified).")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)

@@ -4,10 +4,10 @@
 # entries, metainfo, icons in every size, man pages, copyright and changelog.
 # The files lie under ROOT/PREFIX (ROOT is empty for a real install, the
 # extraction directory for a package); the programs in PREFIX/GAMESDIR (games
-# by default); Pellory's entry must start it in PREFIX/share/pellory, where the
-# level is.
+# by default); the level in PREFIX/share/games/pellory, where Pellory's entry
+# starts it. pellory-map is a program with a man page and no menu entry.
 # Usage: check_tree.sh ROOT PREFIX GAMES [GAMESDIR]
-#        (GAMES: comma-separated, e.g. pellory,quarrow)
+#        (GAMES: comma-separated, e.g. pellory,quarrow,pellory-map)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 packaging=$(cd "$here/.." && pwd)
@@ -43,6 +43,7 @@ for game in "${games[@]}"; do
     pellory) id=io.kelvane.Pellory ;;
     quarrow) id=io.kelvane.Quarrow ;;
     pellory-edit) id=io.kelvane.PelloryEdit ;;
+    pellory-map) id= ;;
     *) fail "unknown game $game"; continue ;;
   esac
   program=$gamesdir/$game
@@ -55,11 +56,17 @@ for game in "${games[@]}"; do
   if [ -f "$dir/$program" ] && readelf -d "$dir/$program" | grep -qE '\((RUN)?PATH\)'; then
     fail "$prefix/$program carries a run path: $(readelf -d "$dir/$program" | grep -E 'PATH')"
   fi
+  # Debian drops the compiler's notes from packaged programs.
+  if [ -f "$dir/$program" ] && [ "${PQ_EXPECT_STRIPPED:-0}" = 1 ] &&
+    readelf -S -W "$dir/$program" | grep -qE ' \.comment | \.note '; then
+    fail "$prefix/$program keeps a .comment or .note section"
+  fi
+  expect_gzip "share/man/man6/$game.6.gz" "$packaging/man/$game.6"
+  [ -n "$id" ] || continue
   desktop=share/applications/$id.desktop
   expect_file "$desktop"
   expect_file "share/metainfo/$id.metainfo.xml"
   expect_file "share/icons/hicolor/scalable/apps/$id.svg"
-  expect_gzip "share/man/man6/$game.6.gz" "$packaging/man/$game.6"
   for s in 16 32 48 64 128 256; do
     png=share/icons/hicolor/${s}x${s}/apps/$id.png
     if [ -f "$dir/$png" ]; then
@@ -75,10 +82,11 @@ for game in "${games[@]}"; do
   [ "${exec_line%% %[fFuU]}" = "$game" ] || fail "$desktop: Exec is '$exec_line', not $game"
   [ "$(entry_value "$dir/$desktop" Icon)" = "$id" ] || fail "$desktop: Icon is not $id"
   if [ "$game" = pellory ]; then
-    expect_file share/pellory/123.map
+    expect_file share/games/pellory/123.map
+    [ ! -e "$dir/share/pellory" ] || fail "$prefix/share/pellory: the level belongs in share/games/pellory"
     path=$(entry_value "$dir/$desktop" Path)
-    [ "$path" = "$prefix/share/pellory" ] ||
-      fail "$desktop: Path is '$path', the level is in $prefix/share/pellory"
+    [ "$path" = "$prefix/share/games/pellory" ] ||
+      fail "$desktop: Path is '$path', the level is in $prefix/share/games/pellory"
   fi
 done
 expect_file share/doc/pellory-quarrow/README.md

@@ -17,7 +17,7 @@ cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 ||
   { cat "$tmp/install.log" >&2; echo "FAIL: cmake --install" >&2; exit 1; }
 bash "$here/check_tree.sh" "" "$prefix" "$games" "$gamesdir"
 if [[ ",$games," == *,pellory,* ]]; then
-  cmp "$build/pellory/123.map" "$prefix/share/pellory/123.map" ||
+  cmp "$build/pellory/123.map" "$prefix/share/games/pellory/123.map" ||
     { echo "FAIL: the installed level differs from the built one" >&2; exit 1; }
 fi
 # validate-tree reads <root>/usr/share: the metainfo's desktop-id must name an

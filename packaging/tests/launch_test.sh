@@ -5,9 +5,10 @@
 # working directory Path= inside the tree) on
 # the current X display, waits for its window, checks that the window's class
 # is the entry's StartupWMClass (how the desktop matches the window to the
-# entry), and closes it again. Pellory shows its 640 x 480 window only after it
-# has read its level; without 123.map in its working directory it shows an
-# error box instead.
+# entry), and closes it again. Then, as a player typing in a terminal would:
+# `pellory` started in an empty directory plays the installed level (drawn, no
+# error box), and the level editor opens that level with File > Open Shipped
+# Level.
 # Usage (under scripts/with-xvfb): launch_test.sh ROOT PREFIX GAMES [GAMESDIR]
 set -euo pipefail
 root=$1
@@ -59,6 +60,23 @@ start() {
   (cd "$cwd" && PATH="$root$prefix/$gamesdir:$PATH" exec "${argv[@]}") >"$tmp/game.log" 2>&1 &
   pid=$!
 }
+# start_in DIR PROGRAM [ARGS...]: starts an installed program from the tree's
+# games directory (on PATH) in DIR, in the background; sets pid.
+start_in() {
+  local cwd=$1
+  shift
+  (cd "$cwd" && PATH="$root$prefix/$gamesdir:$PATH" exec "$@") >"$tmp/game.log" 2>&1 &
+  pid=$!
+}
+# A window named like Pellory's that is not its 640 x 480 one: the error box
+# (which SDL shows from a child process, in a window xdotool's search skips).
+error_box() {
+  xwininfo -root -tree | grep -E '"Pellory": ' | grep -vq ' 640x480[+]'
+}
+# Pixels that are not black below the text display in a picture of the window.
+lit_below_text() {
+  convert "$1" -crop 640x400+0+80 +repage -fx 'r+g+b>0.05 ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:
+}
 # The game's window, if it has appeared; sets win.
 find_window() { # name_regex width height
   local w
@@ -102,6 +120,26 @@ for game in "${games[@]}"; do
       pid=
       [ "$rc" -eq 0 ] || fail "Pellory exited with status $rc"
       echo "Pellory: window shown from the package, class $klass, ended on Esc"
+
+      # Typed in a terminal in a directory without a level: the installed one.
+      mkdir "$tmp/empty"
+      start_in "$tmp/empty" pellory
+      wait_for 60 find_window '^Pellory$' 640 480 || fail "pellory from an empty directory: no window"
+      xdotool windowactivate --sync "$win" 2>/dev/null || true
+      # The level is drawn once the walker has landed and the frames run.
+      shot=$PWD/packaging_deb_pellory_empty_dir.png
+      drawn() { import -window "$win" "$shot" 2>/dev/null && [ "$(lit_below_text "$shot")" -gt 10000 ]; }
+      wait_for 30 drawn || fail "pellory from an empty directory: no level drawn (see $shot)"
+      ! error_box || fail "pellory from an empty directory shows an error box"
+      grep -q 'cannot play' "$tmp/game.log" && fail "pellory from an empty directory: $(cat "$tmp/game.log")"
+      [ -z "$(ls -A "$tmp/empty")" ] || fail "pellory wrote into its working directory: $(ls -A "$tmp/empty")"
+      xdotool key Escape
+      wait_for 30 ended || fail "Pellory did not end on Esc"
+      rc=0
+      wait "$pid" || rc=$?
+      pid=
+      [ "$rc" -eq 0 ] || fail "Pellory (empty directory) exited with status $rc"
+      echo "Pellory: from an empty directory, the installed level drawn ($(lit_below_text "$shot") lit pixels), no error box"
       ;;
     quarrow)
       start io.kelvane.Quarrow
@@ -117,11 +155,21 @@ for game in "${games[@]}"; do
       start io.kelvane.PelloryEdit
       wait_for 60 find_window 'Pellory Level Editor$' 1100 760 || fail "no Pellory Level Editor window"
       check_class
+      # File > Open Shipped Level: the installed level in one step.
+      xdotool windowactivate --sync "$win" 2>/dev/null || true
+      windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+      before=$(windows)
+      xdotool key alt+f
+      menu_open() { [ "$(windows)" -gt "$before" ]; }
+      wait_for 30 menu_open || fail "File menu did not open on Alt+F"
+      xdotool key h
+      shipped() { xdotool getwindowname "$win" | grep -q '^123\.map - Pellory Level Editor$'; }
+      wait_for 30 shipped || fail "File > Open Shipped Level: the title is '$(xdotool getwindowname "$win")'"
       kill "$pid"
       wait_for 30 ended || fail "the level editor did not end"
       wait "$pid" 2>/dev/null || true
       pid=
-      echo "Level editor: window shown from the package, class $klass"
+      echo "Level editor: window shown from the package, class $klass, the shipped level opened from the File menu"
       ;;
   esac
 done

@@ -1,35 +1,58 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Debian's package checker on the package of this build: fails on any error,
-# and on any warning but those accepted below, each of which HACKING.md lists
-# with its reason (none at present). The rest (information, pedantic) is
-# printed for the log. What lintian judges here (file places, control
-# fields, copyright, changelog, man pages, desktop entries) is the same for a
-# Release and a sanitized build; only Depends differs (the sanitizer
-# runtimes), which lintian does not judge.
-# Usage: lintian_test.sh BUILD_DIR
+# Debian's package checker on the package of this build, at information level
+# (lintian --display-info): fails on any error, warning or information tag
+# but those accepted below, each of which docs/packaging.md lists with its
+# reason. Pedantic tags are printed for the log. The package of an optimised
+# build is hardened as Debian's are (HARDENED=ON) and must show no tag at all;
+# the sanitized test build is not hardened (its checks overlap and
+# fortification needs the optimiser), so there the hardening tags are
+# expected. Everything else lintian judges (file places, control fields,
+# copyright, changelog, man pages, desktop entries, sections) is the same
+# for both.
+# Usage: lintian_test.sh BUILD_DIR HARDENED
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1
+hardened=${2:-ON}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-# Warning tags that may stay; keep HACKING.md's list in step.
-accepted_warnings=()
+# Tags that may stay, each a tag or a tag with the start of its details;
+# keep docs/packaging.md's list in step.
+accepted=(
+  # GCC builds the message "... overlaps another block" in place from pieces
+  # of the literal; lintian reads the piece "anothe" as a misspelt word.
+  "spelling-error-in-binary anothe another [usr/games/quarrow]"
+)
+if [ "$hardened" != ON ]; then
+  accepted+=(hardening-no-bindnow hardening-no-fortify-functions hardening-no-pie
+             hardening-no-relro hardening-no-stackprotector)
+fi
 
 deb=$(bash "$here/build_deb.sh" "$build" "$tmp/out")
 # lintian only advises against root ("not recommended"); it checks the same.
 rc=0
-lintian --display-level '>=pedantic' --fail-on error "$deb" >"$tmp/lintian.log" 2>&1 || rc=$?
+lintian --display-info --display-level '>=pedantic' --fail-on error "$deb" >"$tmp/lintian.log" 2>&1 || rc=$?
 grep -v 'running with root privileges is not recommended' "$tmp/lintian.log" || true
 if grep -q '^E: ' "$tmp/lintian.log" || [ "$rc" -ne 0 ]; then
   echo "FAIL: lintian reports errors (status $rc) on $(basename "$deb")" >&2
   exit 1
 fi
-# "W: package: tag [details]"
-unexpected=$(sed -n 's/^W: [^:]*: \([^ ]*\).*/\1/p' "$tmp/lintian.log" | sort -u |
-  grep -vxF -f <(printf '%s\n' "${accepted_warnings[@]}" "") || true)
+# "W: package: tag [details]", "I: package: tag [details]": each one must be
+# an accepted tag, or begin with an accepted tag and details.
+unexpected=
+while IFS= read -r found; do
+  ok=
+  for a in "${accepted[@]}"; do
+    if [ "$found" = "$a" ] || [[ $found == "$a "* ]] || [[ $a == *" "* && $found == "$a"* ]]; then
+      ok=1
+      break
+    fi
+  done
+  [ -n "$ok" ] || unexpected+="${unexpected:+; }$found"
+done < <(sed -n 's/^[WI]: [^:]*: //p' "$tmp/lintian.log" | sort -u)
 if [ -n "$unexpected" ]; then
-  echo "FAIL: lintian warns: $unexpected (fix it, or accept it in lintian_test.sh with its reason in HACKING.md)" >&2
+  echo "FAIL: lintian warns or informs: $unexpected (fix it, or accept it in lintian_test.sh with its reason in docs/packaging.md)" >&2
   exit 1
 fi
-echo "lintian: no error, no unexplained warning on $(basename "$deb")"
+echo "lintian --display-info: nothing unexplained on $(basename "$deb") (hardened: $hardened)"

@@ -44,6 +44,12 @@ stray=$(grep -vE '^\./(usr/.*)?$' "$tmp/files"; grep -E '^\./usr/local/' "$tmp/f
 [ -z "$stray" ] || fail "files outside /usr: $stray"
 
 dpkg-deb -x "$deb" "$tmp/root"
-bash "$here/check_tree.sh" "$tmp/root" /usr "$games" "$gamesdir"
+# The package's programs are stripped (cpack), and with them the compiler's notes.
+PQ_EXPECT_STRIPPED=1 bash "$here/check_tree.sh" "$tmp/root" /usr "$games" "$gamesdir"
 
 "$source_dir/scripts/with-xvfb" bash "$here/launch_test.sh" "$tmp/root" /usr "$games" "$gamesdir"
+# The installed programs' command lines, typed anywhere, with the package's
+# version.
+if [[ ",$games," == *,pellory,*pellory-edit,*pellory-map,* ]]; then
+  "$source_dir/scripts/with-xvfb" bash "$here/command_line_test.sh" "$version" "$tmp/root/usr/$gamesdir"
+fi

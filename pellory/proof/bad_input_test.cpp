@@ -308,6 +308,9 @@ headless::TRun RunProgram(const fs::path& dir, const fs::path& logDir, bool asNo
         argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
     }
     argv.push_back(PELLORY_PROGRAM);
+    // Named outright: without a 123.map of its own in the working directory the
+    // program would play the level beside it in the build tree instead.
+    argv.push_back("123.map");
     return headless::Run(dir, logDir, std::move(argv), frames);
 }
 

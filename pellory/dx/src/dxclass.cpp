@@ -6,11 +6,17 @@
 #include "sdl_ptrs.h"
 
 #include <SDL.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <mutex>
 
 namespace dx {
 
@@ -33,6 +39,60 @@ int RoundedRate(std::int64_t frames, std::int64_t elapsedMs) {
     }
     return static_cast<int>(std::min<std::int64_t>(q, INT_MAX));
 }
+
+// The error box and the quit signals. SDL turns SIGINT and SIGTERM into a
+// quit event, which only its event loop reads; the error box blocks that loop
+// (on X11 SDL forks a child to show the box and waits for it), so a terminal's
+// Ctrl+C or a SIGTERM would wait until someone clicks the box away. While the
+// box is up both signals therefore take their default action and end the
+// process at once, and the box's child, should SDL make one, is killed when the
+// game ends. Nothing is lost: the box only reports an error.
+volatile sig_atomic_t BoxShowing = 0;
+pid_t BoxParent = 0;
+
+// Runs in the child of every fork; only the box's child is marked.
+void AfterForkInChild() {
+    if (BoxShowing != 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != BoxParent) {
+            _exit(1); // the game ended before the mark was made
+        }
+    }
+}
+
+class TErrorBoxScope {
+public:
+    TErrorBoxScope() {
+        static std::once_flag registered;
+        std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, AfterForkInChild); });
+        BoxParent = getpid();
+        BoxShowing = 1;
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        for (std::size_t i = 0; i < std::size(Signals); ++i) {
+            // A signal the program was started ignoring (nohup, a background
+            // job of a shell) stays ignored.
+            saved_[i] = sigaction(Signals[i], nullptr, &old_[i]) == 0 &&
+                        old_[i].sa_handler != SIG_IGN && sigaction(Signals[i], &dfl, nullptr) == 0;
+        }
+    }
+    ~TErrorBoxScope() {
+        for (std::size_t i = 0; i < std::size(Signals); ++i) {
+            if (saved_[i]) {
+                sigaction(Signals[i], &old_[i], nullptr);
+            }
+        }
+        BoxShowing = 0;
+    }
+    TErrorBoxScope(const TErrorBoxScope&) = delete;
+    TErrorBoxScope& operator=(const TErrorBoxScope&) = delete;
+
+private:
+    static constexpr int Signals[2] = {SIGINT, SIGTERM};
+    struct sigaction old_[2]{};
+    bool saved_[2] = {false, false};
+};
 
 } // namespace
 
@@ -382,6 +442,7 @@ TApplication::TApplication() {
         if (running_ != nullptr && running_->HandleAllocated()) {
             parent = running_->Handle();
         }
+        const TErrorBoxScope quitSignalsEndTheGame;
         if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, Title.c_str(), message.c_str(),
                                      parent) != 0) {
             std::fprintf(stderr, "%s: %s\n", Title.c_str(), message.c_str());

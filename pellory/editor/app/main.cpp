@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // pellory-edit: the level editor's start.
 #include "main_window.h"
+#include "program_args.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 
 #include <cstdio>
 
@@ -18,32 +18,19 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
     }
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Draws and edits Pellory levels (map files) and play-tests them."));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("MAP"), QStringLiteral("The map file to open."),
-                                 QStringLiteral("[MAP]"));
-    // Without an application object the help text cannot know our name.
-    const auto helpText = [&parser] {
-        return parser.helpText().replace(QStringLiteral("<executable_name>"),
-                                         QStringLiteral("pellory-edit"));
-    };
-    if (!parser.parse(arguments) || parser.positionalArguments().size() > 1) {
-        const QString why = parser.positionalArguments().size() > 1
-                                ? QStringLiteral("only one map can be opened")
-                                : parser.errorText();
-        std::fprintf(stderr, "pellory-edit: %s\n%s", qPrintable(why), qPrintable(helpText()));
+    const editor::ProgramArgs args = editor::ParseProgramArgs(arguments);
+    switch (args.What) {
+    case editor::ProgramArgs::Action::UsageError:
+        std::fprintf(stderr, "pellory-edit: %s", qPrintable(args.Text));
         return 2;
-    }
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
-        std::fputs(qPrintable(helpText()), stdout);
+    case editor::ProgramArgs::Action::Help:
+        std::fputs(qPrintable(args.Text), stdout);
         return 0;
-    }
-    if (parser.isSet(version)) {
+    case editor::ProgramArgs::Action::Version:
         std::printf("pellory-edit %s\n", PELLORY_EDIT_VERSION);
         return 0;
+    case editor::ProgramArgs::Action::Edit:
+        break;
     }
 
     QApplication app(argc, argv);
@@ -51,8 +38,8 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("io.kelvane.PelloryEdit"));
     editor::MainWindow window;
     window.show();
-    if (!parser.positionalArguments().isEmpty()) {
-        window.OpenFile(parser.positionalArguments().first());
+    if (args.Map) {
+        window.OpenFile(*args.Map);
     }
     return QApplication::exec();
 }

@@ -2,6 +2,7 @@
 #include "main_window.h"
 
 #include "game_setup.h"
+#include "shipped_level.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -114,6 +115,22 @@ void MainWindow::BuildActions() {
     a->setShortcut(QKeySequence::Open);
     bar->addAction(a);
     Recent_ = file->addMenu(tr("Open &Recent"));
+    // The level that comes with the game, found where the game finds it.
+    a = file->addAction(tr("Open S&hipped Level"), this, [this] {
+        if (const auto level = pellory::FindShippedLevel(pellory::ProgramDirectory())) {
+            OpenFile(QString::fromStdString(level->string()));
+            return;
+        }
+        QStringList places;
+        for (const auto& place : pellory::ShippedLevelPlaces(pellory::ProgramDirectory())) {
+            places << QString::fromStdString(place.string());
+        }
+        ShowMessage(tr("Open Shipped Level"),
+                    tr("The level that comes with the game is not installed; it was looked "
+                       "for in:\n%1")
+                        .arg(places.join(QLatin1Char('\n'))));
+    });
+    a->setObjectName(QStringLiteral("openShippedLevel"));
     RefreshRecentMenu();
     a = file->addAction(tr("&Save"), this, &MainWindow::Save);
     a->setShortcut(QKeySequence::Save);

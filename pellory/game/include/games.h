@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Games {
@@ -127,8 +128,11 @@ extern std::int32_t CameraY;
 /// Where the items stand; filled while FormCreate places them.
 extern std::array<TPoint, ItemSlotCount> ItemSlots;
 /// The map FormCreate loads: pellory::DefaultMapName (from the working
-/// directory) unless the command line names another file.
+/// directory) unless the program chose another file.
 extern std::string MapPath;
+/// Where FormCreate puts the walker instead of the usual start (pellory
+/// --start X,Y); nothing means the usual start.
+extern std::optional<TPoint> WalkerStart;
 /// Shown by the text display after "S: ", "H: " and "A: ". Nothing changes them.
 extern std::int32_t StatusS;
 extern std::int32_t StatusH;

@@ -8,6 +8,8 @@
 #include "sheets.h"
 
 #include <cstdio>
+#include <exception>
+#include <filesystem>
 #include <limits>
 
 namespace Games {
@@ -15,6 +17,7 @@ namespace Games {
 TForm1* Form1 = nullptr;
 CEngine* GameEngine = nullptr;
 std::string MapPath = pellory::DefaultMapName;
+std::optional<TPoint> WalkerStart;
 std::int32_t CameraX = 0;
 std::int32_t CameraY = 0;
 std::array<TPoint, ItemSlotCount> ItemSlots{};
@@ -40,6 +43,7 @@ void ResetModuleState() {
     CameraX = 0;
     CameraY = 0;
     MapPath = pellory::DefaultMapName;
+    WalkerStart.reset();
     ItemSlots.fill(TPoint{});
     StatusS = 0;
     StatusH = 0;
@@ -104,11 +108,23 @@ void TForm1::FormCreate() {
     CameraX = 0;
     CameraY = 0;
     pellory::PlaceWalkerAtStart(*GameEngine);
+    if (WalkerStart) {
+        GameEngine->WalkerX = WalkerStart->X;
+        GameEngine->WalkerY = WalkerStart->Y;
+    }
 
-    // The working directory's map unless the command line named one. A missing
-    // or unreadable map raises here, and the window runs on with the text
-    // display alone.
-    GameEngine->LoadFromFile(MapPath);
+    // The map the program chose. A missing or unreadable map raises here, and
+    // the window runs on with the text display alone. The error box shows the
+    // game's own message; which file it was goes to stderr.
+    try {
+        GameEngine->LoadFromFile(MapPath);
+    } catch (const std::exception& e) {
+        std::error_code ec;
+        const std::filesystem::path tried = std::filesystem::absolute(MapPath, ec);
+        std::fprintf(stderr, "pellory: cannot play the map %s: %s\n",
+                     (ec ? MapPath : tried.string()).c_str(), e.what());
+        throw;
+    }
 
     pellory::ConfigureEngine(*GameEngine);
 

@@ -1,59 +1,42 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Pellory: the platformer's start. Everything else lives in pellory_game.
 //
-//     pellory          plays 123.map from the working directory
-//     pellory MAP      plays that map file
+//     pellory                  plays 123.map from the working directory, or
+//                              else the level installed with the game
+//     pellory [--start X,Y] MAP  plays that map file (the walker at X,Y)
 #include "games.h"
+#include "program_args.h"
+#include "shipped_level.h"
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
+#include <string>
+#include <vector>
 
 #ifndef PELLORY_VERSION
 #define PELLORY_VERSION "unknown"
 #endif
 
-namespace {
-
-constexpr const char* Usage = "Usage: pellory [MAP]\n"
-                              "Plays the level in the map file MAP (default: 123.map in the\n"
-                              "working directory).\n"
-                              "\n"
-                              "  -h, --help     show this help and exit\n"
-                              "  -v, --version  show the version and exit\n";
-
-} // namespace
-
 int main(int argc, char** argv) {
     // The arguments are read before the video system starts, so --help and
     // a usage error need no display.
-    bool endOfOptions = false;
-    const char* map = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (!endOfOptions && std::strcmp(arg, "--") == 0) {
-            endOfOptions = true;
-        } else if (!endOfOptions &&
-                   (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0)) {
-            std::fputs(Usage, stdout);
-            return 0;
-        } else if (!endOfOptions &&
-                   (std::strcmp(arg, "-v") == 0 || std::strcmp(arg, "--version") == 0)) {
-            std::printf("pellory %s\n", PELLORY_VERSION);
-            return 0;
-        } else if (!endOfOptions && arg[0] == '-' && arg[1] != '\0') {
-            std::fprintf(stderr, "pellory: unknown option '%s'\n%s", arg, Usage);
-            return 2;
-        } else if (map == nullptr) {
-            map = arg;
-        } else {
-            std::fprintf(stderr, "pellory: only one map can be played\n%s", Usage);
-            return 2;
-        }
+    const Games::TProgramArgs args =
+        Games::ParseProgramArgs(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    switch (args.Action) {
+    case Games::TProgramArgs::TAction::Help:
+        std::fputs(Games::ProgramUsage, stdout);
+        return 0;
+    case Games::TProgramArgs::TAction::Version:
+        std::printf("pellory %s\n", PELLORY_VERSION);
+        return 0;
+    case Games::TProgramArgs::TAction::UsageError:
+        std::fprintf(stderr, "pellory: %s\n%s", args.Error.c_str(), Games::ProgramUsage);
+        return 2;
+    case Games::TProgramArgs::TAction::Play:
+        break;
     }
-    if (map != nullptr) {
-        Games::MapPath = map;
-    }
+    Games::MapPath = args.Map ? *args.Map : pellory::DefaultMapToPlay(pellory::ProgramDirectory());
+    Games::WalkerStart = args.Start;
     try {
         dx::TApplication Application;
         Application.Title = "Pellory";

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program's command line, run as the real program: --help, --version, a
-// usage error, and a map named by path from another working directory (played
-// headless with SDL's dummy driver saving every presented frame).
+// The program's command line, run as the real program: --help, --version,
+// usage errors, a map named by path from another working directory, and no map
+// at all in an empty one (played headless with SDL's dummy driver saving every
+// presented frame).
 #include "support/headless_program.h"
 
 #include <SDL.h>
@@ -67,11 +68,13 @@ struct TExitCase {
 
 TEST(ProgramArguments, HelpVersionAndUsageErrorsExitWithoutStartingTheGame) {
     const TExitCase cases[] = {
-        {{"--help"}, 0, "Usage: pellory [MAP]", ""},
-        {{"-h"}, 0, "Usage: pellory [MAP]", ""},
+        {{"--help"}, 0, "Usage: pellory [--start X,Y] [MAP]", ""},
+        {{"-h"}, 0, "Usage: pellory [--start X,Y] [MAP]", ""},
         {{"--version"}, 0, "pellory " PELLORY_VERSION "\n", ""},
-        {{"--bogus"}, 2, "", "unknown option '--bogus'\nUsage: pellory [MAP]"},
+        {{"--bogus"}, 2, "", "pellory: unknown option '--bogus'\nUsage: pellory [--start X,Y]"},
         {{"a.map", "b.map"}, 2, "", "only one map"},
+        {{"--start", "1,x", "a.map"}, 2, "", "--start wants two whole numbers"},
+        {{"--start=4294967296,0"}, 2, "", "--start wants two whole numbers"},
     };
     for (const TExitCase& c : cases) {
         SCOPED_TRACE(c.Args[0]);
@@ -107,12 +110,30 @@ TEST(ProgramArguments, AMapPathIsPlayedFromAnyWorkingDirectory) {
     EXPECT_GT(LitBelowText(r.Frames[r.Frames.size() - 2]), 10000) << "the level is drawn";
 }
 
+TEST(ProgramArguments, WithoutAMapAnEmptyWorkingDirectoryPlaysTheLevelBesideTheProgram) {
+    // The build tree's program, like an installed one, finds its own level.
+    TScratch work;
+    const headless::TRun r = RunGame(work.Path, {});
+    SCOPED_TRACE(r.Err);
+    EXPECT_TRUE(r.StillRunning);
+    ASSERT_TRUE(WIFEXITED(r.Status));
+    EXPECT_EQ(WEXITSTATUS(r.Status), 0);
+    EXPECT_EQ(r.Err, "") << "no error box, nothing on stderr";
+    ASSERT_GE(r.Frames.size(), 6u);
+    EXPECT_GT(LitBelowText(r.Frames[r.Frames.size() - 2]), 10000) << "the level is drawn";
+}
+
 TEST(ProgramArguments, AMissingMapPathShowsTheGamesErrorAndTheTextDisplayAlone) {
     TScratch work;
     fs::copy_file(PELLORY_LEVEL_MAP, work.Path / "123.map");
     const headless::TRun r = RunGame(work.Path, {"no/such.map"});
     EXPECT_TRUE(r.StillRunning);
     EXPECT_NE(r.Err.find("Pellory: File not found\n"), std::string::npos) << r.Err;
+    // Which file it was goes to stderr, as an absolute path.
+    EXPECT_NE(r.Err.find("pellory: cannot play the map " + (work.Path / "no/such.map").string() +
+                         ": File not found\n"),
+              std::string::npos)
+        << r.Err;
     ASSERT_GE(r.Frames.size(), 6u);
     EXPECT_EQ(LitBelowText(r.Frames[r.Frames.size() - 2]), 0);
 }

@@ -20,17 +20,44 @@ constexpr int ExitOk = 0;
 constexpr int ExitFailed = 1; // bad input, problems found, file errors
 constexpr int ExitUsage = 2;
 
-int Usage() {
-    std::cerr << "usage: pellory-map build <text> <map>   text form -> binary map\n"
-                 "       pellory-map dump <map>           binary map -> text form on stdout\n"
-                 "       pellory-map check <map>          counts and problems; fails on problems\n"
-                 "       pellory-map render <map> <out.ppm> [--art <dir>] [--no-lines]\n"
-                 "                                        picture of the level\n"
-                 "       pellory-map reach <map> [--from X,Y]\n"
-                 "                                        floors no play can stand on, falls out\n"
-                 "                                        of the level; fails when a floor is\n"
-                 "                                        out of reach\n";
+#ifndef PELLORY_VERSION
+#define PELLORY_VERSION "unknown"
+#endif
+
+void PrintUsage(std::ostream& Out) {
+    Out << "usage: pellory-map build <text> <map>   text form -> binary map\n"
+           "       pellory-map dump <map>           binary map -> text form on stdout\n"
+           "       pellory-map check <map>          counts and problems; fails on problems\n"
+           "       pellory-map render <map> <out.ppm> [--art <dir>] [--no-lines]\n"
+           "                                        picture of the level\n"
+           "       pellory-map reach <map> [--from X,Y]\n"
+           "                                        floors no play can stand on, falls out\n"
+           "                                        of the level; fails when a floor is\n"
+           "                                        out of reach\n"
+           "       pellory-map --help | --version\n";
+}
+
+/// A usage error: why (if known), then the usage, on stderr.
+int Usage(const std::string& Why = "") {
+    if (!Why.empty()) {
+        std::cerr << "pellory-map: " << Why << "\n";
+    }
+    PrintUsage(std::cerr);
     return ExitUsage;
+}
+
+/// Why a command line that matched no command was refused.
+std::string Refusal(const std::vector<std::string>& Words) {
+    for (const std::string& w : Words) {
+        if (w.size() > 1 && w[0] == '-') {
+            return "unknown option '" + w + "'";
+        }
+    }
+    std::string line;
+    for (const std::string& w : Words) {
+        line += (line.empty() ? "'" : " '") + w + "'";
+    }
+    return "no command takes the arguments " + line;
 }
 
 int Build(const std::string& Text, const std::string& Map) {
@@ -66,7 +93,7 @@ int Check(const std::string& Map) {
 
 int Render(const std::vector<std::string>& Args) {
     if (Args.size() < 2) {
-        return Usage();
+        return Usage("render needs a map and a picture file to write");
     }
     std::string art;
     bool drawLines = true;
@@ -76,7 +103,8 @@ int Render(const std::vector<std::string>& Args) {
         } else if (Args[i] == "--no-lines") {
             drawLines = false;
         } else {
-            return Usage();
+            return Usage(Args[i] == "--art" ? "option '--art' needs a directory"
+                                            : Refusal({"render", Args[i]}));
         }
     }
     CLines lines;
@@ -121,7 +149,7 @@ std::optional<reach::Point> ParsePoint(const std::string& Text) {
 // map or bad arguments.
 int Reach(const std::vector<std::string>& Args) {
     if (Args.empty()) {
-        return Usage();
+        return Usage("reach wants a map");
     }
     reach::Options options;
     for (std::size_t i = 1; i < Args.size(); ++i) {
@@ -133,7 +161,7 @@ int Reach(const std::vector<std::string>& Args) {
                 return ExitUsage;
             }
         } else {
-            return Usage();
+            return Usage(Refusal({"reach", Args[i]}));
         }
     }
     const std::string& map = Args[0];
@@ -185,10 +213,21 @@ int Reach(const std::vector<std::string>& Args) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        return Usage();
+        return Usage("no command given");
     }
     const std::string command = argv[1];
     const std::vector<std::string> args(argv + 2, argv + argc);
+    if (args.empty() && (command == "-h" || command == "--help")) {
+        PrintUsage(std::cout);
+        return ExitOk;
+    }
+    if (args.empty() && (command == "-v" || command == "--version")) {
+        std::cout << "pellory-map " PELLORY_VERSION "\n";
+        return ExitOk;
+    }
+    if (command == "-h" || command == "--help" || command == "-v" || command == "--version") {
+        return Usage("'" + command + "' takes no arguments");
+    }
     try {
         if (command == "build" && args.size() == 2) {
             return Build(args[0], args[1]);
@@ -205,7 +244,7 @@ int main(int argc, char** argv) {
         if (command == "reach") {
             return Reach(args);
         }
-        return Usage();
+        return Usage(Refusal(std::vector<std::string>(argv + 1, argv + argc)));
     } catch (const pmap::TextError& e) {
         std::cerr << "pellory-map: " << e.what() << "\n";
     } catch (const CInOutError& e) {

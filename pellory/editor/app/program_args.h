@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// pellory-edit's command line, read before the application object exists, so
+// that --help, --version and a usage error need no display.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace editor {
+
+struct ProgramArgs {
+    enum class Action { Edit, Help, Version, UsageError };
+    Action What = Action::Edit;
+    std::optional<QString> Map; ///< the map to open; none: a new level
+    QString Text;               ///< the help text, or why the command line was refused
+};
+
+/// Reads the whole command line, the program's name first:
+/// [MAP], --help, --version, and Qt's own --help-all.
+ProgramArgs ParseProgramArgs(const QStringList& Arguments);
+
+} // namespace editor

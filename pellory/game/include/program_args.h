@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// pellory's command line, read before anything of the video system starts, so
+// that --help, --version and a usage error need no display.
+#pragma once
+
+#include "games.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Games {
+
+/// What the command line asks for.
+struct TProgramArgs {
+    enum class TAction { Play, Help, Version, UsageError };
+    TAction Action = TAction::Play;
+    /// The map named on the command line; none means the usual choice.
+    std::optional<std::string> Map;
+    /// --start X,Y: where the walker starts instead of the usual place.
+    std::optional<TPoint> Start;
+    /// Why a usage error was found, for stderr.
+    std::string Error;
+};
+
+/// The text of --help (and the tail of a usage error).
+extern const char* const ProgramUsage;
+
+/// Reads the arguments after the program's name: [--start X,Y] [MAP], --help,
+/// --version; "--" ends the options. X and Y are whole numbers in the range of
+/// a 32-bit level coordinate; anything else is a usage error.
+TProgramArgs ParseProgramArgs(const std::vector<std::string>& Args);
+
+} // namespace Games

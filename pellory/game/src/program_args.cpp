@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "program_args.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace Games {
+
+const char* const ProgramUsage =
+    "Usage: pellory [--start X,Y] [MAP]\n"
+    "Plays the level in the map file MAP (default: 123.map in the working\n"
+    "directory, else the level installed with the game).\n"
+    "\n"
+    "  --start X,Y    start the walker at level point X,Y (its foot, in pixels)\n"
+    "  -h, --help     show this help and exit\n"
+    "  -v, --version  show the version and exit\n";
+
+namespace {
+
+/// One whole decimal number filling Text, within int32.
+std::optional<std::int32_t> ParseCoordinate(std::string_view Text) {
+    if (!Text.empty() && Text.front() == '+') {
+        Text.remove_prefix(1);
+        if (!Text.empty() && Text.front() == '-') {
+            return std::nullopt;
+        }
+    }
+    std::int32_t value = 0;
+    const char* end = Text.data() + Text.size();
+    const auto [ptr, ec] = std::from_chars(Text.data(), end, value);
+    if (Text.empty() || ec != std::errc() || ptr != end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<TPoint> ParsePoint(std::string_view Text) {
+    const std::size_t comma = Text.find(',');
+    if (comma == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::optional<std::int32_t> x = ParseCoordinate(Text.substr(0, comma));
+    const std::optional<std::int32_t> y = ParseCoordinate(Text.substr(comma + 1));
+    if (!x || !y) {
+        return std::nullopt;
+    }
+    return TPoint{*x, *y};
+}
+
+TProgramArgs Refuse(std::string Why) {
+    TProgramArgs r;
+    r.Action = TProgramArgs::TAction::UsageError;
+    r.Error = std::move(Why);
+    return r;
+}
+
+} // namespace
+
+TProgramArgs ParseProgramArgs(const std::vector<std::string>& Args) {
+    TProgramArgs r;
+    bool endOfOptions = false;
+    for (std::size_t i = 0; i < Args.size(); ++i) {
+        const std::string& arg = Args[i];
+        const bool option = !endOfOptions && arg.size() > 1 && arg[0] == '-';
+        if (option && arg == "--") {
+            endOfOptions = true;
+        } else if (option && (arg == "-h" || arg == "--help")) {
+            r.Action = TProgramArgs::TAction::Help;
+            return r;
+        } else if (option && (arg == "-v" || arg == "--version")) {
+            r.Action = TProgramArgs::TAction::Version;
+            return r;
+        } else if (option && (arg == "--start" || arg.starts_with("--start="))) {
+            std::string value;
+            if (arg == "--start") {
+                if (i + 1 == Args.size()) {
+                    return Refuse("option '--start' needs a value X,Y");
+                }
+                value = Args[++i];
+            } else {
+                value = arg.substr(8);
+            }
+            r.Start = ParsePoint(value);
+            if (!r.Start) {
+                return Refuse("--start wants two whole numbers X,Y from -2147483648 to "
+                              "2147483647, not '" +
+                              value + "'");
+            }
+        } else if (option) {
+            return Refuse("unknown option '" + arg + "'");
+        } else if (!r.Map) {
+            r.Map = arg;
+        } else {
+            return Refuse("only one map can be played ('" + *r.Map + "' and '" + arg + "')");
+        }
+    }
+    return r;
+}
+
+} // namespace Games
