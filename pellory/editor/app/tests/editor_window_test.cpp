@@ -194,7 +194,7 @@ private Q_SLOTS:
         }
         Window->Field(2)->setValue(-40); // X2: the wall becomes a floor
         QCOMPARE(Doc().Records()[1].X2, -40);
-        QVERIFY(!Doc().Lines().GetLine(1)->IsWall);
+        QVERIFY(!Doc().Line(1).IsWall);
         QCOMPARE(Doc().UndoText(), std::string("Set X2 of line 1"));
         QVERIFY(Window->isWindowModified());
         Window->UndoAction()->trigger();
