@@ -9,9 +9,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,6 +66,7 @@ class EditorWindowTest : public QObject {
 
     std::unique_ptr<MainWindow> Window;
     QStringList Messages;
+    bool ConfirmAnswer = false;
     QTemporaryDir Dir;
 
     LevelView* View() { return Window->View(); }
@@ -75,7 +78,12 @@ class EditorWindowTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        // The window's layout and recent files go to a scratch folder.
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Dir.filePath("settings"));
+    }
 
     void init() {
         Window = std::make_unique<MainWindow>();
@@ -83,6 +91,15 @@ private Q_SLOTS:
             Messages << T + ": " + M;
         };
         Window->AskToSave = [](const QString&) { return QMessageBox::Discard; };
+        Window->Confirm = [this](const QString&, const QString& M) {
+            Messages << "asked: " + M;
+            return ConfirmAnswer;
+        };
+        // The tests below start from an empty level; the new level a window
+        // opens on is tested on its own.
+        QVERIFY(Window->Document().Count() == pellory::GameMinimumLines);
+        QVERIFY(Window->Document().Check().Problems.empty());
+        Window->Document().NewEmpty();
         Window->resize(1000, 700);
         Window->show();
         QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
@@ -246,12 +263,20 @@ private Q_SLOTS:
         // Lines 1 and 2 have an end point in the box, line 0 its right end.
         Drag(View(), View()->ToScreen(20, 480), View()->ToScreen(110, 520));
         QCOMPARE(View()->Selection(), (std::set<int32_t>{0, 1, 2}));
-        // Three lines before the platforms, two after them: refused, said plainly.
+        // Three lines before the platforms, two after them: both move in
+        // front of them and a filler line takes the third place, said in
+        // the status bar.
         QTest::keyClick(View(), Qt::Key_Delete);
+        QCOMPARE(Doc().Count(), 181);
+        QCOMPARE(Doc().Records()[178], pmap::Filler());
+        QCOMPARE(Doc().Records()[180].TileX, 180);
+        QVERIFY(Messages.isEmpty());
+        QVERIFY2(Window->statusBar()->currentMessage().contains("1 filler line"),
+                 qPrintable(Window->statusBar()->currentMessage()));
+        Window->UndoAction()->trigger();
         QCOMPARE(Doc().Count(), 183);
-        QCOMPARE(Messages.size(), 1);
-        QVERIFY2(Messages[0].contains("not enough lines after"), qPrintable(Messages[0]));
         // Ctrl+click takes line 0 out of the selection; two can go.
+        View()->SetSelection({0, 1, 2});
         Click(View(), View()->ToScreen(0, 500), Qt::ControlModifier);
         QCOMPARE(View()->Selection(), (std::set<int32_t>{1, 2}));
         QTest::keyClick(View(), Qt::Key_Delete);
@@ -270,12 +295,12 @@ private Q_SLOTS:
             const char* Error;
         } cases[] = {{Dir.filePath("missing.map"), "File not found"},
                      {huge, "Range check error"},
-                     {Dir.path(), "File access denied"}};
+                     {Dir.path(), "is a folder, not a map file"}};
         for (const auto& c : cases) {
             Messages.clear();
             QVERIFY(!Window->OpenFile(c.Path));
             QCOMPARE(Messages.size(), 1);
-            QVERIFY2(Messages[0].endsWith(c.Error), qPrintable(Messages[0]));
+            QVERIFY2(Messages[0].contains(c.Error), qPrintable(Messages[0]));
             QCOMPARE(Doc().Count(), 1);
         }
         // A cut record opens, as in the game, with a note on what saving does.
@@ -357,8 +382,18 @@ private Q_SLOTS:
         qputenv("PATH", bin.path().toLocal8Bit() + ":" + path);
         QCOMPARE(MainWindow::GameProgram(), game);
 
+        // A level the game cannot play is not started: the editor says why.
         const QString map = Map({{0, 0, 32, 0, 0, 0, 0}});
         QVERIFY(Window->OpenFile(map));
+        QVERIFY(!Window->PlayTest());
+        QCOMPARE(Messages.size(), 1);
+        QVERIFY2(Messages[0].contains("only 1 line:"), qPrintable(Messages[0]));
+        QVERIFY(!QFile::exists(bin.filePath("args")));
+        Messages.clear();
+
+        std::vector<Record> level = pmap::StarterLevel();
+        level.front() = {0, 0, 32, 0, 0, 0, 0};
+        QVERIFY(Window->OpenFile(Map(level)));
         QVERIFY(Doc().AddLine({1, 1, 2, 2, 0, 0, 0}));
         QSignalSpy ended(Window->Game(), &QProcess::finished);
         QVERIFY(Window->PlayTest());
@@ -376,8 +411,8 @@ private Q_SLOTS:
         QCOMPARE(played.Records(), Doc().Records());
         // The level's own file and modified mark are untouched.
         leveldoc::LevelDocument onDisk;
-        onDisk.Open(map.toStdString());
-        QCOMPARE(onDisk.Count(), 1);
+        onDisk.Open(Dir.filePath("level.map").toStdString());
+        QCOMPARE(onDisk.Count(), 181);
         QVERIFY(Doc().Modified());
         QVERIFY(Messages.isEmpty());
     }
