@@ -26,7 +26,7 @@ public:
     /// their tiles and earth); a wall with its blocks.
     enum class Tool { Select, Draw, Ground, Wall };
 
-    static constexpr double MinZoom = 0.25;
+    static constexpr double MinZoom = 0.0625;
     static constexpr double MaxZoom = 8.0;
     /// Pointer reach for picking and handles, in screen pixels.
     static constexpr int PickRadius = 5;
@@ -34,7 +34,7 @@ public:
     LevelView(leveldoc::LevelDocument& Doc, const TileArt& Art, QWidget* Parent = nullptr);
 
     double Zoom() const { return Zoom_; }
-    /// Zooms to Z (clamped to 25 %..800 %) keeping the level point under
+    /// Zooms to Z (clamped to 6.25 %..800 %) keeping the level point under
     /// Anchor (viewport pixels) where it is.
     void SetZoom(double Z, QPointF Anchor);
     void SetZoom(double Z);

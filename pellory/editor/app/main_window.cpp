@@ -44,6 +44,12 @@ MainWindow::MainWindow(QWidget* Parent) : QMainWindow(Parent) {
     ShowMessage = [this](const QString& Title, const QString& Text) {
         QMessageBox::warning(this, Title, Text);
     };
+    ChooseFile = [this](bool Save, const QString& Start) {
+        return Save ? QFileDialog::getSaveFileName(this, tr("Save Level"), Start,
+                                                   tr("Maps (*.map);;All files (*)"))
+                    : QFileDialog::getOpenFileName(this, tr("Open Level"), Start,
+                                                   tr("Maps (*.map);;All files (*)"));
+    };
     Confirm = [this](const QString& Title, const QString& Text) {
         return QMessageBox::question(this, Title, Text, QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::No) == QMessageBox::Yes;
@@ -624,8 +630,7 @@ void MainWindow::OpenDialog() {
     if (!MaybeSave()) {
         return;
     }
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open Level"), QString(),
-                                                      tr("Maps (*.map);;All files (*)"));
+    const QString path = ChooseFile(false, QString());
     if (!path.isEmpty()) {
         OpenPath(path); // asked already
     }
@@ -732,9 +737,7 @@ bool MainWindow::Save() {
 }
 
 bool MainWindow::SaveAs() {
-    QString path = QFileDialog::getSaveFileName(this, tr("Save Level"),
-                                                QString::fromStdString(Doc_.FilePath()),
-                                                tr("Maps (*.map);;All files (*)"));
+    QString path = ChooseFile(true, QString::fromStdString(Doc_.FilePath()));
     if (path.isEmpty()) {
         return false;
     }

@@ -63,6 +63,8 @@ public:
     /// unsaved-changes question is asked.
     std::function<void(const QString& Title, const QString& Text)> ShowMessage;
     std::function<QMessageBox::StandardButton(const QString& Text)> AskToSave;
+    /// The file dialog: a map to open, or to save to (Save); "" for none.
+    std::function<QString(bool Save, const QString& Start)> ChooseFile;
     /// A yes / no question (saving over a file that was not a whole map).
     std::function<bool(const QString& Title, const QString& Text)> Confirm;
 
