@@ -752,7 +752,10 @@ void LevelView::paintEvent(QPaintEvent*) {
         // with 2001 lines that was the larger part of a repaint.
         p.setPen(QPen(c, width, Qt::SolidLine, Qt::SquareCap));
         if (point) {
-            p.drawEllipse(a, 3, 3);
+            // Points carry tiles (earth, blocks, filler): small, to keep the
+            // picture readable where there are hundreds.
+            p.setPen(QPen(PointColour, 1));
+            p.drawRect(QRectF(a - QPointF(1, 1), QSizeF(2, 2)));
         } else {
             p.drawLine(a, b);
         }
