@@ -381,17 +381,17 @@ void MainWindow::RefreshTitle() {
 }
 
 void MainWindow::RefreshProperties() {
-    const int32_t line = View_->Current();
+    const int32_t line = Doc_.Current();
     Filling_ = true;
     for (QSpinBox* box : Fields_) {
         box->setEnabled(line >= 0);
     }
     for (QAction* a : SelectionActions_) {
-        a->setEnabled(!View_->Selection().empty());
+        a->setEnabled(!Doc_.Selection().empty());
     }
     // The palette marks the selection's tile, when they share one.
     std::set<int32_t> tiles;
-    for (const int32_t p : View_->Selection()) {
+    for (const int32_t p : Doc_.Selection()) {
         tiles.insert(Doc_.Records()[static_cast<std::size_t>(p)].TileIndex);
     }
     Palette_->clearSelection();
@@ -404,9 +404,9 @@ void MainWindow::RefreshProperties() {
         for (QSpinBox* box : Fields_) {
             box->clear();
         }
-        Kind_->setText(View_->Selection().empty()
+        Kind_->setText(Doc_.Selection().empty()
                            ? tr("No line selected")
-                           : tr("%1 lines selected").arg(View_->Selection().size()));
+                           : tr("%1 lines selected").arg(Doc_.Selection().size()));
         Filling_ = false;
         return;
     }
@@ -472,7 +472,7 @@ bool MainWindow::ApplyFix(int Row) {
 
 void MainWindow::CopySelection() {
     Clipboard_.clear();
-    for (const int32_t p : View_->Selection()) {
+    for (const int32_t p : Doc_.Selection()) {
         Clipboard_.push_back(Doc_.Records()[static_cast<std::size_t>(p)]);
     }
     Pastes_ = 0;
@@ -529,7 +529,7 @@ void MainWindow::Report(const leveldoc::EditResult& Result) {
 // Edits from the panels and menus
 
 void MainWindow::FieldEdited(int Index, int Value) {
-    const int32_t line = View_->Current();
+    const int32_t line = Doc_.Current();
     if (Filling_ || line < 0) {
         return;
     }
@@ -543,7 +543,7 @@ void MainWindow::FieldEdited(int Index, int Value) {
 
 void MainWindow::TileChosen(int Index) {
     std::vector<std::pair<int32_t, leveldoc::Record>> changes;
-    for (const int32_t line : View_->Selection()) {
+    for (const int32_t line : Doc_.Selection()) {
         leveldoc::Record r = Doc_.Records()[static_cast<std::size_t>(line)];
         r.TileIndex = Index;
         changes.emplace_back(line, r);
@@ -560,7 +560,7 @@ void MainWindow::TileChosen(int Index) {
 }
 
 void MainWindow::DeleteSelection() {
-    const std::set<int32_t> doomed = View_->Selection();
+    const std::set<int32_t> doomed = Doc_.Selection();
     if (doomed.empty()) {
         return;
     }
@@ -572,7 +572,7 @@ void MainWindow::DeleteSelection() {
 }
 
 void MainWindow::MoveSelection(int Delta) {
-    const int32_t line = View_->Current();
+    const int32_t line = Doc_.Current();
     if (line < 0) {
         ShowMessage(tr("Not possible"), tr("Select one line to raise or lower."));
         return;
@@ -585,7 +585,7 @@ void MainWindow::MoveSelection(int Delta) {
 }
 
 void MainWindow::MakePlatform(leveldoc::Platform P) {
-    const int32_t line = View_->Current();
+    const int32_t line = Doc_.Current();
     if (line < 0) {
         ShowMessage(tr("Not possible"), tr("Select one line to make it the %1.")
                                             .arg(QString::fromLatin1(leveldoc::PlatformName(P))));
