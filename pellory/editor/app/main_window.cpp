@@ -19,6 +19,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -100,6 +101,12 @@ MainWindow::MainWindow(QWidget* Parent) : QMainWindow(Parent) {
     restoreState(settings.value(QStringLiteral("window/state")).toByteArray());
     Doc_.New();
     View_->CenterOn(pellory::StartX, pellory::StartY);
+    // Again once the window has its size: the view's middle moves with it.
+    QTimer::singleShot(0, this, [this] {
+        if (!Doc_.CanUndo() && Doc_.FilePath().empty()) {
+            View_->CenterOn(pellory::StartX, pellory::StartY);
+        }
+    });
 }
 
 MainWindow::~MainWindow() {
