@@ -469,6 +469,20 @@ private Q_SLOTS:
         QCOMPARE(Doc().HistoryTexts().size(), entries + 1);
     }
 
+    void aWallAfterItsFloorIsReportedWithAFix() {
+        Doc().New();
+        // Drawn by hand in the wrong order: the floor first, then its wall.
+        QVERIFY(Doc().AddLine({4000, 1280, 4032, 1280, 4000, 1280, 0}));
+        QVERIFY(Doc().AddLine({4000, 1200, 4000, 1280, 3968, 1248, 17}));
+        QCOMPARE(Window->Problems()->count(), 1);
+        QVERIFY(Window->Problems()->item(0)->text().contains("links to nothing it touches"));
+        QVERIFY(Window->ApplyFix(0));
+        QCOMPARE(Doc().Line(181).IsWall, true);
+        QCOMPARE(Doc().Line(182).LeftJoinWall, 181);
+        QVERIFY(Window->Problems()->item(0)->text().contains("No problems"));
+        QVERIFY(!Window->ApplyFix(0));
+    }
+
     void theDocksComeBackWhereTheyWere() {
         auto* problems = Window->findChild<QDockWidget*>("problemsDock");
         QVERIFY(problems && problems->isVisible());
