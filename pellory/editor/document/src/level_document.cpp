@@ -201,9 +201,12 @@ EditResult LevelDocument::AddLines(const std::vector<Record>& Records, const std
     next.insert(next.end(), Records.begin(), Records.end());
     const auto moved = pmap::OrderWallsBeforeFloors(next, Count());
     std::string note;
-    for (const auto& [wall, floor] : moved) {
-        note += (note.empty() ? "" : " ") + std::string("The wall went to line ") +
-                std::to_string(floor) + ", before the floor it touches, so the game links them.";
+    if (moved.size() == 1) {
+        note = "The wall went to line " + std::to_string(moved[0].second) +
+               ", before the floor it touches, so the game links them.";
+    } else if (moved.size() > 1) {
+        note = std::to_string(moved.size()) +
+               " walls went before the floors they touch, so the game links them.";
     }
     return Commit(Label, std::move(next), note);
 }
