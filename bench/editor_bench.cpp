@@ -5,7 +5,9 @@
 // backing store.
 #include "main_window.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -102,6 +104,60 @@ void BM_RepaintWhilePanning(benchmark::State& State) {
     State.counters["lines"] = rig.Window.Document().Count();
 }
 BENCHMARK(BM_RepaintWhilePanning)->Unit(benchmark::kMillisecond);
+
+void SendMouse(QWidget* W, QEvent::Type Type, QPointF At, Qt::MouseButtons Buttons) {
+    QMouseEvent e(Type, At, W->mapToGlobal(At),
+                  Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Buttons, {});
+    QApplication::sendEvent(W, &e);
+}
+
+// One pointer move of a ground drag across 2,000 px on the full level: the
+// end point's snap search, the chain's preview with its tiles, the repaint.
+void BM_GroundDragPointerMove(benchmark::State& State) {
+    Rig rig;
+    rig.Window.OpenFile(QString::fromStdString(rig.Map));
+    editor::LevelView* view = rig.Window.View();
+    view->SetZoom(0.25);
+    view->CenterOn(CenterX, CenterY);
+    view->SetTool(editor::LevelView::Tool::Ground);
+    QApplication::processEvents();
+    QWidget* vp = view->viewport();
+    const QPointF from = view->ToScreen(500, 900);
+    SendMouse(vp, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    int step = 0;
+    for (auto _ : State) {
+        // Out and back along 2,000 px, 50 px a move.
+        const int k = step++ % 80;
+        const double dx = (k < 40 ? k : 80 - k) * 50.0;
+        SendMouse(vp, QEvent::MouseMove, view->ToScreen(500 + dx, 900), Qt::LeftButton);
+        vp->repaint();
+    }
+    SendMouse(vp, QEvent::MouseButtonRelease, from, Qt::NoButton);
+    State.counters["lines"] = rig.Window.Document().Count();
+}
+BENCHMARK(BM_GroundDragPointerMove)->Unit(benchmark::kMillisecond);
+
+// File > New (the level that plays) up to the first paint of it.
+void BM_NewToFirstPaint(benchmark::State& State) {
+    Rig rig;
+    rig.Window.OpenFile(QString::fromStdString(rig.Map));
+    QAction* fileNew = nullptr;
+    for (QAction* a : rig.Window.findChildren<QAction*>()) {
+        if (a->shortcut() == QKeySequence(QKeySequence::New)) {
+            fileNew = a;
+        }
+    }
+    if (!fileNew) {
+        State.SkipWithError("no File > New");
+        return;
+    }
+    for (auto _ : State) {
+        fileNew->trigger();
+        rig.Window.View()->viewport()->repaint();
+    }
+    State.counters["lines"] = rig.Window.Document().Count();
+}
+BENCHMARK(BM_NewToFirstPaint)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -86,6 +86,10 @@ LevelView::LevelView(leveldoc::LevelDocument& Doc, const TileArt& Art, QWidget* 
         ring.setPen(QPen(LinkColour, 2));
         ring.drawEllipse(QPointF(6.5, 6.5), 5, 5);
     }
+    Doc_.SelectionChanged = [this] {
+        viewport()->update();
+        Q_EMIT SelectionChanged();
+    };
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &LevelView::ScrollBarMoved);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &LevelView::ScrollBarMoved);
     // The frame starts where the game's view first looks: around the start.
@@ -190,7 +194,7 @@ void LevelView::resizeEvent(QResizeEvent* Event) {
 void LevelView::SetTool(Tool T) {
     Tool_ = T;
     Drag_ = Drag::None;
-    viewport()->setCursor(T == Tool::Draw ? Qt::CrossCursor : Qt::ArrowCursor);
+    viewport()->setCursor(T != Tool::Select ? Qt::CrossCursor : Qt::ArrowCursor);
     viewport()->update();
 }
 
@@ -223,17 +227,95 @@ int32_t LevelView::SnapValue(double V) const {
 }
 
 void LevelView::SetSelection(std::set<int32_t> Lines) {
-    std::erase_if(Lines, [this](int32_t p) { return p < 0 || p >= Doc_.Count(); });
-    if (Lines == Selection_) {
-        return;
-    }
-    Selection_ = std::move(Lines);
-    viewport()->update();
-    Q_EMIT SelectionChanged();
+    Doc_.SetSelection(std::move(Lines));
 }
 
-int32_t LevelView::Current() const {
-    return Selection_.size() == 1 ? *Selection_.begin() : -1;
+QPoint LevelView::SnapPoint(QPointF Screen) const {
+    // An end point in reach wins over the grid: chains and walls meet
+    // exactly where the maker aims.
+    const CRect r = PickRect(Screen);
+    const QPointF at = ToLevel(Screen);
+    double best = std::numeric_limits<double>::max();
+    QPoint found;
+    for (const leveldoc::Record& rec : Doc_.Records()) {
+        for (const QPoint e : {QPoint(rec.X1, rec.Y1), QPoint(rec.X2, rec.Y2)}) {
+            if (e.x() >= r.Left && e.x() < r.Right && e.y() >= r.Top && e.y() < r.Bottom) {
+                const double d = std::hypot(e.x() - at.x(), e.y() - at.y());
+                if (d < best) {
+                    best = d;
+                    found = e;
+                }
+            }
+        }
+    }
+    if (best != std::numeric_limits<double>::max()) {
+        return found;
+    }
+    return {SnapValue(at.x()), SnapValue(at.y())};
+}
+
+std::vector<int32_t> LevelView::LinesAt(QPointF Screen) const {
+    std::vector<int32_t> out;
+    const int32_t hit = Doc_.Pick(PickRect(Screen));
+    if (hit >= 0) {
+        out.push_back(hit);
+    }
+    const QPointF at = ToLevel(Screen);
+    const double reach = std::max(0.5, PickRadius / Zoom_);
+    for (int32_t i = Doc_.Count() - 1; i >= 0; --i) {
+        const leveldoc::Record& r = Doc_.Records()[static_cast<std::size_t>(i)];
+        const double ax = r.X1, ay = r.Y1, dx = double(r.X2) - ax, dy = double(r.Y2) - ay;
+        const double len2 = dx * dx + dy * dy;
+        const double t =
+            len2 == 0 ? 0 : std::clamp(((at.x() - ax) * dx + (at.y() - ay) * dy) / len2, 0.0, 1.0);
+        if (std::hypot(ax + t * dx - at.x(), ay + t * dy - at.y()) <= reach && i != hit) {
+            out.push_back(i);
+        }
+    }
+    return out;
+}
+
+void LevelView::ZoomToFit(bool SelectionOnly) {
+    double left = std::numeric_limits<double>::max(), top = left;
+    double right = std::numeric_limits<double>::lowest(), bottom = right;
+    for (int32_t i = 0; i < Doc_.Count(); ++i) {
+        if (SelectionOnly && !Selection().count(i)) {
+            continue;
+        }
+        const leveldoc::Record& r = Doc_.Records()[static_cast<std::size_t>(i)];
+        left = std::min({left, double(r.X1), double(r.X2)});
+        right = std::max({right, double(r.X1), double(r.X2)});
+        top = std::min({top, double(r.Y1), double(r.Y2)});
+        bottom = std::max({bottom, double(r.Y1), double(r.Y2)});
+    }
+    if (left > right) {
+        return;
+    }
+    const double w = std::max(64.0, right - left + 64), h = std::max(64.0, bottom - top + 64);
+    Zoom_ =
+        std::clamp(std::min(viewport()->width() / w, viewport()->height() / h), MinZoom, MaxZoom);
+    CenterOn((left + right) / 2, (top + bottom) / 2);
+    Q_EMIT ZoomChanged(Zoom_);
+}
+
+std::vector<leveldoc::Record> LevelView::Drawn(QPoint P) const {
+    const QPoint a = PressSnap_;
+    if (a == P) {
+        return {};
+    }
+    switch (Tool_) {
+    case Tool::Ground:
+        return pmap::GroundChain({a.x(), a.y()}, {P.x(), P.y()}, EarthDepth_);
+    case Tool::Wall:
+        return pmap::WallWithBlocks({a.x(), a.y()}, {a.x(), P.y()});
+    default:
+        return {leveldoc::DefaultTileFor(a.x(), a.y(), P.x(), P.y())};
+    }
+}
+
+QPoint LevelView::MoveOffset(QPointF Screen) const {
+    const QPointF at = ToLevel(Screen);
+    return {SnapValue(at.x() - PressLevel_.x()), SnapValue(at.y() - PressLevel_.y())};
 }
 
 void LevelView::SetViewFrame(QPoint P) {
@@ -243,12 +325,6 @@ void LevelView::SetViewFrame(QPoint P) {
 
 void LevelView::DocumentChanged() {
     Drag_ = Drag::None;
-    std::set<int32_t> kept = Selection_;
-    std::erase_if(kept, [this](int32_t p) { return p >= Doc_.Count(); });
-    if (kept != Selection_) {
-        Selection_ = std::move(kept);
-        Q_EMIT SelectionChanged();
-    }
     UpdateScrollBars();
     viewport()->update();
 }
@@ -266,7 +342,20 @@ leveldoc::Record LevelView::Shown(int32_t Position) const {
         (Drag_ == Drag::End1 || Drag_ == Drag::End2 || Drag_ == Drag::TileAnchor)) {
         return DragRecord_;
     }
-    return Doc_.Records()[static_cast<std::size_t>(Position)];
+    leveldoc::Record r = Doc_.Records()[static_cast<std::size_t>(Position)];
+    if (Drag_ == Drag::Move && Selection().count(Position)) {
+        const QPoint d = MoveOffset(PointerScreen_);
+        const auto shift = [](int32_t& V, int Delta) {
+            V = static_cast<int32_t>(Clamp32(double(V) + Delta));
+        };
+        shift(r.X1, d.x());
+        shift(r.X2, d.x());
+        shift(r.TileX, d.x());
+        shift(r.Y1, d.y());
+        shift(r.Y2, d.y());
+        shift(r.TileY, d.y());
+    }
+    return r;
 }
 
 // ---------------------------------------------------------------------------
@@ -323,7 +412,8 @@ void LevelView::mousePressEvent(QMouseEvent* Event) {
     if (Event->button() != Qt::LeftButton) {
         return;
     }
-    if (Tool_ == Tool::Draw) {
+    if (Tool_ != Tool::Select) {
+        PressSnap_ = SnapPoint(PressScreen_);
         Drag_ = Drag::DrawLine;
         viewport()->update();
         return;
@@ -335,12 +425,34 @@ void LevelView::mousePressEvent(QMouseEvent* Event) {
         } else {
             DragLine_ = Current();
             DragRecord_ = Doc_.Records()[static_cast<std::size_t>(DragLine_)];
+            DragEndStart_ = Drag_ == Drag::End1 ? QPoint(DragRecord_.X1, DragRecord_.Y1)
+                                                : QPoint(DragRecord_.X2, DragRecord_.Y2);
         }
         return;
     }
-    const int32_t hit = Doc_.Pick(PickRect(PressScreen_));
+    const std::vector<int32_t> under = LinesAt(PressScreen_);
+    const bool again =
+        std::hypot(PressScreen_.x() - LastClick_.x(), PressScreen_.y() - LastClick_.y()) <= 2;
+    LastClick_ = PressScreen_;
+    const bool adding = Event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+    if (!under.empty() && !adding) {
+        // A press on the selection drags it; again at the same place, it
+        // picks the next line down under the pointer.
+        const auto selected = std::find_if(under.begin(), under.end(),
+                                           [this](int32_t p) { return Selection().count(p) != 0; });
+        if (again && Selection().size() == 1 && selected != under.end()) {
+            SetSelection(
+                {under[static_cast<std::size_t>(selected - under.begin() + 1) % under.size()]});
+            return;
+        }
+        if (selected != under.end()) {
+            Drag_ = Drag::Move;
+            return;
+        }
+    }
+    const int32_t hit = under.empty() ? -1 : under.front();
     if (hit >= 0) {
-        std::set<int32_t> next = Selection_;
+        std::set<int32_t> next = Selection();
         if (Event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) {
             if (!next.erase(hit)) {
                 next.insert(hit);
@@ -364,7 +476,7 @@ void LevelView::mouseMoveEvent(QMouseEvent* Event) {
     Q_EMIT PointerMoved(QPoint(SnapValue(at.x()), SnapValue(at.y())));
     switch (Drag_) {
     case Drag::None:
-        if (Tool_ == Tool::Draw) {
+        if (Tool_ != Tool::Select) {
             viewport()->update(); // the snapped cursor mark
         }
         return;
@@ -373,13 +485,19 @@ void LevelView::mouseMoveEvent(QMouseEvent* Event) {
         OriginY_ -= (PointerScreen_.y() - previous.y()) / Zoom_;
         UpdateScrollBars();
         break;
-    case Drag::End1:
-        DragRecord_.X1 = SnapValue(at.x());
-        DragRecord_.Y1 = SnapValue(at.y());
+    case Drag::End1: {
+        const QPoint e = SnapPoint(PointerScreen_);
+        DragRecord_.X1 = e.x();
+        DragRecord_.Y1 = e.y();
         break;
-    case Drag::End2:
-        DragRecord_.X2 = SnapValue(at.x());
-        DragRecord_.Y2 = SnapValue(at.y());
+    }
+    case Drag::End2: {
+        const QPoint e = SnapPoint(PointerScreen_);
+        DragRecord_.X2 = e.x();
+        DragRecord_.Y2 = e.y();
+        break;
+    }
+    case Drag::Move:
         break;
     case Drag::TileAnchor: {
         const leveldoc::Record& r = Doc_.Records()[static_cast<std::size_t>(DragLine_)];
@@ -409,27 +527,87 @@ void LevelView::mouseReleaseEvent(QMouseEvent* Event) {
     case Drag::Frame:
         break;
     case Drag::Pan:
-        viewport()->setCursor(Tool_ == Tool::Draw ? Qt::CrossCursor : Qt::ArrowCursor);
+        viewport()->setCursor(Tool_ != Tool::Select ? Qt::CrossCursor : Qt::ArrowCursor);
         break;
     case Drag::DrawLine: {
-        const int32_t x1 = SnapValue(PressLevel_.x()), y1 = SnapValue(PressLevel_.y());
-        const int32_t x2 = SnapValue(at.x()), y2 = SnapValue(at.y());
-        if (x1 != x2 || y1 != y2) {
-            const leveldoc::EditResult r = Doc_.AddLine(leveldoc::DefaultTileFor(x1, y1, x2, y2));
-            Apply(r);
-            if (r.Done) {
-                SetSelection({Doc_.Count() - 1});
+        const std::vector<leveldoc::Record> added = Drawn(SnapPoint(PointerScreen_));
+        if (added.empty()) {
+            break;
+        }
+        const int32_t first = Doc_.Count();
+        const leveldoc::EditResult r = Tool_ == Tool::Draw   ? Doc_.AddLine(added.front())
+                                       : Tool_ == Tool::Wall ? Doc_.AddLines(added, "Draw wall")
+                                                             : Doc_.AddLines(added, "Draw ground");
+        Apply(r);
+        if (r.Done) {
+            std::set<int32_t> fresh;
+            for (int32_t i = first; i < Doc_.Count(); ++i) {
+                fresh.insert(i);
             }
+            SetSelection(std::move(fresh));
         }
         break;
     }
+    case Drag::Move: {
+        const QPoint d = MoveOffset(PointerScreen_);
+        if (d.isNull()) {
+            break;
+        }
+        std::vector<std::pair<int32_t, leveldoc::Record>> changes;
+        for (const int32_t p : Selection()) {
+            leveldoc::Record r = Doc_.Records()[static_cast<std::size_t>(p)];
+            const auto shift = [](int32_t& V, int Delta) {
+                V = static_cast<int32_t>(Clamp32(double(V) + Delta));
+            };
+            shift(r.X1, d.x());
+            shift(r.X2, d.x());
+            shift(r.TileX, d.x());
+            shift(r.Y1, d.y());
+            shift(r.Y2, d.y());
+            shift(r.TileY, d.y());
+            changes.emplace_back(p, r);
+        }
+        Apply(Doc_.SetRecords(changes, changes.size() == 1
+                                           ? "Move line " + std::to_string(changes[0].first)
+                                           : "Move " + std::to_string(changes.size()) + " lines"));
+        break;
+    }
     case Drag::End1:
-    case Drag::End2:
+    case Drag::End2: {
+        // Every end point that met the dragged one moves with it: a chain
+        // stays joined.
+        const int32_t line = DragLine_;
+        DragLine_ = -1;
+        const QPoint to = drag == Drag::End1 ? QPoint(DragRecord_.X1, DragRecord_.Y1)
+                                             : QPoint(DragRecord_.X2, DragRecord_.Y2);
+        std::vector<std::pair<int32_t, leveldoc::Record>> changes{{line, DragRecord_}};
+        for (int32_t i = 0; i < Doc_.Count() && to != DragEndStart_; ++i) {
+            leveldoc::Record r = Doc_.Records()[static_cast<std::size_t>(i)];
+            if (i == line || (r.X1 == r.X2 && r.Y1 == r.Y2)) {
+                continue;
+            }
+            bool moved = false;
+            if (QPoint(r.X1, r.Y1) == DragEndStart_) {
+                r.X1 = to.x();
+                r.Y1 = to.y();
+                moved = true;
+            }
+            if (QPoint(r.X2, r.Y2) == DragEndStart_) {
+                r.X2 = to.x();
+                r.Y2 = to.y();
+                moved = true;
+            }
+            if (moved) {
+                changes.emplace_back(i, r);
+            }
+        }
+        Apply(Doc_.SetRecords(changes, "Move end of line " + std::to_string(line)));
+        break;
+    }
     case Drag::TileAnchor: {
         const int32_t line = DragLine_;
         DragLine_ = -1;
-        const char* what = drag == Drag::TileAnchor ? "Move tile of line " : "Move end of line ";
-        Apply(Doc_.SetRecord(line, DragRecord_, what + std::to_string(line)));
+        Apply(Doc_.SetRecord(line, DragRecord_, "Move tile of line " + std::to_string(line)));
         break;
     }
     case Drag::Box: {
@@ -438,7 +616,7 @@ void LevelView::mouseReleaseEvent(QMouseEvent* Event) {
                         static_cast<int32_t>(Clamp32(std::floor(std::min(a.y(), at.y())))),
                         static_cast<int32_t>(Clamp32(std::ceil(std::max(a.x(), at.x())))),
                         static_cast<int32_t>(Clamp32(std::ceil(std::max(a.y(), at.y()))))};
-        std::set<int32_t> next = Selection_;
+        std::set<int32_t> next = Selection();
         for (const int32_t p : Doc_.PickAll(box)) {
             next.insert(p);
         }
@@ -549,12 +727,11 @@ void LevelView::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
 
     // Lines, links, numbers.
-    CLines& lines = Doc_.Lines();
     for (int32_t i = 0; i < count; ++i) {
         const leveldoc::Record r = Shown(i);
         QPointF a = ToScreen(r.X1, r.Y1);
         QPointF b = ToScreen(r.X2, r.Y2);
-        const bool wall = r.X1 == r.X2 && r.Y1 != r.Y2;
+        const bool wall = IsWallShape(r.X1, r.Y1, r.X2, r.Y2);
         const bool point = r.X1 == r.X2 && r.Y1 == r.Y2;
         QColor c = wall ? WallColour : point ? PointColour : FloorColour;
         int width = 2;
@@ -562,7 +739,7 @@ void LevelView::paintEvent(QPaintEvent*) {
             c = *pf == leveldoc::Platform::Lift ? LiftColour : ElevatorColour;
             width = 4;
         }
-        const bool selected = Selection_.count(i) != 0;
+        const bool selected = Selection().count(i) != 0;
         const QPointF a0 = a;
         if (!ClipSegment(a, b, screen)) {
             continue;
@@ -575,20 +752,23 @@ void LevelView::paintEvent(QPaintEvent*) {
         // with 2001 lines that was the larger part of a repaint.
         p.setPen(QPen(c, width, Qt::SolidLine, Qt::SquareCap));
         if (point) {
-            p.drawEllipse(a, 3, 3);
+            // Points carry tiles (earth, blocks, filler): small, to keep the
+            // picture readable where there are hundreds.
+            p.setPen(QPen(PointColour, 1));
+            p.drawRect(QRectF(a - QPointF(1, 1), QSizeF(2, 2)));
         } else {
             p.drawLine(a, b);
         }
         // The left-hand links as the game's loader made them: a ring where a
         // floor joins a wall's foot, a dashed drop to a wall it passes.
-        const CLine& L = *lines.GetLine(i);
+        const CLine& L = Doc_.Line(i);
         if (L.LeftJoinWall >= 0 && L.LeftJoinWall < count && screen.contains(a0)) {
             p.drawImage(QPointF(std::round(a0.x()) - JoinRing_.width() / 2,
                                 std::round(a0.y()) - JoinRing_.height() / 2),
                         JoinRing_);
         }
         if (L.LeftPassWall >= 0 && L.LeftPassWall < count) {
-            const CLine& W = *lines.GetLine(L.LeftPassWall);
+            const CLine& W = Doc_.Line(L.LeftPassWall);
             QPointF from = a0, to = ToScreen(W.X2, W.Y2);
             if (ClipSegment(from, to, screen)) {
                 p.setPen(QPen(LinkColour, 1, Qt::DashLine));
@@ -649,19 +829,33 @@ void LevelView::paintEvent(QPaintEvent*) {
 
     // What is being drawn or boxed.
     if (Drag_ == Drag::DrawLine) {
-        const QPointF at = ToLevel(PointerScreen_);
-        QPointF a = ToScreen(SnapValue(PressLevel_.x()), SnapValue(PressLevel_.y()));
-        QPointF b = ToScreen(SnapValue(at.x()), SnapValue(at.y()));
-        if (ClipSegment(a, b, screen)) {
-            p.setPen(QPen(SelectColour, 2, Qt::DashLine));
-            p.drawLine(a, b);
+        // What the drag will add: the chain's segments and their tiles.
+        const std::vector<leveldoc::Record> added = Drawn(SnapPoint(PointerScreen_));
+        p.setPen(QPen(SelectColour, 2, Qt::DashLine));
+        for (const leveldoc::Record& r : added) {
+            if (r.X1 == r.X2 && r.Y1 == r.Y2) {
+                continue;
+            }
+            const QImage& img = Art_.Tile(r.TileIndex);
+            const QRectF target(ToScreen(r.TileX, r.TileY),
+                                QSizeF(img.width() * Zoom_, img.height() * Zoom_));
+            if (!img.isNull() && target.intersects(screen)) {
+                p.setOpacity(0.6);
+                p.drawImage(target, img);
+                p.setOpacity(1.0);
+            }
+            QPointF a = ToScreen(r.X1, r.Y1);
+            QPointF b = ToScreen(r.X2, r.Y2);
+            if (ClipSegment(a, b, screen)) {
+                p.drawLine(a, b);
+            }
         }
     } else if (Drag_ == Drag::Box) {
         p.setPen(QPen(SelectColour, 1, Qt::DotLine));
         p.drawRect(QRectF(PressScreen_, PointerScreen_).normalized().intersected(screen));
-    } else if (Tool_ == Tool::Draw && viewport()->underMouse()) {
-        const QPointF at = ToLevel(PointerScreen_);
-        const QPointF s = ToScreen(SnapValue(at.x()), SnapValue(at.y()));
+    } else if (Tool_ != Tool::Select && viewport()->underMouse()) {
+        const QPoint at = SnapPoint(PointerScreen_);
+        const QPointF s = ToScreen(at.x(), at.y());
         p.setPen(QPen(SelectColour, 1));
         p.drawEllipse(s, 3, 3);
     }

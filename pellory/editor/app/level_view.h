@@ -16,15 +16,18 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace editor {
 
 class LevelView : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    enum class Tool { Select, Draw };
+    /// Select and move; one line; ground (a chain of tile-wide floors with
+    /// their tiles and earth); a wall with its blocks.
+    enum class Tool { Select, Draw, Ground, Wall };
 
-    static constexpr double MinZoom = 0.25;
+    static constexpr double MinZoom = 0.0625;
     static constexpr double MaxZoom = 8.0;
     /// Pointer reach for picking and handles, in screen pixels.
     static constexpr int PickRadius = 5;
@@ -32,7 +35,7 @@ public:
     LevelView(leveldoc::LevelDocument& Doc, const TileArt& Art, QWidget* Parent = nullptr);
 
     double Zoom() const { return Zoom_; }
-    /// Zooms to Z (clamped to 25 %..800 %) keeping the level point under
+    /// Zooms to Z (clamped to 6.25 %..800 %) keeping the level point under
     /// Anchor (viewport pixels) where it is.
     void SetZoom(double Z, QPointF Anchor);
     void SetZoom(double Z);
@@ -54,11 +57,23 @@ public:
     void SetShowNumbers(bool On);
     /// A level coordinate on the grid (when snapping), within int32.
     int32_t SnapValue(double V) const;
+    /// A level point for the pointer at Screen: an existing end point within
+    /// the pick radius, else the grid point (when snapping).
+    QPoint SnapPoint(QPointF Screen) const;
+    /// Earth under new ground, in pixels (0: none).
+    int EarthDepth() const { return EarthDepth_; }
+    void SetEarthDepth(int Px) { EarthDepth_ = std::max(0, Px); }
+    /// Lines under the pointer: the engine's end-point pick first, then
+    /// every line passing within the pick radius, highest position first.
+    std::vector<int32_t> LinesAt(QPointF Screen) const;
+    /// Zooms and scrolls so the whole level (or the selection) shows.
+    void ZoomToFit(bool SelectionOnly);
 
-    const std::set<int32_t>& Selection() const { return Selection_; }
+    /// The document's selection.
+    const std::set<int32_t>& Selection() const { return Doc_.Selection(); }
     void SetSelection(std::set<int32_t> Lines);
     /// The one selected line, or -1.
-    int32_t Current() const;
+    int32_t Current() const { return Doc_.Current(); }
 
     /// Top-left corner of the 640x480 preview frame, in level pixels.
     QPoint ViewFrame() const { return ViewFrame_; }
@@ -89,7 +104,7 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
 
 private:
-    enum class Drag { None, Pan, Box, DrawLine, End1, End2, TileAnchor, Frame };
+    enum class Drag { None, Pan, Box, DrawLine, End1, End2, TileAnchor, Frame, Move };
 
     void UpdateScrollBars();
     void ScrollBarMoved();
@@ -101,6 +116,10 @@ private:
     void Apply(const leveldoc::EditResult& Result);
     /// The record as drawn: the document's, or the one being dragged.
     leveldoc::Record Shown(int32_t Position) const;
+    /// What a Draw, Ground or Wall drag from the press to P would add.
+    std::vector<leveldoc::Record> Drawn(QPoint P) const;
+    /// The level offset of a selection move to the pointer at Screen.
+    QPoint MoveOffset(QPointF Screen) const;
 
     leveldoc::LevelDocument& Doc_;
     const TileArt& Art_;
@@ -114,14 +133,19 @@ private:
     bool Snap_ = true;
     bool ShowGrid_ = true;
     bool ShowNumbers_ = false;
-    std::set<int32_t> Selection_;
+    int EarthDepth_ = 0;
     QPoint ViewFrame_;
+    // The last click's place and what it picked: a click there again picks
+    // the next line under the pointer.
+    QPointF LastClick_{-1e9, -1e9};
 
     Drag Drag_ = Drag::None;
     QPointF PressScreen_;
     QPointF PressLevel_;
     QPointF PointerScreen_;
     leveldoc::Record DragRecord_;
+    QPoint DragEndStart_; ///< the dragged end point where the drag began
+    QPoint PressSnap_;    ///< the press, snapped
     int32_t DragLine_ = -1;
     QPoint DragFrameStart_;
     QImage JoinRing_;

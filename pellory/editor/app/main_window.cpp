@@ -22,9 +22,11 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 namespace editor {
@@ -45,6 +47,16 @@ int32_t& FieldOf(leveldoc::Record& R, int Index) {
 MainWindow::MainWindow(QWidget* Parent) : QMainWindow(Parent) {
     ShowMessage = [this](const QString& Title, const QString& Text) {
         QMessageBox::warning(this, Title, Text);
+    };
+    ChooseFile = [this](bool Save, const QString& Start) {
+        return Save ? QFileDialog::getSaveFileName(this, tr("Save Level"), Start,
+                                                   tr("Maps (*.map);;All files (*)"))
+                    : QFileDialog::getOpenFileName(this, tr("Open Level"), Start,
+                                                   tr("Maps (*.map);;All files (*)"));
+    };
+    Confirm = [this](const QString& Title, const QString& Text) {
+        return QMessageBox::question(this, Title, Text, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
     };
     AskToSave = [this](const QString& Text) {
         return QMessageBox::question(this, tr("Unsaved changes"), Text,
@@ -89,8 +101,18 @@ MainWindow::MainWindow(QWidget* Parent) : QMainWindow(Parent) {
     BuildReach();
 
     resize(1100, 760);
+    // The docks where the maker left them.
+    const QSettings settings;
+    restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray());
+    restoreState(settings.value(QStringLiteral("window/state")).toByteArray());
     Doc_.New();
     View_->CenterOn(pellory::StartX, pellory::StartY);
+    // Again once the window has its size: the view's middle moves with it.
+    QTimer::singleShot(0, this, [this] {
+        if (!Doc_.CanUndo() && Doc_.FilePath().empty()) {
+            View_->CenterOn(pellory::StartX, pellory::StartY);
+        }
+    });
 }
 
 MainWindow::~MainWindow() {
@@ -136,7 +158,8 @@ void MainWindow::BuildActions() {
     a->setShortcut(QKeySequence::Save);
     bar->addAction(a);
     a = file->addAction(tr("Save &As..."), this, &MainWindow::SaveAs);
-    a->setShortcut(QKeySequence::SaveAs);
+    // Not every platform's key list has Save As: Ctrl+Shift+S always.
+    a->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
     file->addSeparator();
     Play_ = file->addAction(tr("&Play-test"), this, &MainWindow::PlayTest);
     Play_->setShortcut(Qt::Key_F5);
@@ -157,6 +180,17 @@ void MainWindow::BuildActions() {
     edit->addSeparator();
     a = edit->addAction(tr("&Delete"), this, &MainWindow::DeleteSelection);
     a->setShortcuts({QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)});
+    SelectionActions_ << a;
+    a = edit->addAction(tr("Cu&t"), this, &MainWindow::CutSelection);
+    a->setShortcut(QKeySequence::Cut);
+    SelectionActions_ << a;
+    a = edit->addAction(tr("&Copy"), this, &MainWindow::CopySelection);
+    a->setShortcut(QKeySequence::Copy);
+    SelectionActions_ << a;
+    a = edit->addAction(tr("&Paste"), this, &MainWindow::Paste);
+    a->setShortcut(QKeySequence::Paste);
+    a = edit->addAction(tr("D&uplicate"), this, &MainWindow::DuplicateSelection);
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     SelectionActions_ << a;
     a = edit->addAction(tr("Select &All"), this, [this] {
         std::set<int32_t> all;
@@ -186,16 +220,34 @@ void MainWindow::BuildActions() {
     select->setShortcut(Qt::Key_S);
     QAction* draw = tools->addAction(tr("&Draw Line"));
     draw->setShortcut(Qt::Key_D);
-    for (QAction* t : {select, draw}) {
+    GroundTool_ = tools->addAction(tr("&Ground (tile-wide floors with their tiles)"));
+    GroundTool_->setShortcut(Qt::Key_G);
+    WallTool_ = tools->addAction(tr("&Wall (with its blocks)"));
+    WallTool_->setShortcut(Qt::Key_W);
+    for (QAction* t : {select, draw, GroundTool_, WallTool_}) {
         t->setCheckable(true);
         toolGroup->addAction(t);
     }
     select->setChecked(true);
     connect(select, &QAction::triggered, this, [this] { View_->SetTool(LevelView::Tool::Select); });
     connect(draw, &QAction::triggered, this, [this] { View_->SetTool(LevelView::Tool::Draw); });
+    connect(GroundTool_, &QAction::triggered, this,
+            [this] { View_->SetTool(LevelView::Tool::Ground); });
+    connect(WallTool_, &QAction::triggered, this,
+            [this] { View_->SetTool(LevelView::Tool::Wall); });
     bar->addSeparator();
     bar->addAction(select);
     bar->addAction(draw);
+    bar->addAction(GroundTool_);
+    bar->addAction(WallTool_);
+    Earth_ = new QSpinBox(this);
+    Earth_->setObjectName(QStringLiteral("earthDepth"));
+    Earth_->setRange(0, 1024);
+    Earth_->setSingleStep(pmap::EarthLayerStep);
+    Earth_->setSuffix(tr(" px earth"));
+    Earth_->setToolTip(tr("Earth drawn under new ground, down to this depth"));
+    connect(Earth_, &QSpinBox::valueChanged, this, [this](int V) { View_->SetEarthDepth(V); });
+    bar->addWidget(Earth_);
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
     a = view->addAction(tr("Zoom &In"), this, [this] { View_->SetZoom(View_->Zoom() * 2); });
@@ -204,6 +256,11 @@ void MainWindow::BuildActions() {
     a->setShortcut(QKeySequence::ZoomOut);
     a = view->addAction(tr("&Actual Size"), this, [this] { View_->SetZoom(1.0); });
     a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    a = view->addAction(tr("Zoom to &Fit the Level"), this, [this] { View_->ZoomToFit(false); });
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_9));
+    a = view->addAction(tr("Zoom to the S&election"), this, [this] { View_->ZoomToFit(true); });
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_8));
+    SelectionActions_ << a;
     view->addSeparator();
     QMenu* grid = view->addMenu(tr("&Grid"));
     auto* gridGroup = new QActionGroup(this);
@@ -312,6 +369,11 @@ void MainWindow::BuildDocks() {
         }
     });
     connect(Problems_, &QListWidget::itemClicked, Problems_, &QListWidget::itemActivated);
+    // A problem with a fix offers it on the list's context menu.
+    auto* fix = new QAction(tr("Apply the &Fix"), Problems_);
+    Problems_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    Problems_->addAction(fix);
+    connect(fix, &QAction::triggered, this, [this] { ApplyFix(Problems_->currentRow()); });
     auto* problemsDock = new QDockWidget(tr("Problems"), this);
     problemsDock->setObjectName(QStringLiteral("problemsDock"));
     problemsDock->setWidget(Problems_);
@@ -349,26 +411,42 @@ void MainWindow::RefreshTitle() {
 }
 
 void MainWindow::RefreshProperties() {
-    const int32_t line = View_->Current();
+    const int32_t line = Doc_.Current();
     Filling_ = true;
     for (QSpinBox* box : Fields_) {
         box->setEnabled(line >= 0);
     }
     for (QAction* a : SelectionActions_) {
-        a->setEnabled(!View_->Selection().empty());
+        a->setEnabled(!Doc_.Selection().empty());
+    }
+    // The palette marks the selection's tile, when they share one.
+    std::set<int32_t> tiles;
+    for (const int32_t p : Doc_.Selection()) {
+        tiles.insert(Doc_.Records()[static_cast<std::size_t>(p)].TileIndex);
+    }
+    Palette_->clearSelection();
+    Palette_->setCurrentItem(nullptr);
+    if (tiles.size() == 1 && *tiles.begin() >= 0 && *tiles.begin() < Palette_->count()) {
+        Palette_->setCurrentRow(*tiles.begin());
     }
     if (line < 0) {
-        Kind_->setText(View_->Selection().empty()
+        // No value shown that belongs to no line.
+        for (QSpinBox* box : Fields_) {
+            box->clear();
+        }
+        Kind_->setText(Doc_.Selection().empty()
                            ? tr("No line selected")
-                           : tr("%1 lines selected").arg(View_->Selection().size()));
+                           : tr("%1 lines selected").arg(Doc_.Selection().size()));
         Filling_ = false;
         return;
     }
     leveldoc::Record r = Doc_.Records()[static_cast<std::size_t>(line)];
     for (int i = 0; i < 7; ++i) {
         Fields_[static_cast<std::size_t>(i)]->setValue(FieldOf(r, i));
+        // setValue leaves a cleared box's text empty when the value is the same.
+        Fields_[static_cast<std::size_t>(i)]->setValue(FieldOf(r, i));
     }
-    const CLine& L = *Doc_.Lines().GetLine(line);
+    const CLine& L = Doc_.Line(line);
     QString kind = L.IsWall                         ? tr("wall")
                    : (L.X1 == L.X2 && L.Y1 == L.Y2) ? tr("point")
                                                     : tr("floor");
@@ -389,9 +467,13 @@ void MainWindow::RefreshProperties() {
 void MainWindow::RefreshProblems() {
     Problems_->clear();
     const pmap::CheckReport report = Doc_.Check();
-    for (const std::string& problem : report.Problems) {
-        auto* item = new QListWidgetItem(QString::fromStdString(problem), Problems_);
-        item->setData(Qt::UserRole, leveldoc::LevelDocument::ProblemLine(problem));
+    for (const pmap::Problem& problem : report.Problems) {
+        auto* item = new QListWidgetItem(QString::fromStdString(problem.Text), Problems_);
+        item->setData(Qt::UserRole, problem.Line);
+        item->setData(Qt::UserRole + 1, problem.SwapWith);
+        if (problem.SwapWith >= 0) {
+            item->setToolTip(tr("Right-click: Apply the Fix"));
+        }
     }
     // What the Reach overlay found, once its search of this level is done.
     for (const int32_t line : Reach_->Unreached()) {
@@ -404,7 +486,78 @@ void MainWindow::RefreshProblems() {
                                              .arg(l.Y2),
                                          Problems_);
         item->setData(Qt::UserRole, line);
+        item->setData(Qt::UserRole + 1, -1); // no fix to apply
     }
+    if (Problems_->count() == 0) {
+        auto* none =
+            new QListWidgetItem(tr("No problems: the game can play this level."), Problems_);
+        none->setData(Qt::UserRole, -1);
+        none->setData(Qt::UserRole + 1, -1);
+        none->setFlags(Qt::NoItemFlags);
+    }
+}
+
+bool MainWindow::ApplyFix(int Row) {
+    QListWidgetItem* item = Problems_->item(Row);
+    if (!item || item->data(Qt::UserRole + 1).toInt() < 0) {
+        statusBar()->showMessage(tr("That problem has no fix to apply."), 5000);
+        return false;
+    }
+    const int32_t line = item->data(Qt::UserRole).toInt();
+    const int32_t with = item->data(Qt::UserRole + 1).toInt();
+    const leveldoc::EditResult r = Doc_.ExchangeLines(line, with);
+    Report(r);
+    if (r.Done) {
+        View_->SetSelection({with});
+    }
+    return r.Done;
+}
+
+void MainWindow::CopySelection() {
+    Clipboard_.clear();
+    for (const int32_t p : Doc_.Selection()) {
+        Clipboard_.push_back(Doc_.Records()[static_cast<std::size_t>(p)]);
+    }
+    Pastes_ = 0;
+}
+
+void MainWindow::CutSelection() {
+    CopySelection();
+    DeleteSelection();
+}
+
+void MainWindow::Paste() {
+    if (Clipboard_.empty()) {
+        return;
+    }
+    // Each paste a grid step further down and right, so copies do not hide
+    // each other.
+    ++Pastes_;
+    const int32_t step = std::max(View_->Grid(), 8) * Pastes_;
+    std::vector<leveldoc::Record> pasted = Clipboard_;
+    for (leveldoc::Record& r : pasted) {
+        for (int32_t* v : {&r.X1, &r.X2, &r.TileX, &r.Y1, &r.Y2, &r.TileY}) {
+            *v =
+                static_cast<int32_t>(std::clamp<int64_t>(int64_t{*v} + step, INT32_MIN, INT32_MAX));
+        }
+    }
+    const int32_t first = Doc_.Count();
+    const leveldoc::EditResult r = Doc_.AddLines(
+        pasted,
+        pasted.size() == 1 ? "Paste line" : "Paste " + std::to_string(pasted.size()) + " lines");
+    Report(r);
+    if (r.Done) {
+        std::set<int32_t> fresh;
+        for (int32_t i = first; i < Doc_.Count(); ++i) {
+            fresh.insert(i);
+        }
+        View_->SetSelection(std::move(fresh));
+    }
+}
+
+void MainWindow::DuplicateSelection() {
+    CopySelection();
+    Paste();
 }
 
 void MainWindow::Report(const leveldoc::EditResult& Result) {
@@ -419,19 +572,21 @@ void MainWindow::Report(const leveldoc::EditResult& Result) {
 // Edits from the panels and menus
 
 void MainWindow::FieldEdited(int Index, int Value) {
-    const int32_t line = View_->Current();
+    const int32_t line = Doc_.Current();
     if (Filling_ || line < 0) {
         return;
     }
     leveldoc::Record r = Doc_.Records()[static_cast<std::size_t>(line)];
     FieldOf(r, Index) = Value;
+    // Steps of one field one after the other are one undo entry.
     Report(Doc_.SetRecord(
-        line, r, "Set " + std::string(FieldNames[Index]) + " of line " + std::to_string(line)));
+        line, r, "Set " + std::string(FieldNames[Index]) + " of line " + std::to_string(line),
+        true));
 }
 
 void MainWindow::TileChosen(int Index) {
     std::vector<std::pair<int32_t, leveldoc::Record>> changes;
-    for (const int32_t line : View_->Selection()) {
+    for (const int32_t line : Doc_.Selection()) {
         leveldoc::Record r = Doc_.Records()[static_cast<std::size_t>(line)];
         r.TileIndex = Index;
         changes.emplace_back(line, r);
@@ -448,7 +603,7 @@ void MainWindow::TileChosen(int Index) {
 }
 
 void MainWindow::DeleteSelection() {
-    const std::set<int32_t> doomed = View_->Selection();
+    const std::set<int32_t> doomed = Doc_.Selection();
     if (doomed.empty()) {
         return;
     }
@@ -460,7 +615,7 @@ void MainWindow::DeleteSelection() {
 }
 
 void MainWindow::MoveSelection(int Delta) {
-    const int32_t line = View_->Current();
+    const int32_t line = Doc_.Current();
     if (line < 0) {
         ShowMessage(tr("Not possible"), tr("Select one line to raise or lower."));
         return;
@@ -473,7 +628,7 @@ void MainWindow::MoveSelection(int Delta) {
 }
 
 void MainWindow::MakePlatform(leveldoc::Platform P) {
-    const int32_t line = View_->Current();
+    const int32_t line = Doc_.Current();
     if (line < 0) {
         ShowMessage(tr("Not possible"), tr("Select one line to make it the %1.")
                                             .arg(QString::fromLatin1(leveldoc::PlatformName(P))));
@@ -518,25 +673,59 @@ void MainWindow::OpenDialog() {
     if (!MaybeSave()) {
         return;
     }
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open Level"), QString(),
-                                                      tr("Maps (*.map);;All files (*)"));
+    const QString path = ChooseFile(false, QString());
     if (!path.isEmpty()) {
-        OpenFile(path);
+        OpenPath(path); // asked already
     }
+}
+
+QString MainWindow::DescribeFileError(const QString& Path, const std::exception& E,
+                                      bool Writing) const {
+    // What is wrong with the path, before the system's short word for it.
+    const QFileInfo file(Path);
+    const QFileInfo folder(file.absolutePath());
+    QString why;
+    if (file.isDir()) {
+        why = tr("%1 is a folder, not a map file.").arg(file.absoluteFilePath());
+    } else if (!folder.exists()) {
+        why = tr("The folder %1 does not exist.").arg(folder.absoluteFilePath());
+    } else if (!Writing && !file.exists()) {
+        why = tr("There is no file %1.").arg(file.absoluteFilePath());
+    } else if (Writing && !folder.isWritable()) {
+        why = tr("The folder %1 may not be written to.").arg(folder.absoluteFilePath());
+    } else if (Writing && file.exists() && !file.isWritable()) {
+        why = tr("%1 is write-protected.").arg(file.absoluteFilePath());
+    } else if (!Writing && !file.isReadable()) {
+        why = tr("%1 may not be read.").arg(file.absoluteFilePath());
+    } else {
+        why = file.absoluteFilePath();
+    }
+    return why + QStringLiteral("\n(") + QString::fromUtf8(E.what()) + QStringLiteral(")");
 }
 
 bool MainWindow::OpenFile(const QString& Path) {
     if (!MaybeSave()) {
         return false;
     }
+    return OpenPath(Path);
+}
+
+bool MainWindow::OpenPath(const QString& Path) {
     try {
         Doc_.Open(Path.toStdString());
+    } catch (const CRangeError& e) {
+        ShowMessage(tr("Cannot open the level"),
+                    tr("%1 holds more than %2 lines, more than the game reads (%3).")
+                        .arg(QFileInfo(Path).absoluteFilePath())
+                        .arg(CLines::LineCapacity)
+                        .arg(QString::fromUtf8(e.what())));
+        return false;
     } catch (const std::exception& e) {
         // The game's own texts: "File not found", "Range check error", ...
-        ShowMessage(tr("Cannot open %1").arg(QFileInfo(Path).fileName()),
-                    QString::fromUtf8(e.what()));
+        ShowMessage(tr("Cannot open the level"), DescribeFileError(Path, e, false));
         return false;
     }
+    PartialFile_.clear();
     View_->SetSelection({});
     View_->CenterOn(pellory::StartX, pellory::StartY);
     AddRecent(QFileInfo(Path).absoluteFilePath());
@@ -545,6 +734,7 @@ bool MainWindow::OpenFile(const QString& Path) {
     // write that line whole.
     const QFileInfo file(Path);
     if (file.isFile() && file.size() % static_cast<qint64>(CLines::RecordSize) != 0) {
+        PartialFile_ = file.absoluteFilePath();
         ShowMessage(tr("Map cut short"),
                     tr("%1 is %2 bytes long, not a multiple of %3: its last record is cut "
                        "short. The game and the editor read its missing bytes as zero, and "
@@ -558,13 +748,24 @@ bool MainWindow::OpenFile(const QString& Path) {
 }
 
 bool MainWindow::SaveTo(const QString& Path) {
+    const QString absolute = QFileInfo(Path).absoluteFilePath();
+    if (!PartialFile_.isEmpty() && absolute == PartialFile_ &&
+        !Confirm(tr("Replace the file?"),
+                 tr("%1 was not a whole map when it was opened (it may not be a map at all). "
+                    "Replace it with this level?")
+                     .arg(absolute))) {
+        return false;
+    }
     try {
         Doc_.Save(Path.toStdString());
     } catch (const std::exception& e) {
-        ShowMessage(tr("Cannot save %1").arg(QFileInfo(Path).fileName()),
+        ShowMessage(tr("Cannot save the level"),
                     tr("%1\nThe level is still open with all its changes.")
-                        .arg(QString::fromUtf8(e.what())));
+                        .arg(DescribeFileError(Path, e, true)));
         return false;
+    }
+    if (absolute == PartialFile_) {
+        PartialFile_.clear();
     }
     AddRecent(QFileInfo(Path).absoluteFilePath());
     statusBar()->showMessage(tr("Saved %1").arg(Path), 5000);
@@ -579,11 +780,14 @@ bool MainWindow::Save() {
 }
 
 bool MainWindow::SaveAs() {
-    QString path = QFileDialog::getSaveFileName(this, tr("Save Level"),
-                                                QString::fromStdString(Doc_.FilePath()),
-                                                tr("Maps (*.map);;All files (*)"));
+    QString path = ChooseFile(true, QString::fromStdString(Doc_.FilePath()));
     if (path.isEmpty()) {
         return false;
+    }
+    // A name without an ending gets ".map", so the Open dialog's filter
+    // shows it again.
+    if (QFileInfo(path).suffix().isEmpty()) {
+        path += QStringLiteral(".map");
     }
     return SaveTo(path);
 }
@@ -613,6 +817,9 @@ void MainWindow::RefreshRecentMenu() {
 
 void MainWindow::closeEvent(QCloseEvent* Event) {
     if (MaybeSave()) {
+        QSettings settings;
+        settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
+        settings.setValue(QStringLiteral("window/state"), saveState());
         Event->accept();
     } else {
         Event->ignore();
@@ -645,6 +852,20 @@ bool MainWindow::PlayTestFrom(std::optional<QPoint> Start) {
                                         "editor nor on the search path."));
         return false;
     }
+    // A level the game cannot play: say why instead of starting it.
+    const pmap::CheckReport report = Doc_.Check();
+    if (report.GameRejects()) {
+        QStringList why;
+        for (const pmap::Problem& p : report.Problems) {
+            if (p.Rejects) {
+                why << QString::fromStdString(p.Text);
+            }
+        }
+        ShowMessage(
+            tr("Play-test"),
+            tr("The game cannot play this level yet:\n%1").arg(why.join(QLatin1Char('\n'))));
+        return false;
+    }
     QString map = QString::fromStdString(Doc_.FilePath());
     if (map.isEmpty() || Doc_.Modified()) {
         // The unsaved level goes to a scratch file; the document keeps its
@@ -657,7 +878,7 @@ bool MainWindow::PlayTestFrom(std::optional<QPoint> Start) {
         }
         map = PlayDir_->filePath(QStringLiteral("play-test.map"));
         try {
-            Doc_.Lines().SaveToFile(map.toStdString());
+            Doc_.SaveCopy(map.toStdString());
         } catch (const std::exception& e) {
             ShowMessage(tr("Play-test"), tr("The level could not be written for the game: %1")
                                              .arg(QString::fromUtf8(e.what())));

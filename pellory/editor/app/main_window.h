@@ -69,6 +69,21 @@ public:
     /// unsaved-changes question is asked.
     std::function<void(const QString& Title, const QString& Text)> ShowMessage;
     std::function<QMessageBox::StandardButton(const QString& Text)> AskToSave;
+    /// The file dialog: a map to open, or to save to (Save); "" for none.
+    std::function<QString(bool Save, const QString& Start)> ChooseFile;
+    /// A yes / no question (saving over a file that was not a whole map).
+    std::function<bool(const QString& Title, const QString& Text)> Confirm;
+
+    /// Applies the fix of a problem in the Problems list, if it has one.
+    bool ApplyFix(int Row);
+    /// Edit commands on the selection.
+    void CopySelection();
+    void CutSelection();
+    void Paste();
+    void DuplicateSelection();
+    QAction* GroundTool() const { return GroundTool_; }
+    QAction* WallTool() const { return WallTool_; }
+    QSpinBox* EarthDepthBox() const { return Earth_; }
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -78,6 +93,8 @@ private:
     void BuildDocks();
     void NewLevel();
     void OpenDialog();
+    bool OpenPath(const QString& Path);
+    QString DescribeFileError(const QString& Path, const std::exception& E, bool Writing) const;
     bool MaybeSave();
     void Refresh();
     void RefreshTitle();
@@ -115,6 +132,13 @@ private:
     QAction* ReachToggle_ = nullptr;
     QLabel* ReachProgress_ = nullptr;
     QPoint LastPointer_;
+    QAction* GroundTool_ = nullptr;
+    QAction* WallTool_ = nullptr;
+    QSpinBox* Earth_ = nullptr;
+    std::vector<leveldoc::Record> Clipboard_;
+    int Pastes_ = 0;
+    // The file on disk was not a whole map when opened: saving over it asks.
+    QString PartialFile_;
 };
 
 } // namespace editor

@@ -65,6 +65,12 @@ public:
 /// false when A = B.
 bool IsBetween(int32_t V, int32_t A, int32_t B);
 
+/// The engine's wall rule: a line is a wall when it is vertical and not a
+/// point. CLine keeps IsWall by it; the editor and the tools ask it too.
+constexpr bool IsWallShape(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
+    return X1 == X2 && Y1 != Y2;
+}
+
 /// One line segment of the level: collision geometry and the anchor of a tile.
 class CLine {
 public:

@@ -36,7 +36,7 @@ void CLine::SetY2(int32_t Value) {
 
 void CLine::UpdateGeometry() {
     // A zero-length line is no wall: the wall scan needs Y1 != Y2.
-    IsWall = X1 == X2 && Y1 != Y2;
+    IsWall = IsWallShape(X1, Y1, X2, Y2);
 }
 
 CLines::~CLines() = default;

@@ -60,13 +60,24 @@ using pellory::GameMinimumLines;
 /// stay well inside 32 bits.
 constexpr int32_t CoordinateLimit = 30000;
 
+/// One problem the check found.
+struct Problem {
+    std::string Text;  ///< one sentence, naming its line first ("line 12 (x,y)-(x,y): ...")
+    int32_t Line = -1; ///< the line it is about; -1 for the whole level or file
+    bool Rejects =
+        false; ///< the game cannot play the level as it is (else: it plays, but shows it wrong)
+    int32_t SwapWith = -1; ///< the fix, when there is one: exchange Line with this line
+};
+
 /// Result of CheckLevel: counts and every problem found, one sentence each.
 struct CheckReport {
     int32_t Lines = 0;
     int32_t Walls = 0;
     int32_t Floors = 0;     ///< neither wall nor zero-length
     int32_t ZeroLength = 0; ///< both end points equal
-    std::vector<std::string> Problems;
+    std::vector<Problem> Problems;
+    /// Whether the game would refuse or break on the level.
+    bool GameRejects() const;
 };
 
 /// The largest magnitude of the 32-bit products and sums that the walker's
@@ -83,7 +94,10 @@ int64_t LargestProbeTerm(const CLine& L, const Sweep& S = {});
 Sweep PlatformReach(int32_t Position);
 
 /// Checks a loaded set as a level for the game: tile indices, coordinates
-/// within the engine's safe range, at least 181 lines, lines 179 and 180 floors.
+/// within the engine's safe range, at least 181 lines, lines 179 and 180
+/// floors; and as the game shows it: every tile drawn whenever it is on
+/// screen (TileAlwaysDrawn), every wall before the floors it touches
+/// (FloorsBeforeWall), so that the game links them.
 CheckReport CheckLevel(CLines& Lines);
 /// Loads and checks a map file. A length that is not a multiple of 28 and a
 /// 2002nd record are problems too. Throws CInOutError when the file cannot

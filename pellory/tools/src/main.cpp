@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // pellory-map: builds the game's binary map from its text form, writes a map
 // back as text, checks a map, and draws a picture of one.
+#include "map_maker.h"
 #include "map_tool.h"
 #include "reach.h"
 
@@ -28,6 +29,7 @@ void PrintUsage(std::ostream& Out) {
     Out << "usage: pellory-map build <text> <map>   text form -> binary map\n"
            "       pellory-map dump <map>           binary map -> text form on stdout\n"
            "       pellory-map check <map>          counts and problems; fails on problems\n"
+           "       pellory-map new <map>            a new small level that plays\n"
            "       pellory-map render <map> <out.ppm> [--art <dir>] [--no-lines]\n"
            "                                        picture of the level\n"
            "       pellory-map reach <map> [--from X,Y]\n"
@@ -85,10 +87,18 @@ int Check(const std::string& Map) {
         return ExitOk;
     }
     std::cout << "problems: " << r.Problems.size() << "\n";
-    for (const std::string& p : r.Problems) {
-        std::cout << "  " << p << "\n";
+    for (const pmap::Problem& p : r.Problems) {
+        std::cout << "  " << p.Text << "\n";
     }
     return ExitFailed;
+}
+
+int New(const std::string& Map) {
+    CLines lines;
+    lines.LoadFromBytes(pmap::RecordBytes(pmap::StarterLevel()));
+    lines.SaveToFile(Map);
+    std::cout << Map << ": " << lines.LineCount << " lines\n";
+    return ExitOk;
 }
 
 int Render(const std::vector<std::string>& Args) {
@@ -237,6 +247,9 @@ int main(int argc, char** argv) {
         }
         if (command == "check" && args.size() == 1) {
             return Check(args[0]);
+        }
+        if (command == "new" && args.size() == 1) {
+            return New(args[0]);
         }
         if (command == "render") {
             return Render(args);

@@ -2,6 +2,8 @@
 // The map check: counts and the problems that would hurt the game.
 #include "map_tool.h"
 
+#include "map_maker.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -74,8 +76,16 @@ int64_t LargestProbeTerm(const CLine& L, const Sweep& S) {
     return worst;
 }
 
+bool CheckReport::GameRejects() const {
+    return std::any_of(Problems.begin(), Problems.end(),
+                       [](const Problem& P) { return P.Rejects; });
+}
+
 CheckReport CheckLevel(CLines& Lines) {
     CheckReport report;
+    const auto add = [&report](int32_t Line, std::string Text, bool Rejects) {
+        report.Problems.push_back({std::move(Text), Line, Rejects});
+    };
     report.Lines = Lines.LineCount;
     for (int32_t i = 0; i < Lines.LineCount; ++i) {
         const CLine& L = *Lines.GetLine(i);
@@ -87,29 +97,34 @@ CheckReport CheckLevel(CLines& Lines) {
             ++report.Floors;
         }
         if (L.TileIndex < 0 || L.TileIndex >= TileCount) {
-            report.Problems.push_back(Describe(i, L) + ": tile index " +
-                                      std::to_string(L.TileIndex) + " outside 0..25");
+            add(i,
+                Describe(i, L) + ": tile index " + std::to_string(L.TileIndex) + " outside 0..25",
+                true);
         }
         const int32_t fields[] = {L.X1, L.Y1, L.X2, L.Y2, L.TileX, L.TileY};
         const bool outside = std::any_of(std::begin(fields), std::end(fields), [](int32_t v) {
             return v < -CoordinateLimit || v > CoordinateLimit;
         });
         if (outside) {
-            report.Problems.push_back(
+            add(i,
                 Describe(i, L) + " tile (" + std::to_string(L.TileX) + "," +
-                std::to_string(L.TileY) + "): coordinate outside the safe range -" +
-                std::to_string(CoordinateLimit) + ".." + std::to_string(CoordinateLimit));
+                    std::to_string(L.TileY) + "): coordinate outside the safe range -" +
+                    std::to_string(CoordinateLimit) + ".." + std::to_string(CoordinateLimit),
+                true);
         } else if (const int64_t term = LargestProbeTerm(L, PlatformReach(i)); term >= Limit32) {
-            report.Problems.push_back(Describe(i, L) +
-                                      ": too long for the engine's 32-bit arithmetic (a probe term "
-                                      "reaches " +
-                                      std::to_string(term) + ", limit 2^31)");
+            add(i,
+                Describe(i, L) +
+                    ": too long for the engine's 32-bit arithmetic (a probe term reaches " +
+                    std::to_string(term) + ", limit 2^31)",
+                true);
         }
     }
     if (Lines.LineCount < GameMinimumLines) {
-        report.Problems.push_back(
-            "only " + std::to_string(Lines.LineCount) + " lines: the game needs at least " +
-            std::to_string(GameMinimumLines) + " (lines 179 and 180 are its moving platforms)");
+        add(-1,
+            "only " + std::to_string(Lines.LineCount) +
+                (Lines.LineCount == 1 ? " line" : " lines") + ": the game needs at least " +
+                std::to_string(GameMinimumLines) + " (lines 179 and 180 are its moving platforms)",
+            true);
     }
     for (const int32_t p : {MoverLineA, MoverLineB}) {
         if (p >= Lines.LineCount) {
@@ -117,11 +132,39 @@ CheckReport CheckLevel(CLines& Lines) {
         }
         const CLine& L = *Lines.GetLine(p);
         if (L.IsWall) {
-            report.Problems.push_back(Describe(p, L) +
-                                      " is a wall, but the game moves it as a platform");
+            add(p, Describe(p, L) + " is a wall, but the game moves it as a platform", true);
         } else if (IsZeroLength(L)) {
-            report.Problems.push_back(Describe(p, L) +
-                                      " has zero length, but the game moves it as a platform");
+            add(p, Describe(p, L) + " has zero length, but the game moves it as a platform", true);
+        }
+    }
+    // As the game shows it: the helpers' rules, checked on any map.
+    std::vector<Record> records;
+    records.reserve(static_cast<std::size_t>(Lines.LineCount));
+    for (int32_t i = 0; i < Lines.LineCount; ++i) {
+        records.push_back(RecordOf(*Lines.GetLine(i)));
+    }
+    const ViewRange view = CameraRange(records);
+    for (int32_t i = 0; i < Lines.LineCount; ++i) {
+        const Record& r = records[static_cast<std::size_t>(i)];
+        if (!TileAlwaysDrawn(r, view)) {
+            add(i,
+                Describe(i, *Lines.GetLine(i)) + ": its tile " +
+                    std::string(TileName(r.TileIndex).value_or("?")) + " at (" +
+                    std::to_string(r.TileX) + "," + std::to_string(r.TileY) +
+                    ") lies beyond the line's end points, so the game leaves it out while part of "
+                    "it is still on screen (draw tile-wide lines, or anchor the tile at the "
+                    "line's ends)",
+                false);
+        }
+        if (const std::vector<int32_t> floors = FloorsBeforeWall(records, i); !floors.empty()) {
+            const int32_t f = floors.front();
+            report.Problems.push_back(
+                {Describe(i, *Lines.GetLine(i)) +
+                     ": a wall that links to nothing it touches: line " + std::to_string(f) +
+                     " starts on it but comes before it, and the game links a floor only to "
+                     "walls before it (fix: exchange lines " +
+                     std::to_string(i) + " and " + std::to_string(f) + ")",
+                 i, false, f});
         }
     }
     return report;
@@ -140,11 +183,12 @@ CheckReport CheckMapFile(const std::string& Path) {
     CheckReport report = CheckLevel(lines);
     struct stat st {};
     if (::stat(Path.c_str(), &st) == 0 && st.st_size % static_cast<off_t>(CLines::RecordSize)) {
-        report.Problems.push_back("file length " + std::to_string(st.st_size) +
-                                  " is not a multiple of 28: the last record is cut short");
+        report.Problems.push_back({"file length " + std::to_string(st.st_size) +
+                                       " is not a multiple of 28: the last record is cut short",
+                                   -1, true});
     }
     if (!rangeProblem.empty()) {
-        report.Problems.push_back(rangeProblem);
+        report.Problems.push_back({rangeProblem, -1, true});
     }
     return report;
 }

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The map tool: the text form's errors, the build/dump round trip through the
 // real program, the check's problem list, and the level picture.
+#include "map_maker.h"
 #include "map_tool.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -245,17 +247,23 @@ TEST(MapCheck, FindsEachProblemInASmallBadMap) {
         lines.SaveToFile(map);
         const pmap::CheckReport r = pmap::CheckMapFile(map);
         if (!c.Expected) {
-            EXPECT_TRUE(r.Problems.empty()) << r.Problems.front();
+            EXPECT_TRUE(r.Problems.empty()) << r.Problems.front().Text;
             continue;
         }
-        ASSERT_EQ(r.Problems.size(), 1u);
-        EXPECT_NE(r.Problems[0].find(c.Expected), std::string::npos) << r.Problems[0];
+        // The one fault that stops the game; a tile moved off its line may
+        // also be reported as drawn wrong.
+        std::vector<pmap::Problem> rejecting;
+        std::copy_if(r.Problems.begin(), r.Problems.end(), std::back_inserter(rejecting),
+                     [](const pmap::Problem& P) { return P.Rejects; });
+        ASSERT_EQ(rejecting.size(), 1u);
+        EXPECT_NE(rejecting[0].Text.find(c.Expected), std::string::npos) << rejecting[0].Text;
+        EXPECT_TRUE(r.GameRejects());
     }
 }
 
 bool HasProblem(const pmap::CheckReport& R, const std::string& Text) {
-    for (const std::string& p : R.Problems) {
-        if (p.find(Text) != std::string::npos) {
+    for (const pmap::Problem& p : R.Problems) {
+        if (p.Text.find(Text) != std::string::npos) {
             return true;
         }
     }
@@ -267,6 +275,11 @@ TEST(MapCheck, CountsKindsAndFlagsCutAndOverfullFiles) {
     MakeFloors(lines, 181);
     lines.AddLine({40, 100}, {40, 200}); // wall
     lines.AddLine({50, 50}, {50, 50});   // zero length
+    // Their tiles where the game draws them whenever they show.
+    lines.GetLine(181)->TileX = 8;
+    lines.GetLine(181)->TileY = 100;
+    lines.GetLine(182)->TileX = 18;
+    lines.GetLine(182)->TileY = 50;
     const std::string map = Scratch("counts.map");
     lines.SaveToFile(map);
     pmap::CheckReport r = pmap::CheckMapFile(map);
@@ -414,3 +427,133 @@ TEST(MapToolProgram, ReachExits) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The maker's helpers
+
+CLines& Load(CLines& Lines, const std::vector<pmap::Record>& Records) {
+    Lines.LoadFromBytes(pmap::RecordBytes(Records));
+    return Lines;
+}
+
+TEST(MapMaker, StarterLevelPassesTheCheckAndPlays) {
+    const std::vector<pmap::Record> level = pmap::StarterLevel();
+    ASSERT_EQ(level.size(), static_cast<std::size_t>(pellory::GameMinimumLines));
+    CLines lines;
+    const pmap::CheckReport r = pmap::CheckLevel(Load(lines, level));
+    EXPECT_TRUE(r.Problems.empty()) << r.Problems.front().Text;
+
+    // The game's own set-up and tick: the walker lands on the ground, walks
+    // right along it, and the elevator comes down to the ground.
+    CEngine engine;
+    pellory::PlaceWalkerAtStart(engine);
+    Load(engine, level);
+    pellory::ConfigureEngine(engine);
+    const int32_t elevatorY = engine.GetLine(pellory::Elevator.LineIndex)->Y1;
+    int32_t lowest = elevatorY;
+    for (int tick = 0; tick < 240; ++tick) {
+        engine.MoveMovers();
+        engine.ProbeOffset = 12;
+        engine.Step();
+        engine.ResetInput();
+        int32_t cx = 0, cy = 0;
+        engine.UpdateCamera(cx, cy);
+        engine.RightKey = tick > 40;
+        lowest = std::max(lowest, engine.GetLine(pellory::Elevator.LineIndex)->Y1);
+    }
+    EXPECT_TRUE(engine.OnGround);
+    EXPECT_EQ(engine.WalkerY, 1280);
+    EXPECT_GT(engine.WalkerX, pellory::StartX + 500);
+    EXPECT_EQ(lowest, 1280) << "the elevator reaches the ground";
+
+    // The map tool writes the same level.
+    const std::string map = Scratch("new.map");
+    const RunResult made = RunTool("new " + map);
+    ASSERT_EQ(made.Status, 0) << made.Err;
+    EXPECT_EQ(RunTool("check " + map).Status, 0);
+    CLines saved;
+    saved.LoadFromFile(map);
+    EXPECT_EQ(saved.SaveToBytes(), pmap::RecordBytes(level));
+}
+
+TEST(MapMaker, GroundChainsShareEndsAndShowEveryTile) {
+    struct Case {
+        CPoint A, B;
+        int32_t Depth;
+        int32_t Segments, Tile, EndY; // the surface's segments, tile and last y
+    };
+    const Case cases[] = {
+        {{0, 1000}, {2000, 1000}, 0, 63, 0, 1000}, // flat, 2000 px rounded to tiles
+        {{0, 1000}, {320, 850}, 0, 10, 2, 840},    // gentle rise: 16 a tile
+        {{320, 1000}, {0, 700}, 0, 10, 5, 1020},   // drawn right to left: a steep fall
+        {{0, 1000}, {96, 1002}, 100, 3, 0, 1000},  // nearly flat, two earth layers
+        {{5, 1000}, {5, 900}, 0, 1, 4, 968},       // no width: one tile
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.A.X) + "," + std::to_string(c.B.Y));
+        const std::vector<pmap::Record> chain = pmap::GroundChain(c.A, c.B, c.Depth);
+        const int32_t layers = (c.Depth + 55) / 56;
+        ASSERT_EQ(chain.size(), static_cast<std::size_t>(c.Segments * (1 + layers)));
+        const auto surface = chain.end() - c.Segments;
+        for (auto it = chain.begin(); it != chain.end(); ++it) {
+            EXPECT_TRUE(pmap::TileAlwaysDrawn(*it));
+            if (it < surface) {
+                EXPECT_TRUE(it->X1 == it->X2 && it->Y1 == it->Y2) << "earth hangs on points";
+                continue;
+            }
+            EXPECT_EQ(it->X2 - it->X1, 32);
+            EXPECT_EQ(it->TileIndex, c.Tile);
+            EXPECT_EQ(it->TileX, it->X1);
+            if (it > surface) {
+                EXPECT_EQ(it->X1, (it - 1)->X2);
+                EXPECT_EQ(it->Y1, (it - 1)->Y2);
+            }
+        }
+        EXPECT_EQ(chain.back().Y2, c.EndY);
+        CLines lines;
+        pmap::CheckReport r = pmap::CheckLevel(Load(lines, chain));
+        EXPECT_EQ(r.Problems.size(), 1u) << "only the level's size";
+    }
+}
+
+TEST(MapMaker, WallsCarryBlocksAndComeBeforeTheirFloors) {
+    const std::vector<pmap::Record> wall = pmap::WallWithBlocks({100, 1000}, {100, 800});
+    ASSERT_EQ(wall.size(), 7u); // 200 px: seven blocks, the top one reaching above
+    EXPECT_EQ(wall[0], (pmap::Record{100, 800, 100, 1000, 68, 968, 17}));
+    for (const pmap::Record& r : wall) {
+        EXPECT_TRUE(pmap::TileAlwaysDrawn(r));
+    }
+    // A floor drawn first from the wall's foot: the game would not link them.
+    std::vector<pmap::Record> level = {{100, 1000, 132, 1000, 100, 1000, 0}};
+    level.insert(level.end(), wall.begin(), wall.end());
+    EXPECT_EQ(pmap::FloorsBeforeWall(level, 1), std::vector<int32_t>{0});
+    CLines lines;
+    const pmap::CheckReport r = pmap::CheckLevel(Load(lines, level));
+    const auto order = std::find_if(r.Problems.begin(), r.Problems.end(),
+                                    [](const pmap::Problem& P) { return P.SwapWith >= 0; });
+    ASSERT_NE(order, r.Problems.end());
+    EXPECT_EQ(order->Line, 1);
+    EXPECT_EQ(order->SwapWith, 0);
+    EXPECT_NE(order->Text.find("links to nothing it touches"), std::string::npos) << order->Text;
+
+    const auto moved = pmap::OrderWallsBeforeFloors(level);
+    EXPECT_EQ(moved, (std::vector<std::pair<int32_t, int32_t>>{{1, 0}}));
+    Load(lines, level);
+    EXPECT_EQ(lines.GetLine(1)->LeftJoinWall, 0);
+    EXPECT_TRUE(pmap::FloorsBeforeWall(level, 0).empty());
+}
+
+TEST(MapCheck, TheShippedLevelShowsEveryTileAndLinksEveryWall) {
+    CLines lines;
+    pmap::ReadLevelTextFile(PELLORY_LEVEL_TEXT, lines);
+    const pmap::CheckReport r = pmap::CheckLevel(lines);
+    for (const pmap::Problem& p : r.Problems) {
+        ADD_FAILURE() << p.Text;
+    }
+    // A tile hung off its line's reach is reported with its line.
+    lines.GetLine(20)->TileX += 200;
+    const pmap::CheckReport moved = pmap::CheckLevel(lines);
+    ASSERT_EQ(moved.Problems.size(), 1u);
+    EXPECT_EQ(moved.Problems[0].Line, 20);
+    EXPECT_FALSE(moved.GameRejects());
+}

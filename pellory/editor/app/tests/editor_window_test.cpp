@@ -5,13 +5,16 @@
 #include "main_window.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,6 +67,7 @@ class EditorWindowTest : public QObject {
 
     std::unique_ptr<MainWindow> Window;
     QStringList Messages;
+    bool ConfirmAnswer = false;
     QTemporaryDir Dir;
 
     LevelView* View() { return Window->View(); }
@@ -75,7 +79,12 @@ class EditorWindowTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        // The window's layout and recent files go to a scratch folder.
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Dir.filePath("settings"));
+    }
 
     void init() {
         Window = std::make_unique<MainWindow>();
@@ -83,6 +92,15 @@ private Q_SLOTS:
             Messages << T + ": " + M;
         };
         Window->AskToSave = [](const QString&) { return QMessageBox::Discard; };
+        Window->Confirm = [this](const QString&, const QString& M) {
+            Messages << "asked: " + M;
+            return ConfirmAnswer;
+        };
+        // The tests below start from an empty level; the new level a window
+        // opens on is tested on its own.
+        QVERIFY(Window->Document().Count() == pellory::GameMinimumLines);
+        QVERIFY(Window->Document().Check().Problems.empty());
+        Window->Document().NewEmpty();
         Window->resize(1000, 700);
         Window->show();
         QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
@@ -194,7 +212,7 @@ private Q_SLOTS:
         }
         Window->Field(2)->setValue(-40); // X2: the wall becomes a floor
         QCOMPARE(Doc().Records()[1].X2, -40);
-        QVERIFY(!Doc().Lines().GetLine(1)->IsWall);
+        QVERIFY(!Doc().Line(1).IsWall);
         QCOMPARE(Doc().UndoText(), std::string("Set X2 of line 1"));
         QVERIFY(Window->isWindowModified());
         Window->UndoAction()->trigger();
@@ -246,12 +264,20 @@ private Q_SLOTS:
         // Lines 1 and 2 have an end point in the box, line 0 its right end.
         Drag(View(), View()->ToScreen(20, 480), View()->ToScreen(110, 520));
         QCOMPARE(View()->Selection(), (std::set<int32_t>{0, 1, 2}));
-        // Three lines before the platforms, two after them: refused, said plainly.
+        // Three lines before the platforms, two after them: both move in
+        // front of them and a filler line takes the third place, said in
+        // the status bar.
         QTest::keyClick(View(), Qt::Key_Delete);
+        QCOMPARE(Doc().Count(), 181);
+        QCOMPARE(Doc().Records()[178], pmap::Filler());
+        QCOMPARE(Doc().Records()[180].TileX, 180);
+        QVERIFY(Messages.isEmpty());
+        QVERIFY2(Window->statusBar()->currentMessage().contains("1 filler line"),
+                 qPrintable(Window->statusBar()->currentMessage()));
+        Window->UndoAction()->trigger();
         QCOMPARE(Doc().Count(), 183);
-        QCOMPARE(Messages.size(), 1);
-        QVERIFY2(Messages[0].contains("not enough lines after"), qPrintable(Messages[0]));
         // Ctrl+click takes line 0 out of the selection; two can go.
+        View()->SetSelection({0, 1, 2});
         Click(View(), View()->ToScreen(0, 500), Qt::ControlModifier);
         QCOMPARE(View()->Selection(), (std::set<int32_t>{1, 2}));
         QTest::keyClick(View(), Qt::Key_Delete);
@@ -270,12 +296,12 @@ private Q_SLOTS:
             const char* Error;
         } cases[] = {{Dir.filePath("missing.map"), "File not found"},
                      {huge, "Range check error"},
-                     {Dir.path(), "File access denied"}};
+                     {Dir.path(), "is a folder, not a map file"}};
         for (const auto& c : cases) {
             Messages.clear();
             QVERIFY(!Window->OpenFile(c.Path));
             QCOMPARE(Messages.size(), 1);
-            QVERIFY2(Messages[0].endsWith(c.Error), qPrintable(Messages[0]));
+            QVERIFY2(Messages[0].contains(c.Error), qPrintable(Messages[0]));
             QCOMPARE(Doc().Count(), 1);
         }
         // A cut record opens, as in the game, with a note on what saving does.
@@ -303,6 +329,172 @@ private Q_SLOTS:
         }
         View()->SetSelection({0, 1});
         QVERIFY(!Window->Problems()->findItems("outside 0..25", Qt::MatchContains).isEmpty());
+    }
+
+    void groundWallsAndPickingAsInADrawingProgram() {
+        View()->SetZoom(0.25);
+        View()->CenterOn(1000, 1000);
+        // One ground drag of 2000 px: a chain of 63 tile-wide floors with
+        // their tiles and a layer of earth, one undo step.
+        Window->EarthDepthBox()->setValue(56);
+        Window->GroundTool()->trigger();
+        Drag(View(), View()->ToScreen(0, 1000), View()->ToScreen(2000, 1000));
+        QCOMPARE(Doc().Count(), 126);
+        QCOMPARE(Doc().HistoryTexts().size(), std::size_t{1});
+        QCOMPARE(Doc().Records()[63], (Record{0, 1000, 32, 1000, 0, 1000, 0}));
+        QCOMPARE(Doc().Records()[125].X2, 2016);
+        // A wall drawn at its left end goes before it, so the game links them.
+        Window->WallTool()->trigger();
+        Drag(View(), View()->ToScreen(0, 800), View()->ToScreen(0, 1000));
+        QVERIFY(Doc().Line(63).IsWall);
+        QCOMPARE(Doc().Line(Doc().Count() - 7).LeftJoinWall, 63);
+        QCOMPARE(Doc().Check().Problems.size(), std::size_t{1}); // only the level's size
+
+        // Picking anywhere along a line; again at the same place, the next.
+        Doc().NewEmpty();
+        View()->SetZoom(1.0);
+        View()->CenterOn(50, 50);
+        QVERIFY(Doc().AddLine({0, 0, 100, 100, 0, 0, 0}));
+        QVERIFY(Doc().AddLine({0, 100, 100, 0, 0, 0, 0}));
+        View()->SetTool(LevelView::Tool::Select);
+        Click(View(), View()->ToScreen(50, 50));
+        QCOMPARE(View()->Selection(), std::set<int32_t>{1});
+        Click(View(), View()->ToScreen(50, 50));
+        QCOMPARE(View()->Selection(), std::set<int32_t>{0});
+        // Dragging the selection moves it, snapped, in one step.
+        Drag(View(), View()->ToScreen(25, 25), View()->ToScreen(57, 41));
+        QCOMPARE(Doc().Records()[0], (Record{32, 16, 132, 116, 32, 16, 0}));
+        QCOMPARE(Doc().UndoText(), std::string("Move line 0"));
+        // Duplicate, copy and paste, cut.
+        QTest::keySequence(Window.get(), QKeySequence(Qt::CTRL | Qt::Key_D));
+        QCOMPARE(Doc().Count(), 3);
+        QCOMPARE(View()->Selection(), std::set<int32_t>{2});
+        QTest::keySequence(Window.get(), QKeySequence::Cut);
+        QCOMPARE(Doc().Count(), 2);
+        QTest::keySequence(Window.get(), QKeySequence::Paste);
+        QCOMPARE(Doc().Count(), 3);
+        // Zoom to fit: every end point in view.
+        QVERIFY(Doc().AddLine({-3000, 4000, -2900, 4000, -3000, 4000, 0}));
+        View()->ZoomToFit(false);
+        for (const Record& r : Doc().Records()) {
+            const QPointF a = View()->ToScreen(r.X1, r.Y1);
+            QVERIFY(View()->viewport()->rect().contains(a.toPoint()));
+        }
+    }
+
+    void aSharedEndPointMovesTheWholeChain() {
+        QVERIFY(Doc().AddLines(pmap::GroundChain({0, 200}, {96, 200}), "Draw ground"));
+        View()->SetZoom(1.0);
+        View()->CenterOn(50, 200);
+        View()->SetGrid(8);
+        View()->SetSelection({0});
+        Drag(View(), View()->ToScreen(32, 200), View()->ToScreen(32, 184));
+        QCOMPARE(Doc().Records()[0].Y2, 184);
+        QCOMPARE(Doc().Records()[1].Y1, 184);
+        QCOMPARE(Doc().HistoryTexts().size(), std::size_t{2});
+    }
+
+    void mendsFoundWhenTried() {
+        // The new level a window opens on says it has no problems.
+        Doc().New();
+        QCOMPARE(Window->Problems()->count(), 1);
+        QVERIFY(Window->Problems()->item(0)->text().contains("No problems"));
+
+        // Open with unsaved changes asks once.
+        QVERIFY(Doc().AddLine({0, 0, 32, 0, 0, 0, 0}));
+        const QString other = Map({{0, 0, 32, 0, 0, 0, 0}}, "other.map");
+        int asked = 0;
+        Window->AskToSave = [&asked](const QString&) {
+            ++asked;
+            return QMessageBox::Discard;
+        };
+        Window->ChooseFile = [&other](bool, const QString&) { return other; };
+        QTest::keySequence(Window.get(), QKeySequence::Open);
+        QCOMPARE(asked, 1);
+        QCOMPARE(Doc().Count(), 1);
+
+        // Ctrl+Shift+S saves as, and a name without an ending gets ".map".
+        Window->ChooseFile = [this](bool Save, const QString&) {
+            return Save ? Dir.filePath("named") : QString();
+        };
+        QTest::keySequence(Window.get(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+        QVERIFY(QFile::exists(Dir.filePath("named.map")));
+
+        // A file that was not a whole map is not overwritten without asking.
+        const QString cut = Dir.filePath("notes.map");
+        {
+            QFile f(cut);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("some notes, not a map\n");
+        }
+        QVERIFY(Window->OpenFile(cut));
+        QVERIFY(Doc().AddLine({0, 0, 32, 0, 0, 0, 0}));
+        Messages.clear();
+        ConfirmAnswer = false;
+        QVERIFY(!Window->Save());
+        QCOMPARE(Messages.size(), 1);
+        QVERIFY(Messages[0].startsWith("asked: "));
+        QFile f(cut);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("some notes, not a map\n"));
+        QVERIFY(Doc().Modified());
+        ConfirmAnswer = true;
+        QVERIFY(Window->Save());
+        QVERIFY(!Doc().Modified());
+
+        // A folder is named as such when saving.
+        Messages.clear();
+        QVERIFY(!Window->SaveTo(Dir.path()));
+        QVERIFY2(Messages.value(0).contains("is a folder"), qPrintable(Messages.value(0)));
+
+        // No stale values: nothing or several lines selected show no fields
+        // and no tile.
+        View()->SetSelection({0});
+        QVERIFY(Window->Palette()->currentRow() == 0);
+        View()->SetSelection({});
+        QVERIFY(Window->Field(0)->text().isEmpty());
+        QCOMPARE(Window->Palette()->currentRow(), -1);
+        QVERIFY(Doc().AddLine({5, 6, 7, 8, 9, 10, 21}));
+        View()->SetSelection({0, 2});
+        QVERIFY(Window->Field(0)->text().isEmpty());
+        QCOMPARE(Window->Palette()->currentRow(), -1);
+
+        // A spin box's steps are one undo entry.
+        View()->SetSelection({2});
+        const std::size_t entries = Doc().HistoryTexts().size();
+        for (int i = 0; i < 4; ++i) {
+            Window->Field(0)->stepUp();
+        }
+        QCOMPARE(Doc().Records()[2].X1, 9);
+        QCOMPARE(Doc().HistoryTexts().size(), entries + 1);
+    }
+
+    void aWallAfterItsFloorIsReportedWithAFix() {
+        Doc().New();
+        // Drawn by hand in the wrong order: the floor first, then its wall.
+        QVERIFY(Doc().AddLine({4000, 1280, 4032, 1280, 4000, 1280, 0}));
+        QVERIFY(Doc().AddLine({4000, 1200, 4000, 1280, 3968, 1248, 17}));
+        QCOMPARE(Window->Problems()->count(), 1);
+        QVERIFY(Window->Problems()->item(0)->text().contains("links to nothing it touches"));
+        QVERIFY(Window->ApplyFix(0));
+        QCOMPARE(Doc().Line(181).IsWall, true);
+        QCOMPARE(Doc().Line(182).LeftJoinWall, 181);
+        QVERIFY(Window->Problems()->item(0)->text().contains("No problems"));
+        QVERIFY(!Window->ApplyFix(0));
+    }
+
+    void theDocksComeBackWhereTheyWere() {
+        auto* problems = Window->findChild<QDockWidget*>("problemsDock");
+        QVERIFY(problems && problems->isVisible());
+        problems->hide();
+        QVERIFY(Window->close());
+        Window = std::make_unique<MainWindow>();
+        Window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+        QVERIFY(!Window->findChild<QDockWidget*>("problemsDock")->isVisible());
+        Window->findChild<QDockWidget*>("problemsDock")->show();
+        Window->AskToSave = [](const QString&) { return QMessageBox::Discard; };
+        QVERIFY(Window->close());
     }
 
     void unsavedChangesAreAskedAboutBeforeTheyAreLost() {
@@ -357,8 +549,18 @@ private Q_SLOTS:
         qputenv("PATH", bin.path().toLocal8Bit() + ":" + path);
         QCOMPARE(MainWindow::GameProgram(), game);
 
+        // A level the game cannot play is not started: the editor says why.
         const QString map = Map({{0, 0, 32, 0, 0, 0, 0}});
         QVERIFY(Window->OpenFile(map));
+        QVERIFY(!Window->PlayTest());
+        QCOMPARE(Messages.size(), 1);
+        QVERIFY2(Messages[0].contains("only 1 line:"), qPrintable(Messages[0]));
+        QVERIFY(!QFile::exists(bin.filePath("args")));
+        Messages.clear();
+
+        std::vector<Record> level = pmap::StarterLevel();
+        level.front() = {0, 0, 32, 0, 0, 0, 0};
+        QVERIFY(Window->OpenFile(Map(level)));
         QVERIFY(Doc().AddLine({1, 1, 2, 2, 0, 0, 0}));
         QSignalSpy ended(Window->Game(), &QProcess::finished);
         QVERIFY(Window->PlayTest());
@@ -376,8 +578,8 @@ private Q_SLOTS:
         QCOMPARE(played.Records(), Doc().Records());
         // The level's own file and modified mark are untouched.
         leveldoc::LevelDocument onDisk;
-        onDisk.Open(map.toStdString());
-        QCOMPARE(onDisk.Count(), 1);
+        onDisk.Open(Dir.filePath("level.map").toStdString());
+        QCOMPARE(onDisk.Count(), 181);
         QVERIFY(Doc().Modified());
         QVERIFY(Messages.isEmpty());
     }

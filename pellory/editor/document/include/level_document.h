@@ -7,6 +7,7 @@
 
 #include "engine.h"
 #include "game_setup.h"
+#include "map_maker.h"
 #include "map_tool.h"
 
 #include <cstdint>
@@ -19,16 +20,7 @@
 namespace leveldoc {
 
 /// One map record: the seven stored fields of a line, in file order.
-struct Record {
-    int32_t X1 = 0;
-    int32_t Y1 = 0;
-    int32_t X2 = 0;
-    int32_t Y2 = 0;
-    int32_t TileX = 0;
-    int32_t TileY = 0;
-    int32_t TileIndex = 0;
-    bool operator==(const Record&) const = default;
-};
+using Record = pmap::Record;
 
 /// The outcome of an edit: done, or refused with a sentence saying why.
 struct EditResult {
@@ -64,8 +56,10 @@ class LevelDocument {
 public:
     LevelDocument();
 
-    /// Empty level, no file, no history.
+    /// A new level that plays (pmap::StarterLevel), no file, no history.
     void New();
+    /// An empty level, no file, no history.
+    void NewEmpty();
     /// Replaces the level by a map file. On a file error (CInOutError) or a
     /// 2002nd record (CRangeError) the exception is passed on and the
     /// document is left as it was.
@@ -73,6 +67,10 @@ public:
     /// Writes the map through the engine's atomic SaveToFile. Throws
     /// CInOutError; on failure the document and its modified mark stay.
     void Save(const std::string& Path);
+
+    /// Writes the level to Path as a copy (for the game to play): the
+    /// document's file and modified mark stay. Throws CInOutError.
+    void SaveCopy(const std::string& Path) const;
 
     /// The file the level was last opened from or saved to ("" for none).
     const std::string& FilePath() const { return Path_; }
@@ -85,17 +83,26 @@ public:
     /// The engine's line set built from the records exactly as the game's
     /// loader builds it (AddLine in order), so the walls, links and picking
     /// are the game's.
-    CLines& Lines() { return Lines_; }
+    const CLines& Lines() const { return Lines_; }
+    /// The line at Position (0..Count()-1), with the links the game gives it.
+    const CLine& Line(int32_t Position) const {
+        return *Lines_.Lines[static_cast<std::size_t>(Position)];
+    }
 
     /// The highest position with an end point in R, through the engine's
     /// SetHitRect / FindLineAt; -1 for none.
     int32_t Pick(const CRect& R);
     /// Every position with an end point in R.
     std::vector<int32_t> PickAll(const CRect& R);
-    /// The game's map check on the current level, and the line each problem
-    /// is about (-1 when it is about the whole level).
+    /// The game's map check on the current level; each problem names its line.
     pmap::CheckReport Check();
-    static int32_t ProblemLine(const std::string& Problem);
+
+    /// The selected lines, kept within the level as it changes.
+    const std::set<int32_t>& Selection() const { return Selection_; }
+    /// Returns whether it changed.
+    bool SetSelection(std::set<int32_t> Lines);
+    /// The one selected line, or -1.
+    int32_t Current() const { return Selection_.size() == 1 ? *Selection_.begin() : -1; }
 
     /// Which platform the line at Position is, if any.
     std::optional<Platform> PlatformAt(int32_t Position) const;
@@ -103,15 +110,22 @@ public:
     // Edits. Each one is one undo step; a refused edit changes nothing.
     /// Appends a line. Refused on a full level (2001 lines).
     EditResult AddLine(const Record& R);
-    /// Replaces one line's fields.
-    EditResult SetRecord(int32_t Position, const Record& R, const std::string& Label = "");
+    /// Appends lines in one step (a ground chain, a wall and its blocks),
+    /// then puts each new wall before the floors it touches, so that the game
+    /// links them (pmap::OrderWallsBeforeFloors). Refused when they do not fit.
+    EditResult AddLines(const std::vector<Record>& Records, const std::string& Label);
+    /// Replaces one line's fields. With Merge, an edit with the same label
+    /// right after the last one joins it (a spin box's steps are one entry).
+    EditResult SetRecord(int32_t Position, const Record& R, const std::string& Label = "",
+                         bool Merge = false);
     /// Replaces several lines' fields in one step.
     EditResult SetRecords(const std::vector<std::pair<int32_t, Record>>& Changes,
                           const std::string& Label);
     /// Removes lines. The platforms keep their positions: for each line
-    /// removed before them, the first line after them moves in front of them.
-    /// Refused when a platform itself is removed, or when no line is left
-    /// after the platforms to take a removed one's place.
+    /// removed before them, the first line after them moves in front of them,
+    /// and when none is left, harmless filler (pmap::Filler) takes the place,
+    /// so the level keeps the game's minimum. Refused when a platform itself
+    /// is removed.
     EditResult DeleteLines(const std::set<int32_t>& Positions);
     /// Moves a line one position earlier (Delta = -1) or later (+1). Refused
     /// when it would move a platform.
@@ -119,6 +133,9 @@ public:
     /// Makes the line at Position that platform by exchanging it with the
     /// line at the platform's position.
     EditResult MakePlatform(Platform P, int32_t Position);
+    /// Exchanges two lines (the check's fix for a wall after its floor).
+    /// Refused for a platform.
+    EditResult ExchangeLines(int32_t A, int32_t B);
 
     // Undo history.
     bool CanUndo() const { return Done_ > 0; }
@@ -134,6 +151,8 @@ public:
 
     /// Called after every change of the records or the modified mark.
     std::function<void()> Changed;
+    /// Called after the selection changed.
+    std::function<void()> SelectionChanged;
 
 private:
     // One undo step: records [First, First + Before.size()) became After.
@@ -144,10 +163,12 @@ private:
         std::vector<Record> After;
     };
 
-    EditResult Commit(std::string Label, std::vector<Record> Next, std::string Note = "");
+    EditResult Commit(std::string Label, std::vector<Record> Next, std::string Note = "",
+                      bool Merge = false);
     void Splice(int32_t First, std::size_t Remove, const std::vector<Record>& Insert);
     void Rebuild();
     void Notify();
+    void Reset(std::vector<Record> Records, std::string Path);
 
     std::vector<Record> Records_;
     CLines Lines_;
@@ -156,6 +177,7 @@ private:
     // Done_ when the file was last in step; SIZE_MAX when no state matches.
     std::size_t Clean_ = 0;
     std::string Path_;
+    std::set<int32_t> Selection_;
 };
 
 } // namespace leveldoc

@@ -17,27 +17,17 @@ constexpr int32_t SteepRise = 4;    // S5: 32 px up over 32
 constexpr int32_t SteepFall = 5;    // S6
 constexpr int32_t WoodenBlock = 17; // W2, 32 x 32
 constexpr int32_t BlockWidth = 32;
-
-std::vector<std::uint8_t> ToBytes(const std::vector<Record>& Records) {
-    std::vector<std::uint8_t> out;
-    out.reserve(Records.size() * CLines::RecordSize);
-    for (const Record& r : Records) {
-        for (const int32_t v : {r.X1, r.Y1, r.X2, r.Y2, r.TileX, r.TileY, r.TileIndex}) {
-            const auto u = static_cast<std::uint32_t>(v);
-            for (int b = 0; b < 4; ++b) {
-                out.push_back(static_cast<std::uint8_t>(u >> (8 * b)));
-            }
-        }
-    }
-    return out;
-}
-
-Record FromLine(const CLine& L) {
-    return {L.X1, L.Y1, L.X2, L.Y2, L.TileX, L.TileY, L.TileIndex};
-}
+// A note lists this many lines at most, then how many more.
+constexpr std::size_t ListedLines = 6;
 
 std::string LineList(const std::vector<int32_t>& Positions) {
     std::string out;
+    if (Positions.size() > ListedLines) {
+        for (std::size_t i = 0; i < ListedLines; ++i) {
+            out += std::to_string(Positions[i]) + ", ";
+        }
+        return out + "and " + std::to_string(Positions.size() - ListedLines) + " more";
+    }
     for (std::size_t i = 0; i < Positions.size(); ++i) {
         out += (i == 0                      ? ""
                 : i + 1 == Positions.size() ? " and "
@@ -70,7 +60,7 @@ SweepBox PlatformSweep(Platform P, const Record& R) {
 
 Record DefaultTileFor(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
     Record r{X1, Y1, X2, Y2, std::min(X1, X2), std::min(Y1, Y2), FlatGrass};
-    if (X1 == X2 && Y1 != Y2) {
+    if (IsWallShape(X1, Y1, X2, Y2)) {
         // A wall: a block on its left, so a walker coming from the left meets it.
         r.TileX = static_cast<int32_t>(std::max<int64_t>(int64_t{X1} - BlockWidth, INT32_MIN));
         r.TileIndex = WoodenBlock;
@@ -100,14 +90,23 @@ Record DefaultTileFor(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
 
 LevelDocument::LevelDocument() = default;
 
-void LevelDocument::New() {
-    Records_.clear();
+void LevelDocument::Reset(std::vector<Record> Records, std::string Path) {
+    Records_ = std::move(Records);
     History_.clear();
     Done_ = 0;
     Clean_ = 0;
-    Path_.clear();
+    Path_ = std::move(Path);
     Rebuild();
+    SetSelection({});
     Notify();
+}
+
+void LevelDocument::New() {
+    Reset(pmap::StarterLevel(), "");
+}
+
+void LevelDocument::NewEmpty() {
+    Reset({}, "");
 }
 
 void LevelDocument::Open(const std::string& Path) {
@@ -117,15 +116,27 @@ void LevelDocument::Open(const std::string& Path) {
     std::vector<Record> records;
     records.reserve(static_cast<std::size_t>(loaded.LineCount));
     for (int32_t i = 0; i < loaded.LineCount; ++i) {
-        records.push_back(FromLine(*loaded.GetLine(i)));
+        records.push_back(pmap::RecordOf(*loaded.GetLine(i)));
     }
-    Records_ = std::move(records);
-    History_.clear();
-    Done_ = 0;
-    Clean_ = 0;
-    Path_ = Path;
-    Rebuild();
-    Notify();
+    Reset(std::move(records), Path);
+}
+
+void LevelDocument::SaveCopy(const std::string& Path) const {
+    CLines copy;
+    copy.LoadFromBytes(pmap::RecordBytes(Records_));
+    copy.SaveToFile(Path);
+}
+
+bool LevelDocument::SetSelection(std::set<int32_t> Lines) {
+    std::erase_if(Lines, [this](int32_t p) { return p < 0 || p >= Count(); });
+    if (Lines == Selection_) {
+        return false;
+    }
+    Selection_ = std::move(Lines);
+    if (SelectionChanged) {
+        SelectionChanged();
+    }
+    return true;
 }
 
 void LevelDocument::Save(const std::string& Path) {
@@ -158,20 +169,6 @@ pmap::CheckReport LevelDocument::Check() {
     return pmap::CheckLevel(Lines_);
 }
 
-int32_t LevelDocument::ProblemLine(const std::string& Problem) {
-    // The check names its line first: "line 12 (x,y)-(x,y): ...".
-    if (!Problem.starts_with("line ")) {
-        return -1;
-    }
-    const char* digits = Problem.c_str() + 5;
-    char* end = nullptr;
-    const long v = std::strtol(digits, &end, 10);
-    if (end == digits || v < 0 || v >= CLines::LineCapacity) {
-        return -1;
-    }
-    return static_cast<int32_t>(v);
-}
-
 std::optional<Platform> LevelDocument::PlatformAt(int32_t Position) const {
     for (const Platform p : {Platform::Lift, Platform::Elevator}) {
         if (Position == PlatformLine(p) && Position < Count()) {
@@ -191,7 +188,48 @@ EditResult LevelDocument::AddLine(const Record& R) {
     return Commit("Add line " + std::to_string(Count()), std::move(next));
 }
 
-EditResult LevelDocument::SetRecord(int32_t Position, const Record& R, const std::string& Label) {
+EditResult LevelDocument::AddLines(const std::vector<Record>& Records, const std::string& Label) {
+    if (Records.empty()) {
+        return {false, ""};
+    }
+    if (Records_.size() + Records.size() > static_cast<std::size_t>(CLines::LineCapacity)) {
+        return {false, "The level is full: " + std::to_string(Records.size()) +
+                           " more lines do not fit in the " + std::to_string(CLines::LineCapacity) +
+                           " a map holds."};
+    }
+    std::vector<Record> next = Records_;
+    next.insert(next.end(), Records.begin(), Records.end());
+    const auto moved = pmap::OrderWallsBeforeFloors(next, Count());
+    std::string note;
+    if (moved.size() == 1) {
+        note = "The wall went to line " + std::to_string(moved[0].second) +
+               ", before the floor it touches, so the game links them.";
+    } else if (moved.size() > 1) {
+        note = std::to_string(moved.size()) +
+               " walls went before the floors they touch, so the game links them.";
+    }
+    return Commit(Label, std::move(next), note);
+}
+
+EditResult LevelDocument::ExchangeLines(int32_t A, int32_t B) {
+    if (A < 0 || A >= Count() || B < 0 || B >= Count() || A == B) {
+        return {false, "There are no such lines to exchange."};
+    }
+    for (const int32_t p : {A, B}) {
+        if (const auto platform = PlatformAt(p)) {
+            return {false, "Line " + std::to_string(p) + " is the " + PlatformName(*platform) +
+                               ", which the game finds by its position."};
+        }
+    }
+    std::vector<Record> next = Records_;
+    std::swap(next[static_cast<std::size_t>(A)], next[static_cast<std::size_t>(B)]);
+    return Commit("Exchange lines " + std::to_string(std::min(A, B)) + " and " +
+                      std::to_string(std::max(A, B)),
+                  std::move(next));
+}
+
+EditResult LevelDocument::SetRecord(int32_t Position, const Record& R, const std::string& Label,
+                                    bool Merge) {
     if (Position < 0 || Position >= Count()) {
         return {false, "There is no line " + std::to_string(Position) + "."};
     }
@@ -201,7 +239,7 @@ EditResult LevelDocument::SetRecord(int32_t Position, const Record& R, const std
     std::vector<Record> next = Records_;
     next[static_cast<std::size_t>(Position)] = R;
     return Commit(Label.empty() ? "Change line " + std::to_string(Position) : Label,
-                  std::move(next));
+                  std::move(next), "", Merge);
 }
 
 EditResult LevelDocument::SetRecords(const std::vector<std::pair<int32_t, Record>>& Changes,
@@ -256,18 +294,30 @@ EditResult LevelDocument::DeleteLines(const std::set<int32_t>& Positions) {
     const int32_t platforms = Count() > PlatformLine(Platform::Elevator) ? 2 : 1;
     const int32_t firstAfter = lift - before + platforms;
     const int32_t after = static_cast<int32_t>(next.size()) - firstAfter;
-    if (after < before) {
-        return {false, "Deleting " + std::to_string(before) + (before == 1 ? " line" : " lines") +
-                           " before the platforms would move them off lines 179 and 180, and " +
-                           "there are not enough lines after them to take the place."};
-    }
+    const int32_t taken = std::min(after, before);
     const std::vector<int32_t> moved(origin.begin() + firstAfter,
-                                     origin.begin() + firstAfter + before);
+                                     origin.begin() + firstAfter + taken);
     std::rotate(next.begin() + (lift - before), next.begin() + firstAfter,
-                next.begin() + firstAfter + before);
-    std::string note = "Line";
-    note += moved.size() == 1 ? " " : "s ";
-    note += LineList(moved) + " moved in front of the platforms to keep them at lines 179 and 180.";
+                next.begin() + firstAfter + taken);
+    // No line left after the platforms: filler keeps them where the game
+    // looks for them.
+    const int32_t filler = before - taken;
+    next.insert(next.begin() + (lift - before + taken), static_cast<std::size_t>(filler),
+                pmap::Filler());
+    std::string note;
+    if (!moved.empty()) {
+        note = "Line";
+        note += moved.size() == 1 ? " " : "s ";
+        note +=
+            LineList(moved) + " moved in front of the platforms to keep them at lines 179 and 180.";
+    }
+    if (filler > 0) {
+        note += (note.empty() ? "" : " ") + std::to_string(filler) +
+                (filler == 1 ? " filler line" : " filler lines") +
+                " (a point and its tile out of the game's view) went in front of the platforms to "
+                "keep the level at the game's minimum of " +
+                std::to_string(pellory::GameMinimumLines) + " lines.";
+    }
     return Commit(label, std::move(next), note);
 }
 
@@ -313,7 +363,23 @@ EditResult LevelDocument::MakePlatform(Platform P, int32_t Position) {
                       " changed places.");
 }
 
-EditResult LevelDocument::Commit(std::string Label, std::vector<Record> Next, std::string Note) {
+EditResult LevelDocument::Commit(std::string Label, std::vector<Record> Next, std::string Note,
+                                 bool Merge) {
+    if (Merge && Done_ > 0 && Done_ == History_.size() && Clean_ != Done_ &&
+        History_.back().Label == Label) {
+        // Joins the last step: measured from the state before it.
+        const Step last = History_.back();
+        History_.pop_back();
+        --Done_;
+        const auto at = Records_.begin() + last.First;
+        Records_.erase(at, at + static_cast<std::ptrdiff_t>(last.After.size()));
+        Records_.insert(Records_.begin() + last.First, last.Before.begin(), last.Before.end());
+        if (Records_ == Next) {
+            Rebuild();
+            Notify();
+            return {true, std::move(Note)};
+        }
+    }
     // Keep only the changed middle: the step holds what differs.
     std::size_t head = 0;
     const std::size_t common = std::min(Records_.size(), Next.size());
@@ -389,7 +455,12 @@ void LevelDocument::Splice(int32_t First, std::size_t Remove, const std::vector<
 
 void LevelDocument::Rebuild() {
     // The game's own loader: links come out as the game computes them.
-    Lines_.LoadFromBytes(ToBytes(Records_));
+    Lines_.LoadFromBytes(pmap::RecordBytes(Records_));
+    // Selected lines that are gone are no longer selected.
+    if (!Selection_.empty() && *Selection_.rbegin() >= Count()) {
+        std::set<int32_t> kept = Selection_;
+        SetSelection(std::move(kept));
+    }
 }
 
 void LevelDocument::Notify() {

@@ -5,6 +5,8 @@
 #include "level_document.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 #include <unistd.h>
 
 #include <filesystem>
@@ -201,19 +203,19 @@ TEST(LevelDocument, LinksAreRebuiltAsTheGamesLoaderBuildsThem) {
                {200, 300, 200, 400, 0, 0, 17},
                {200, 400, 264, 400, 0, 0, 0},
                {200, 350, 264, 350, 0, 0, 0}});
-    EXPECT_TRUE(doc.Lines().GetLine(1)->IsWall);
-    EXPECT_EQ(doc.Lines().GetLine(2)->LeftJoinWall, 1);
-    EXPECT_EQ(doc.Lines().GetLine(3)->LeftPassWall, 1);
+    EXPECT_TRUE(doc.Line(1).IsWall);
+    EXPECT_EQ(doc.Line(2).LeftJoinWall, 1);
+    EXPECT_EQ(doc.Line(3).LeftPassWall, 1);
     ASSERT_TRUE(doc.MoveLine(1, +1));
-    EXPECT_EQ(doc.Lines().GetLine(1)->LeftJoinWall, -1);
-    EXPECT_EQ(doc.Lines().GetLine(3)->LeftPassWall, 2);
+    EXPECT_EQ(doc.Line(1).LeftJoinWall, -1);
+    EXPECT_EQ(doc.Line(3).LeftPassWall, 2);
     // Moving the floor's first end point off the wall unlinks it.
     Record r = doc.Records()[3];
     r.Y1 = 450;
     ASSERT_TRUE(doc.SetRecord(3, r));
-    EXPECT_EQ(doc.Lines().GetLine(3)->LeftPassWall, -1);
+    EXPECT_EQ(doc.Line(3).LeftPassWall, -1);
     doc.Undo();
-    EXPECT_EQ(doc.Lines().GetLine(3)->LeftPassWall, 2);
+    EXPECT_EQ(doc.Line(3).LeftPassWall, 2);
 }
 
 TEST(LevelDocument, DeletingBeforeThePlatformsKeepsThemAtTheirPositions) {
@@ -254,7 +256,6 @@ TEST(LevelDocument, EditsThatWouldMoveAPlatformAreRefusedWithAReason) {
              return doc.DeleteLines({3, 180});
          },
          "is the elevator"},
-        {"nothing after them", [&] { return doc.DeleteLines({3}); }, "not enough lines after"},
         {"raise the lift", [&] { return doc.MoveLine(179, -1); }, "Make lift"},
         {"lower into the lift", [&] { return doc.MoveLine(178, +1); }, "is the lift"},
     };
@@ -318,8 +319,92 @@ TEST(LevelDocument, ChecksNameTheirLine) {
     Load(doc, {{0, 0, 32, 0, 0, 0, 26}, {0, 0, 32, 0, 0, 0, 0}});
     const pmap::CheckReport report = doc.Check();
     ASSERT_EQ(report.Problems.size(), 2u);
-    EXPECT_EQ(LevelDocument::ProblemLine(report.Problems[0]), 0);
-    EXPECT_EQ(LevelDocument::ProblemLine(report.Problems[1]), -1) << report.Problems[1];
+    EXPECT_EQ(report.Problems[0].Line, 0);
+    EXPECT_EQ(report.Problems[1].Line, -1) << report.Problems[1].Text;
+}
+
+TEST(LevelDocument, DeletingBeforeThePlatformsAddsFillerWhenNothingFollowsThem) {
+    LevelDocument doc;
+    Load(doc, Floors(182));
+    std::set<int32_t> doomed;
+    for (int32_t i = 0; i < 20; ++i) {
+        doomed.insert(i);
+    }
+    const EditResult r = doc.DeleteLines(doomed);
+    ASSERT_TRUE(r) << r.Message;
+    ASSERT_EQ(doc.Count(), 181);
+    EXPECT_EQ(doc.Records()[179].TileX, 179);
+    EXPECT_EQ(doc.Records()[180].TileX, 180);
+    EXPECT_EQ(doc.Records()[159], Floors(182)[181]) << "the line after them moved first";
+    EXPECT_EQ(doc.Records()[160], pmap::Filler());
+    EXPECT_NE(r.Message.find("19 filler lines"), std::string::npos) << r.Message;
+    EXPECT_FALSE(doc.Check().GameRejects());
+    doc.Undo();
+    EXPECT_EQ(doc.Records(), Floors(182));
+}
+
+TEST(LevelDocument, ANewLevelPlaysAndTheMakersEditsKeepItClean) {
+    LevelDocument doc;
+    doc.New();
+    EXPECT_EQ(doc.Count(), pellory::GameMinimumLines);
+    EXPECT_FALSE(doc.Modified());
+    EXPECT_TRUE(doc.Check().Problems.empty());
+    // Ground, then a wall at its left end: the wall goes before the ground's
+    // first segment, so the game links them.
+    ASSERT_TRUE(doc.AddLines(pmap::GroundChain({3000, 1280}, {3320, 1280}, 60), "Draw ground"));
+    EXPECT_EQ(doc.UndoText(), "Draw ground");
+    const int32_t firstFloor = doc.Count() - 10;
+    const EditResult wall =
+        doc.AddLines(pmap::WallWithBlocks({3000, 1100}, {3000, 1280}), "Draw wall");
+    ASSERT_TRUE(wall);
+    EXPECT_NE(wall.Message.find("before the floor"), std::string::npos) << wall.Message;
+    EXPECT_TRUE(doc.Line(firstFloor).IsWall);
+    EXPECT_TRUE(doc.Check().Problems.empty()) << doc.Check().Problems.front().Text;
+    doc.Undo();
+    doc.Undo();
+    EXPECT_FALSE(doc.Modified());
+
+    // The check's fix undoes an order the maker made by hand.
+    ASSERT_TRUE(doc.AddLine({4000, 1280, 4032, 1280, 4000, 1280, 0}));
+    ASSERT_TRUE(doc.AddLine({4000, 1200, 4000, 1280, 3968, 1248, 17}));
+    const pmap::CheckReport r = doc.Check();
+    ASSERT_EQ(r.Problems.size(), 1u);
+    ASSERT_TRUE(doc.ExchangeLines(r.Problems[0].Line, r.Problems[0].SwapWith));
+    EXPECT_TRUE(doc.Check().Problems.empty());
+    EXPECT_FALSE(doc.ExchangeLines(179, 3)) << "a platform stays";
+}
+
+TEST(LevelDocument, StepsOfOneFieldMergeIntoOneEntry) {
+    LevelDocument doc;
+    Load(doc, Floors(3));
+    for (int32_t x = 1; x <= 5; ++x) {
+        Record r = doc.Records()[1];
+        r.X1 = 32 + x;
+        ASSERT_TRUE(doc.SetRecord(1, r, "Set X1 of line 1", true));
+    }
+    EXPECT_EQ(doc.HistoryTexts().size(), 1u);
+    EXPECT_EQ(doc.Records()[1].X1, 37);
+    Record r = doc.Records()[1];
+    r.Y1 = 7;
+    ASSERT_TRUE(doc.SetRecord(1, r, "Set Y1 of line 1", true));
+    EXPECT_EQ(doc.HistoryTexts().size(), 2u);
+    doc.Undo();
+    doc.Undo();
+    EXPECT_EQ(doc.Records(), Floors(3));
+    EXPECT_FALSE(doc.Modified());
+}
+
+TEST(LevelDocument, TheSelectionStaysWithinTheLevel) {
+    LevelDocument doc;
+    Load(doc, Floors(5));
+    int told = 0;
+    doc.SelectionChanged = [&told] { ++told; };
+    EXPECT_TRUE(doc.SetSelection({1, 4, 9}));
+    EXPECT_EQ(doc.Selection(), (std::set<int32_t>{1, 4}));
+    ASSERT_TRUE(doc.DeleteLines({0}));
+    EXPECT_EQ(doc.Selection(), std::set<int32_t>{1}) << "line 4 is gone";
+    EXPECT_EQ(doc.Current(), 1);
+    EXPECT_EQ(told, 2);
 }
 
 TEST(DefaultTile, ANewLineGetsTheTileThatFitsIt) {
@@ -362,3 +447,123 @@ TEST(PlatformSweep, CoversTheLinesReachAsTheCheckMeasuresIt) {
 }
 
 } // namespace
+
+// Random sequences of every edit, undo and redo on the shipped level. After
+// each: undoing everything gives the opened bytes back (and redoing it all
+// the state again), a save reopens identical, lines 179 and 180 are still
+// floors the game moves, and the game's loader and engine take the saved map.
+TEST(LevelDocumentFuzz, EveryEditUndoesSavesAndPlays) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("leveldoc-fuzz-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const Bytes opened = ReadBytes(PELLORY_LEVEL_MAP);
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        const auto roll = [&rng](int32_t Lo, int32_t Hi) {
+            return std::uniform_int_distribution<int32_t>(Lo, Hi)(rng);
+        };
+        LevelDocument doc;
+        doc.Open(PELLORY_LEVEL_MAP);
+        for (int step = 0; step < 30; ++step) {
+            const int32_t n = doc.Count();
+            const int32_t line = roll(0, n - 1);
+            const CPoint a{roll(0, 4000), roll(200, 1600)};
+            const CPoint b{roll(0, 4000), roll(200, 1600)};
+            switch (roll(0, 10)) {
+            case 0:
+                doc.AddLine(leveldoc::DefaultTileFor(a.X, a.Y, b.X, b.Y));
+                break;
+            case 1:
+                doc.AddLines(pmap::GroundChain(a, {a.X + roll(32, 800), b.Y}, roll(0, 120)),
+                             "Draw ground");
+                break;
+            case 2:
+                doc.AddLines(pmap::WallWithBlocks(a, {a.X, b.Y}), "Draw wall");
+                break;
+            case 3: { // moves a line, platform or not, keeping its kind
+                Record r = doc.Records()[static_cast<std::size_t>(line)];
+                const int32_t dx = roll(-64, 64), dy = roll(-64, 64);
+                r.X1 += dx, r.X2 += dx, r.TileX += dx, r.Y1 += dy, r.Y2 += dy, r.TileY += dy;
+                doc.SetRecord(line, r, "Move", roll(0, 1) == 1);
+                break;
+            }
+            case 4: {
+                std::set<int32_t> doomed;
+                for (int k = roll(1, 30); k > 0; --k) {
+                    doomed.insert(roll(0, n - 1));
+                }
+                doomed.erase(179);
+                doomed.erase(180);
+                doc.DeleteLines(doomed);
+                break;
+            }
+            case 5:
+                doc.MoveLine(line, roll(0, 1) ? 1 : -1);
+                break;
+            case 6:
+                if (!IsWallShape(doc.Records()[static_cast<std::size_t>(line)].X1,
+                                 doc.Records()[static_cast<std::size_t>(line)].Y1,
+                                 doc.Records()[static_cast<std::size_t>(line)].X2,
+                                 doc.Records()[static_cast<std::size_t>(line)].Y2) &&
+                    doc.Line(line).X1 != doc.Line(line).X2) {
+                    doc.MakePlatform(roll(0, 1) ? Platform::Lift : Platform::Elevator, line);
+                }
+                break;
+            case 7:
+                doc.ExchangeLines(line, roll(0, n - 1));
+                break;
+            case 8: {
+                std::vector<std::pair<int32_t, Record>> tiles;
+                for (int k = roll(1, 5); k > 0; --k) {
+                    const int32_t p = roll(0, n - 1);
+                    Record r = doc.Records()[static_cast<std::size_t>(p)];
+                    r.TileIndex = roll(0, 25);
+                    tiles.emplace_back(p, r);
+                }
+                doc.SetRecords(tiles, "Tiles");
+                break;
+            }
+            case 9:
+                doc.Undo();
+                break;
+            default:
+                doc.Redo();
+                break;
+            }
+            const std::vector<Record> now = doc.Records();
+            const std::size_t done = doc.DoneCount();
+            while (doc.CanUndo()) {
+                doc.Undo();
+            }
+            ASSERT_EQ(pmap::RecordBytes(doc.Records()), opened);
+            while (doc.DoneCount() < done) {
+                doc.Redo();
+            }
+            ASSERT_EQ(doc.Records(), now);
+
+            ASSERT_GE(doc.Count(), pellory::GameMinimumLines);
+            for (const int32_t p : {179, 180}) {
+                ASSERT_TRUE(!doc.Line(p).IsWall && doc.Line(p).X1 != doc.Line(p).X2)
+                    << "line " << p << " is still a floor to move";
+            }
+            const std::string saved = (dir / "fuzz.map").string();
+            doc.SaveCopy(saved);
+            LevelDocument reopened;
+            reopened.Open(saved);
+            ASSERT_EQ(reopened.Records(), now);
+            CEngine game;
+            pellory::PlaceWalkerAtStart(game);
+            ASSERT_NO_THROW(game.LoadFromFile(saved));
+            pellory::ConfigureEngine(game);
+            ASSERT_EQ(game.MoverCount, 2);
+            for (int tick = 0; tick < 3; ++tick) {
+                game.MoveMovers();
+                game.ProbeOffset = 12;
+                game.Step();
+                game.ResetInput();
+            }
+        }
+    }
+    fs::remove_all(dir);
+}
