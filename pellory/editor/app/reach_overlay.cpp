@@ -192,7 +192,7 @@ void ReachOverlay::PointAt(std::optional<QPoint> P) {
         return;
     }
     // The floor under the pointer: the nearest one within a few pixels.
-    CLines& lines = Doc_.Lines();
+    const CLines& lines = Doc_.Lines();
     int32_t best = -1;
     double bestDistance = 12;
     for (int32_t i = 0; i < lines.LineCount; ++i) {
@@ -238,7 +238,7 @@ void ReachOverlay::Paint(QPainter& P, const LevelView& View) const {
     }
     P.save();
     P.setRenderHint(QPainter::Antialiasing, true);
-    CLines& lines = Doc_.Lines();
+    const CLines& lines = Doc_.Lines();
     if (Result_) {
         const double width = std::max(4.0, 6 * View.Zoom());
         for (int32_t i = 0; i < lines.LineCount; ++i) {

@@ -122,6 +122,12 @@ public:
         assert(Position >= 0 && Position < LineCapacity);
         return Lines[static_cast<std::size_t>(Position)].get();
     }
+    /// The same, for readers that hold the set as const (not one of the
+    /// virtual slots: nothing overrides it).
+    const CLine* GetLine(int32_t Position) const {
+        assert(Position >= 0 && Position < LineCapacity);
+        return Lines[static_cast<std::size_t>(Position)].get();
+    }
     /// Set the left-hand links of line K from the walls at lower positions.
     virtual void LinkNeighbours(int32_t K);
     /// The highest position with an end point inside HitRect, or -1.

@@ -145,7 +145,7 @@ std::vector<uint8_t> Route(const Result& R, int32_t Line);
 std::vector<uint8_t> FallRoute(const Result& R, const Fall& F);
 
 /// The floors (IsFloor) the search never stood on, by position.
-std::vector<int32_t> UnreachedFloors(CLines& Lines, const Result& R);
+std::vector<int32_t> UnreachedFloors(const CLines& Lines, const Result& R);
 
 /// One jump from a spot on a floor: where it lands and the foot's path.
 struct Landing {

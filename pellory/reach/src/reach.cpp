@@ -607,7 +607,7 @@ std::vector<uint8_t> FallRoute(const Result& R, const Fall& F) {
     return Keys(R, F.Leg);
 }
 
-std::vector<int32_t> UnreachedFloors(CLines& Lines, const Result& R) {
+std::vector<int32_t> UnreachedFloors(const CLines& Lines, const Result& R) {
     std::vector<int32_t> out;
     for (int32_t i = 0; i < Lines.LineCount; ++i) {
         const bool stood =
