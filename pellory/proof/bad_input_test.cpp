@@ -145,7 +145,7 @@ std::vector<TCase> Cases() {
         {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MIN, 3},
         {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MAX, 25},
         {-INT32_MAX, -INT32_MAX, INT32_MAX, INT32_MAX, 0, 0, 17}};
-    const Bytes spanBytes = proof::MapBytes(spans);
+    const Bytes spanBytes = EncodeMapRecords(spans);
     extreme.insert(extreme.end(), spanBytes.begin(), spanBytes.end());
 
     return {

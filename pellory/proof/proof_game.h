@@ -21,22 +21,7 @@
 namespace proof {
 
 /// One map record: end points, tile position and tile index.
-struct TMapRecord {
-    std::int32_t X1, Y1, X2, Y2, TileX, TileY, TileIndex;
-};
-
-inline std::vector<std::uint8_t> MapBytes(const std::vector<TMapRecord>& records) {
-    std::vector<std::uint8_t> out;
-    for (const TMapRecord& r : records) {
-        for (std::int32_t v : {r.X1, r.Y1, r.X2, r.Y2, r.TileX, r.TileY, r.TileIndex}) {
-            const auto u = static_cast<std::uint32_t>(v);
-            for (int b = 0; b < 4; ++b) {
-                out.push_back(static_cast<std::uint8_t>(u >> (8 * b)));
-            }
-        }
-    }
-    return out;
-}
+using TMapRecord = MapRecord;
 
 inline void WriteBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);

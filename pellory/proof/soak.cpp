@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
     // Read the level before leaving the starting directory (the path may be relative).
     std::vector<std::uint8_t> map;
     if (opt.Level == "capacity") {
-        map = proof::MapBytes(CapacityLevel());
+        map = EncodeMapRecords(CapacityLevel());
     } else {
         std::ifstream in(opt.Level, std::ios::binary);
         if (!in) {

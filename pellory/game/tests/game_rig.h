@@ -22,21 +22,13 @@
 namespace gametest {
 
 /// One map record: end points, tile position and tile index.
-struct MapLine {
-    std::int32_t X1, Y1, X2, Y2, TileX, TileY, TileIndex;
-};
+using MapLine = MapRecord;
 
 inline void WriteMap(const std::filesystem::path& file, const std::vector<MapLine>& lines) {
-    std::ofstream out(file, std::ios::binary);
-    for (const MapLine& l : lines) {
-        for (std::int32_t v : {l.X1, l.Y1, l.X2, l.Y2, l.TileX, l.TileY, l.TileIndex}) {
-            const auto u = static_cast<std::uint32_t>(v);
-            const char bytes[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
-                                   static_cast<char>((u >> 16) & 0xFF),
-                                   static_cast<char>((u >> 24) & 0xFF)};
-            out.write(bytes, 4);
-        }
-    }
+    const std::vector<std::uint8_t> bytes = EncodeMapRecords(lines);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 /// A generator whose numbers a test can dictate. Queued values are handed out

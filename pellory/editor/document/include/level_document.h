@@ -19,16 +19,7 @@
 namespace leveldoc {
 
 /// One map record: the seven stored fields of a line, in file order.
-struct Record {
-    int32_t X1 = 0;
-    int32_t Y1 = 0;
-    int32_t X2 = 0;
-    int32_t Y2 = 0;
-    int32_t TileX = 0;
-    int32_t TileY = 0;
-    int32_t TileIndex = 0;
-    bool operator==(const Record&) const = default;
-};
+using Record = MapRecord;
 
 /// The outcome of an edit: done, or refused with a sentence saying why.
 struct EditResult {

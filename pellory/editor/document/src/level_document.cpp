@@ -19,21 +19,11 @@ constexpr int32_t WoodenBlock = 17; // W2, 32 x 32
 constexpr int32_t BlockWidth = 32;
 
 std::vector<std::uint8_t> ToBytes(const std::vector<Record>& Records) {
-    std::vector<std::uint8_t> out;
-    out.reserve(Records.size() * CLines::RecordSize);
-    for (const Record& r : Records) {
-        for (const int32_t v : {r.X1, r.Y1, r.X2, r.Y2, r.TileX, r.TileY, r.TileIndex}) {
-            const auto u = static_cast<std::uint32_t>(v);
-            for (int b = 0; b < 4; ++b) {
-                out.push_back(static_cast<std::uint8_t>(u >> (8 * b)));
-            }
-        }
-    }
-    return out;
+    return EncodeMapRecords(Records);
 }
 
 Record FromLine(const CLine& L) {
-    return {L.X1, L.Y1, L.X2, L.Y2, L.TileX, L.TileY, L.TileIndex};
+    return RecordOf(L);
 }
 
 std::string LineList(const std::vector<int32_t>& Positions) {

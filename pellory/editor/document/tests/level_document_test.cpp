@@ -56,16 +56,7 @@ std::vector<Record> Floors(int n) {
 /// A document holding those records (opened from a map file, as a user would).
 void Load(LevelDocument& Doc, const std::vector<Record>& Records) {
     Scratch dir;
-    Bytes bytes;
-    for (const Record& r : Records) {
-        for (const int32_t v : {r.X1, r.Y1, r.X2, r.Y2, r.TileX, r.TileY, r.TileIndex}) {
-            for (int b = 0; b < 4; ++b) {
-                bytes.push_back(
-                    static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * b)));
-            }
-        }
-    }
-    WriteBytes(dir.Path / "level.map", bytes);
+    WriteBytes(dir.Path / "level.map", EncodeMapRecords(Records));
     Doc.Open(dir.Path / "level.map");
 }
 
