@@ -21,7 +21,7 @@
 // In the sanitizer build, LeakSanitizer checks at exit that nothing leaked.
 #include "proof_game.h"
 
-#include "game_setup.h"
+#include "game_constants.h"
 
 #include <algorithm>
 #include <chrono>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine.h"
-#include "game_setup.h"
+#include "game_constants.h"
 
 #include <cstdint>
 #include <iosfwd>

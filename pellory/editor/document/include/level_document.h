@@ -6,7 +6,7 @@
 #pragma once
 
 #include "engine.h"
-#include "game_setup.h"
+#include "game_constants.h"
 #include "map_tool.h"
 
 #include <cstdint>
