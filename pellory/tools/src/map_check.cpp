@@ -88,7 +88,7 @@ CheckReport CheckLevel(CLines& Lines) {
         }
         if (L.TileIndex < 0 || L.TileIndex >= TileCount) {
             report.Problems.push_back(Describe(i, L) + ": tile index " +
-                                      std::to_string(L.TileIndex) + " outside 0..25");
+                                      std::to_string(L.TileIndex) + " outside " + TileRange());
         }
         const int32_t fields[] = {L.X1, L.Y1, L.X2, L.Y2, L.TileX, L.TileY};
         const bool outside = std::any_of(std::begin(fields), std::end(fields), [](int32_t v) {
