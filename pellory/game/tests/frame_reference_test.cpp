@@ -13,7 +13,7 @@
 // To record again (only after a change meant to alter the pixels): run with
 // PELLORY_RECORD_FRAME_DIGESTS=path and copy that file to data/frame-digests.txt.
 #include "game_rig.h"
-#include "support/burst_scene.h"
+#include "burst_scene.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,6 +5,7 @@
 // scripted input states.
 #pragma once
 
+#include "game_harness.h"
 #include "games.h"
 
 #include <gtest/gtest.h>
@@ -24,12 +25,7 @@ namespace gametest {
 /// One map record: end points, tile position and tile index.
 using MapLine = MapRecord;
 
-inline void WriteMap(const std::filesystem::path& file, const std::vector<MapLine>& lines) {
-    const std::vector<std::uint8_t> bytes = EncodeMapRecords(lines);
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
+using harness::WriteMap;
 
 /// A generator whose numbers a test can dictate. Queued values are handed out
 /// first; after them a fixed-seed generator takes over. Every call is logged.

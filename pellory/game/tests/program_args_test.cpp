@@ -2,7 +2,7 @@
 // The program's command line, run as the real program: --help, --version, a
 // usage error, and a map named by path from another working directory (played
 // headless with SDL's dummy driver saving every presented frame).
-#include "support/headless_program.h"
+#include "headless_program.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
