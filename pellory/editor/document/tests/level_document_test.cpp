@@ -163,9 +163,12 @@ TEST(LevelDocument, TheModifiedMarkFollowsTheSavedState) {
     EXPECT_TRUE(doc.Modified());
     doc.Redo();
     EXPECT_FALSE(doc.Modified());
-    // Undo past the save and take another way: no state matches the file.
+    // Undo past the save and take another way: no state matches the file,
+    // not even the new edit, which stands as many steps in as the saved one
+    // did (a window would otherwise close without asking and lose it).
     doc.Undo();
     doc.AddLine({5, 5, 6, 6, 0, 0, 0});
+    EXPECT_TRUE(doc.Modified());
     doc.Undo();
     EXPECT_TRUE(doc.Modified());
 }
