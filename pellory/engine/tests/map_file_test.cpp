@@ -11,10 +11,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -79,6 +82,45 @@ protected:
 
     fs::path dir_;
 };
+
+/// What a file operation run as another user came to.
+enum class Outcome { NoError, AccessDenied, OtherError, CouldNotRun };
+
+std::ostream& operator<<(std::ostream& out, Outcome o) {
+    const char* names[] = {"no error", "File access denied", "another error",
+                           "could not run as user nobody"};
+    return out << names[static_cast<int>(o)];
+}
+
+/// Runs Body where file permissions bind. Root reads and writes whatever the
+/// mode says, and the tests run as root in CI: there Body runs in a child
+/// process as user nobody (uid and gid 65534, no supplementary groups, as
+/// `setpriv --reuid=nobody --regid=nogroup --clear-groups` would), after
+/// `Dir` is handed to that user. Anyone else runs it here.
+template <class F> Outcome AsUnprivilegedUser(const fs::path& Dir, F Body) {
+    if (::geteuid() != 0) {
+        return Body();
+    }
+    if (::chown(Dir.c_str(), 65534, 65534) != 0) {
+        return Outcome::CouldNotRun;
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        return Outcome::CouldNotRun;
+    }
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+            ::setresuid(65534, 65534, 65534) != 0 || ::geteuid() == 0) {
+            ::_exit(static_cast<int>(Outcome::CouldNotRun));
+        }
+        ::_exit(static_cast<int>(Body()));
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return Outcome::CouldNotRun;
+    }
+    return static_cast<Outcome>(WEXITSTATUS(status));
+}
 
 const std::vector<Record> kSample = {
     {0, 1300, 2000, 1300, 0, 1290, 3},
@@ -206,17 +248,19 @@ TEST_F(MapFileTest, LoadErrors) {
 TEST_F(MapFileTest, UnreadableFileIsAccessDenied) {
     Write("123.map", Encode(kSample));
     ASSERT_EQ(::chmod(Path("123.map").c_str(), 0), 0);
-    if (::access(Path("123.map").c_str(), R_OK) == 0) {
-        GTEST_SKIP() << "running with privileges that read a mode-000 file (root)";
-    }
-    CLines set;
-    try {
-        set.LoadFromFile(Path("123.map"));
-        ADD_FAILURE() << "no error";
-    } catch (const CInOutError& e) {
-        EXPECT_EQ(e.ErrorCode, EACCES);
-        EXPECT_STREQ(e.what(), "File access denied");
-    }
+    const std::string path = Path("123.map");
+    const Outcome got = AsUnprivilegedUser(dir_, [&] {
+        CLines set;
+        try {
+            set.LoadFromFile(path);
+        } catch (const CInOutError& e) {
+            return e.ErrorCode == EACCES && std::string(e.what()) == "File access denied"
+                       ? Outcome::AccessDenied
+                       : Outcome::OtherError;
+        }
+        return Outcome::NoError;
+    });
+    EXPECT_EQ(got, Outcome::AccessDenied);
 }
 
 TEST_F(MapFileTest, ReadOnlyMapLoads) {
@@ -374,18 +418,23 @@ TEST_F(MapFileTest, WriteProtectedMapIsNotReplaced) {
     const std::vector<uint8_t> old = Encode(kSample);
     Write("123.map", old);
     ASSERT_EQ(::chmod(Path("123.map").c_str(), 0444), 0);
-    if (::access(Path("123.map").c_str(), W_OK) == 0) {
-        GTEST_SKIP() << "running with privileges that write a read-only file (root)";
-    }
-    CLines set;
-    AddSegs(set, {{1, 2, 3, 4}});
-    try {
-        set.SaveToFile(Path("123.map"));
-        ADD_FAILURE() << "no error";
-    } catch (const CInOutError& e) {
-        EXPECT_STREQ(e.what(), "File access denied");
-    }
+    // The folder is the user's to write in, so only the map's own mode can
+    // keep the save from renaming a new map over it.
+    const std::string path = Path("123.map");
+    const Outcome got = AsUnprivilegedUser(dir_, [&] {
+        CLines set;
+        AddSegs(set, {{1, 2, 3, 4}});
+        try {
+            set.SaveToFile(path);
+        } catch (const CInOutError& e) {
+            return std::string(e.what()) == "File access denied" ? Outcome::AccessDenied
+                                                                 : Outcome::OtherError;
+        }
+        return Outcome::NoError;
+    });
+    EXPECT_EQ(got, Outcome::AccessDenied);
     EXPECT_EQ(Read("123.map"), old);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"123.map"}); // no temporary left
 }
 
 TEST(MapBytesTest, LoadFromBytesMatchesSaveToBytes) {
