@@ -37,3 +37,32 @@ find_window() {
     done
     return 1
 }
+
+# wait_for TENTHS COMMAND...: runs COMMAND every tenth of a second until it
+# succeeds (returns 0) or TENTHS tries have failed (returns 1); fails at once
+# when the program in $pid has ended. For conditions the script can see (a
+# window that stays, pixels on the screen), in place of a guessed sleep that
+# a loaded machine could outrun.
+wait_for() {
+    local tries=$1
+    shift
+    for _ in $(seq "$tries"); do
+        "$@" && return 0
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# stable_window NAME_REGEX: succeeds when the newest visible window of that
+# name is the one the last call saw (SDL may remake its X window once while
+# it makes the renderer), leaving its id in $wid.
+stable_window_last=
+stable_window() {
+    wid=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n1 || true)
+    if [ -n "$wid" ] && [ "$wid" = "$stable_window_last" ]; then
+        return 0
+    fi
+    stable_window_last=$wid
+    return 1
+}
