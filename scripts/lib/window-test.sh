@@ -66,3 +66,15 @@ stable_window() {
     stable_window_last=$wid
     return 1
 }
+
+# settled_shot FILE: shoots the window $wid into FILE and succeeds when its
+# pixels are those of the last call's picture (painted, nothing moving).
+settled_shot_last=
+settled_shot() {
+    import -window "$wid" "$1" 2>/dev/null || return 1
+    local sig
+    sig=$(convert "$1" -format '%#' info: 2>/dev/null) || return 1
+    [ "$sig" = "$settled_shot_last" ] && return 0
+    settled_shot_last=$sig
+    return 1
+}
