@@ -39,20 +39,26 @@ find_window() {
 }
 
 # wait_for TENTHS COMMAND...: runs COMMAND every tenth of a second until it
-# succeeds (returns 0) or TENTHS tries have failed (returns 1); fails at once
-# when the program in $pid has ended. For conditions the script can see (a
-# window that stays, pixels on the screen), in place of a guessed sleep that
-# a loaded machine could outrun.
+# succeeds (returns 0) or TENTHS tries have failed (returns 1); once the
+# program in $pid has ended, COMMAND has one last try. For conditions the
+# script can see (a window that stays, pixels on the screen, the program
+# gone), in place of a guessed sleep that a loaded machine could outrun.
 wait_for() {
     local tries=$1
     shift
     for _ in $(seq "$tries"); do
         "$@" && return 0
-        kill -0 "$pid" 2>/dev/null || return 1
+        kill -0 "$pid" 2>/dev/null || {
+            "$@"
+            return
+        }
         sleep 0.1
     done
     return 1
 }
+
+# ended: succeeds once the program in $pid has ended.
+ended() { ! kill -0 "$pid" 2>/dev/null; }
 
 # stable_window NAME_REGEX: succeeds when the newest visible window of that
 # name is the one the last call saw (SDL may remake its X window once while

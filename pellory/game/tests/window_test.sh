@@ -134,13 +134,7 @@ earth=$(convert "$work/far.png" -crop 640x48+0+256 +repage \
 [ "$earth" -eq 0 ] || fail "black in the earth band ($earth pixels)"
 
 xdotool key --window "$wid" Escape 2>/dev/null || xdotool key Escape
-for _ in $(seq 200); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-    fail "still running 20 s after Esc"
-fi
+wait_for 200 ended || fail "still running 20 s after Esc"
 set +e
 wait "$pid"
 rc=$?

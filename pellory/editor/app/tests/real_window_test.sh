@@ -42,11 +42,7 @@ start_editor() {
 }
 quit_editor() {
     xdotool key --clearmodifiers ctrl+q
-    for _ in $(seq 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "the editor did not end on Ctrl+Q"
+    wait_for 100 ended || fail "the editor did not end on Ctrl+Q"
     wait "$pid" || fail "the editor ended with status $?"
     pid=
 }
@@ -118,10 +114,7 @@ wait_for 150 level_shown || true # the check below says what went wrong
 grep -q '^Pellory: ' "$work/game.log" && fail "the game showed an error"
 [ "$lit" -gt 20000 ] || fail "the game shows no level ($lit lit pixels)"
 xdotool key --window "$wid" Escape 2>/dev/null || xdotool key Escape
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
+wait_for 100 ended || fail "the game did not end on Esc"
 wait "$pid" || fail "the game ended with status $?"
 pid=
 echo "editor window ok: drew, undid, redid, saved $saved records (check clean), reopened; game shows it ($lit lit pixels)"
