@@ -9,6 +9,12 @@
 // TDXDraw::Flip shows it, stretched with a fixed ratio into the window (or the
 // full-screen desktop). The back buffer exists from construction, so drawing
 // and reading pixels need no window: tests and benchmarks use it directly.
+//
+// Implemented one job a file in src/: the back buffer (dxsurface.cpp), the
+// renderer and presenting (dxpresent.cpp), the text canvas (dxcanvas.cpp),
+// loading pictures and their layouts (dxpicture.cpp, with the layout in the
+// private picture_layout.h), drawing one pattern (dxpicturedraw.cpp) and the
+// stamps and point loop of small keyed pictures (dxstamps.cpp).
 #pragma once
 
 #include "dxsdl.h"
