@@ -24,24 +24,17 @@ namespace {
 /// with a block every seventh line.
 std::string WriteCrowdedMap(const QTemporaryDir& Dir) {
     const std::string path = Dir.filePath(QStringLiteral("crowded.map")).toStdString();
-    std::ofstream out(path, std::ios::binary);
+    std::vector<MapRecord> records;
     for (int32_t i = 0; i < CLines::LineCapacity; ++i) {
         const int32_t x = (i % 70) * 44;
         const int32_t y = 50 + (i / 70) * 52;
-        int32_t rec[7] = {x, y, x + 32, y, x, y, i % 16};
-        if (i % 7 == 0) {
-            rec[0] = rec[2] = x + 32;
-            rec[1] = y - 40;
-            rec[4] = x;
-            rec[5] = y - 40;
-            rec[6] = 17;
-        }
-        for (const int32_t v : rec) {
-            const auto u = static_cast<uint32_t>(v);
-            const char b[4] = {char(u), char(u >> 8), char(u >> 16), char(u >> 24)};
-            out.write(b, 4);
-        }
+        records.push_back(i % 7 == 0 ? MapRecord{x + 32, y - 40, x + 32, y, x, y - 40, 17}
+                                     : MapRecord{x, y, x + 32, y, x, y, i % 16});
     }
+    const std::vector<std::uint8_t> bytes = EncodeMapRecords(records);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 

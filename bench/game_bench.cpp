@@ -10,8 +10,9 @@
 // Build in Release and run build/<dir>/bench/bench_game. The level is read
 // from ../pellory/123.map beside the executable's folder, or from
 // $PELLORY_LEVEL_MAP.
+#include "burst_scene.h"
+#include "game_harness.h"
 #include "games.h"
-#include "support/burst_scene.h"
 
 #include "ratio_reporter.h"
 
@@ -54,12 +55,8 @@ public:
 // surface made (no window is shown; the frame never presents).
 class Game {
 public:
-    explicit Game(bool withItems) {
-        old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("pellory-bench-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        fs::copy_file(LevelMap(), dir_ / "123.map", fs::copy_options::overwrite_existing);
-        fs::current_path(dir_);
+    explicit Game(bool withItems) : level_(fs::absolute(LevelMap())), dir_("bench") {
+        fs::copy_file(level_, dir_.Path() / "123.map", fs::copy_options::overwrite_existing);
         random_.settingUp = !withItems;
         Games::SetRandomSource(&random_);
         app_ = std::make_unique<dx::TApplication>();
@@ -75,15 +72,12 @@ public:
         app_.reset();
         Games::ResetModuleState();
         Games::SetRandomSource(nullptr);
-        fs::current_path(old_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
     Games::TForm1& Form() { return *Games::Form1; }
 
 private:
-    fs::path old_;
-    fs::path dir_;
+    fs::path level_;
+    harness::TScratchDir dir_;
     BenchRandom random_;
     std::unique_ptr<dx::TApplication> app_;
 };

@@ -10,8 +10,8 @@
 //    stderr (where the error box goes without a display), keep presenting
 //    frames with the text display, and end cleanly on SIGTERM.
 // Either way the map is never written: same bytes, same modification time.
-#include "proof_game.h"
-#include "support/headless_program.h"
+#include "game_harness.h"
+#include "headless_program.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using proof::TMapRecord;
+using harness::TMapRecord;
 
 namespace {
 
@@ -110,7 +110,7 @@ std::vector<TCase> Cases() {
     const Bytes shipped = ShippedMap();
     const auto records = static_cast<std::int32_t>(shipped.size() / 28);
     const auto write = [](Bytes bytes) {
-        return [bytes](const fs::path& dir) { proof::WriteBytes(dir / "123.map", bytes); };
+        return [bytes](const fs::path& dir) { harness::WriteBytes(dir / "123.map", bytes); };
     };
     const auto prefix = [&shipped](std::size_t n) {
         return Bytes(shipped.begin(), shipped.begin() + static_cast<std::ptrdiff_t>(n));
@@ -145,7 +145,7 @@ std::vector<TCase> Cases() {
         {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MIN, 3},
         {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MAX, 25},
         {-INT32_MAX, -INT32_MAX, INT32_MAX, INT32_MAX, 0, 0, 17}};
-    const Bytes spanBytes = proof::MapBytes(spans);
+    const Bytes spanBytes = EncodeMapRecords(spans);
     extreme.insert(extreme.end(), spanBytes.begin(), spanBytes.end());
 
     return {
@@ -222,12 +222,12 @@ TEST_P(BadMapTest, TheSetUpShowsItsErrorAndTheGameRunsOnWithoutWritingTheMap) {
         GTEST_SKIP() << "running as root, which reads a mode-000 file; the real program is "
                         "run as user nobody for this case instead";
     }
-    proof::TScratchDir dir("bad-map");
+    harness::TScratchDir dir("bad-map");
     c.Make(dir.Path());
     const TFileState before = StateOf(dir.Path() / "123.map");
 
     TFixedRandom random;
-    proof::TGameSession game(&random);
+    harness::TGameSession game(&random);
     if (c.Error.empty()) {
         EXPECT_TRUE(game.Errors.empty()) << game.Errors.front();
     } else {
@@ -323,7 +323,7 @@ TEST_P(ProgramTest, TheProgramShowsTheErrorKeepsPresentingFramesAndLeavesTheMapA
     if (asNobody && !fs::exists("/usr/bin/setpriv")) {
         GTEST_SKIP() << "running as root without setpriv: a mode-000 file is readable";
     }
-    proof::TScratchDir logs("bad-map-log");
+    harness::TScratchDir logs("bad-map-log");
     const fs::path dir = logs.Path() / "work";
     fs::create_directory(dir);
     c.Make(dir);

@@ -19,9 +19,9 @@
 // platforms' moves; resident memory after the warm-up grows by no more than
 // --rss-growth-kib. Prints one summary line; exits 1 on the first failure.
 // In the sanitizer build, LeakSanitizer checks at exit that nothing leaked.
-#include "proof_game.h"
+#include "game_harness.h"
 
-#include "game_setup.h"
+#include "game_constants.h"
 
 #include <algorithm>
 #include <chrono>
@@ -36,7 +36,7 @@
 
 namespace {
 
-using proof::TMapRecord;
+using harness::TMapRecord;
 
 [[noreturn]] void Fail(long long frame, const std::string& what) {
     std::fprintf(stderr, "pellory_soak: frame %lld: %s\n", frame, what.c_str());
@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
     // Read the level before leaving the starting directory (the path may be relative).
     std::vector<std::uint8_t> map;
     if (opt.Level == "capacity") {
-        map = proof::MapBytes(CapacityLevel());
+        map = EncodeMapRecords(CapacityLevel());
     } else {
         std::ifstream in(opt.Level, std::ios::binary);
         if (!in) {
@@ -233,8 +233,8 @@ int main(int argc, char** argv) {
         map.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    proof::TScratchDir dir("soak");
-    proof::WriteBytes(dir.Path() / "123.map", map);
+    harness::TScratchDir dir("soak");
+    harness::WriteBytes(dir.Path() / "123.map", map);
 
     TSoakRandom gameRandom(opt.Seed);
     if (opt.Level == "capacity") {
@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
         // 150 items (the game holds 151 at most) over the whole level.
         gameRandom.OpenEvery = 10;
     }
-    proof::TGameSession game(&gameRandom);
+    harness::TGameSession game(&gameRandom);
     if (!game.Errors.empty()) {
         Fail(0, "set-up raised \"" + game.Errors.front() + "\"");
     }
@@ -352,7 +352,7 @@ int main(int argc, char** argv) {
                 Fail(f, "a line other than the platforms' has moved");
             }
             if (f >= opt.Warmup) {
-                const long rss = proof::ResidentKiB();
+                const long rss = harness::ResidentKiB();
                 if (rssAfterWarmup < 0) {
                     rssAfterWarmup = rssMin = rssMax = rss;
                 }
@@ -374,7 +374,7 @@ int main(int argc, char** argv) {
                 "%ld KiB (growth bound %ld KiB)\n",
                 opt.Level.c_str(), engine.LineCount, opt.Frames, seconds, opt.Frames / seconds,
                 placed, bursts, touches, respawns, peakSprites, rssAfterWarmup, rssMin, rssMax,
-                proof::ResidentKiB(), opt.RssGrowthKiB);
+                harness::ResidentKiB(), opt.RssGrowthKiB);
     if (bursts == 0) {
         Fail(opt.Frames, "no item burst");
     }

@@ -37,3 +37,50 @@ find_window() {
     done
     return 1
 }
+
+# wait_for TENTHS COMMAND...: runs COMMAND every tenth of a second until it
+# succeeds (returns 0) or TENTHS tries have failed (returns 1); once the
+# program in $pid has ended, COMMAND has one last try. For conditions the
+# script can see (a window that stays, pixels on the screen, the program
+# gone), in place of a guessed sleep that a loaded machine could outrun.
+wait_for() {
+    local tries=$1
+    shift
+    for _ in $(seq "$tries"); do
+        "$@" && return 0
+        kill -0 "$pid" 2>/dev/null || {
+            "$@"
+            return
+        }
+        sleep 0.1
+    done
+    return 1
+}
+
+# ended: succeeds once the program in $pid has ended.
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+
+# stable_window NAME_REGEX: succeeds when the newest visible window of that
+# name is the one the last call saw (SDL may remake its X window once while
+# it makes the renderer), leaving its id in $wid.
+stable_window_last=
+stable_window() {
+    wid=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n1 || true)
+    if [ -n "$wid" ] && [ "$wid" = "$stable_window_last" ]; then
+        return 0
+    fi
+    stable_window_last=$wid
+    return 1
+}
+
+# settled_shot FILE: shoots the window $wid into FILE and succeeds when its
+# pixels are those of the last call's picture (painted, nothing moving).
+settled_shot_last=
+settled_shot() {
+    import -window "$wid" "$1" 2>/dev/null || return 1
+    local sig
+    sig=$(convert "$1" -format '%#' info: 2>/dev/null) || return 1
+    [ "$sig" = "$settled_shot_last" ] && return 0
+    settled_shot_last=$sig
+    return 1
+}

@@ -31,6 +31,7 @@
 // handler directly (or DXTimer.Tick() with a TManualClock set on the timer).
 #pragma once
 
+#include "dxclock.h"
 #include "dxsdl.h"
 #include "dxtypes.h"
 

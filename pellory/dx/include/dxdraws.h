@@ -9,6 +9,12 @@
 // TDXDraw::Flip shows it, stretched with a fixed ratio into the window (or the
 // full-screen desktop). The back buffer exists from construction, so drawing
 // and reading pixels need no window: tests and benchmarks use it directly.
+//
+// Implemented one job a file in src/: the back buffer (dxsurface.cpp), the
+// renderer and presenting (dxpresent.cpp), the text canvas (dxcanvas.cpp),
+// loading pictures and their layouts (dxpicture.cpp, with the layout in the
+// private picture_layout.h), drawing one pattern (dxpicturedraw.cpp) and the
+// stamps and point loop of small keyed pictures (dxstamps.cpp).
 #pragma once
 
 #include "dxsdl.h"
@@ -315,62 +321,23 @@ public:
 private:
     // Pattern geometry and, for a transparent item, the opaque runs of every
     // pattern row, derived from the picture, the pattern size and the key.
-    // Rebuilt on the first draw after any of these changed.
-    struct Run {
-        std::uint32_t start;
-        std::uint32_t length;
-    };
-    struct Span {
-        std::uint32_t row;
-        std::uint32_t start;
-        std::uint32_t length;
-        std::uint32_t pixels; // index of its first pixel in Layout::opaque
-    };
-    struct Layout {
-        int rawWidth = -1, rawHeight = -1; // PatternWidth/Height it was made for
-        bool transparent = false;
-        std::uint16_t key = 0;
-        int pw = 0, ph = 0, columns = 0, count = 0;
-        std::vector<Run> runs;
-        std::vector<std::uint32_t> origins; // per pattern: x, y of its top-left in the picture
-        std::vector<std::uint32_t> rowRuns; // runs of pattern n, row r: [rowRuns[n*ph+r], next)
-        // Keyed patterns at most MaskedWidth wide as one block of 8 pixels a
-        // row, padded, with a mask of their opaque pixels: drawn where they lie
-        // wholly on the surface by one masked write a row, which for so narrow a
-        // picture costs less than copying its runs.
-        int blocks = 0;                          // 1: a masked copy exists; 0: none
-        std::vector<std::uint16_t> maskedPixels; // pattern n, row r: [(n*ph+r)*8]
-        std::vector<std::uint16_t> masks;        // same layout: 0xFFFF where opaque
-        std::vector<std::uint8_t> maskBits; // pattern n, row r: [n*ph+r], bit k: pixel k opaque
-        // Pattern n's stamp: [2n] its first row with an opaque pixel, [2n+1] the
-        // rows from there to its last such row.
-        std::vector<std::int32_t> stampRows;
-        // Every transparent pattern's opaque runs as spans over its opaque
-        // pixels packed in row order: drawn where the pattern lies wholly on
-        // the surface by plain stores, with no read of the destination.
-        std::vector<Span> spans; // pattern n: [spanStart[n], spanStart[n + 1])
-        std::vector<std::uint32_t> spanStart;
-        std::vector<std::uint16_t> opaque; // the spans' pixels, one after another
-    };
+    // Rebuilt on the first draw after any of these changed. Defined in the
+    // layer's private picture_layout.h.
+    struct Run;
+    struct Span;
+    struct Layout;
     static constexpr int MaskedWidth = 8; // one block
     // Pattern n's stamp in a layout that has one (blocks > 0, n in range).
     static TStamp StampOf(const Layout& l, int n);
     void DrawMasked(const Layout& l, TDirectDrawSurface& dest, int x, int y, int n) const;
     void DrawSpans(const Layout& l, TDirectDrawSurface& dest, int x, int y, int n) const;
-    const Layout& CurrentLayout() const {
-        if (layoutValid_ && layout_.rawWidth == PatternWidth &&
-            layout_.rawHeight == PatternHeight && layout_.transparent == Transparent &&
-            (!Transparent || layout_.key == ColorTo565(TransparentColor))) {
-            return layout_;
-        }
-        return RebuildLayout();
-    }
+    const Layout& CurrentLayout() const;
     const Layout& RebuildLayout() const;
 
     TSdlPtr<SDL_Surface> picture_;
     int pictureWidth_ = 0;
     int pictureHeight_ = 0;
-    mutable Layout layout_;
+    std::unique_ptr<Layout> layout_; // never null; rebuilt in place
     mutable bool layoutValid_ = false;
 };
 

@@ -314,8 +314,8 @@ TEST(Sprite, NeedsAParentInAnEngine) {
 // A batch stands for zero-size image sprites of its depth made one after
 // another: the same pixels, the same order among themselves and among the
 // other sprites, whatever the points (edges, fractions, far off, not a
-// number).
-TEST(ImageBatch, DrawsWhatZeroSizeImageSpritesOfItsDepthWould) {
+// number). Checked with the rows stored under a mask or merged.
+void ExpectBatchDrawsWhatZeroSizeImageSpritesWould(bool masked) {
     struct Dot {
         double x, y;
         int picture;
@@ -353,12 +353,12 @@ TEST(ImageBatch, DrawsWhatZeroSizeImageSpritesOfItsDepthWould) {
         int depth;
         bool masked;
     };
-    for (const Way way : {Way{-2, true}, Way{0, true}, Way{2, true}, Way{0, false}}) {
+    const std::vector<Way> ways = masked ? std::vector<Way>{{-2, true}, {0, true}, {2, true}}
+                                         : std::vector<Way>{{-2, false}, {0, false}, {2, false}};
+    for (const Way way : ways) {
         const int depth = way.depth;
         SCOPED_TRACE(std::to_string(depth) + (way.masked ? " masked" : " merged"));
-        if (UseMaskedStores(way.masked) != way.masked) {
-            continue; // no masked stores on this processor: the merge is tested
-        }
+        ASSERT_EQ(UseMaskedStores(way.masked), way.masked);
         // A 24x24 cyan sprite of depth 0 made first, under the dots of depth
         // 0 and 2 and over those of -2; the dots split in two groups.
         Fixture sprites;
@@ -412,6 +412,18 @@ TEST(ImageBatch, DrawsWhatZeroSizeImageSpritesOfItsDepthWould) {
             EXPECT_GT(std::count(drawn[1].begin(), drawn[1].end(), ColorTo565(c)), 0);
         }
     }
+}
+
+TEST(ImageBatch, DrawsWhatZeroSizeImageSpritesOfItsDepthWouldWithMergedRows) {
+    ExpectBatchDrawsWhatZeroSizeImageSpritesWould(false);
+}
+
+TEST(ImageBatch, DrawsWhatZeroSizeImageSpritesOfItsDepthWouldWithMaskedStores) {
+    if (!UseMaskedStores(true)) {
+        GTEST_SKIP() << "this processor has no AVX-512BW/VL masked stores; the merged rows, "
+                        "which it draws with, are checked by the test beside this one";
+    }
+    ExpectBatchDrawsWhatZeroSizeImageSpritesWould(true);
 }
 
 TEST(ImageBatch, HoldsItsPicturesInPlaceAndTakesNoPartInSweeps) {

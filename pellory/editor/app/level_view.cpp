@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "level_view.h"
 
-#include "game_setup.h"
+#include "game_constants.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "main_window.h"
 
-#include "game_setup.h"
+#include "game_constants.h"
 #include "shipped_level.h"
 
 #include <QAction>

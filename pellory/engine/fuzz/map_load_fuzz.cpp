@@ -148,6 +148,15 @@ int FuzzMapLoad(const uint8_t* Data, size_t Size) {
         std::memcpy(expect.data(), Data, std::min(Size, expect.size()));
     }
     Check(saved == expect, "save reproduces the records");
+    // The record codec the tools and tests use reads and writes as the set does.
+    const std::vector<MapRecord> decoded = DecodeMapRecords({Data, Size});
+    Check(decoded.size() == records, "one decoded record per started record");
+    for (size_t i = 0; i < kept; ++i) {
+        Check(RecordOf(*set->GetLine(static_cast<int32_t>(i))) == decoded[i],
+              "the decoder reads a record as the loader does");
+    }
+    Check(EncodeMapRecords(std::span(decoded).first(kept)) == saved,
+          "the encoder writes records as the set saves them");
 
     // Loading what was saved gives the same set again, links included.
     {

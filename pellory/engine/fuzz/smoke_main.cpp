@@ -7,6 +7,7 @@
 //   engine_fuzz_smoke FILE...         run both entries on the given inputs (crash replays)
 //   engine_fuzz_smoke --seeds DIR     write the hand-made seeds into DIR/map_load
 //                                     and DIR/engine_step
+#include "engine.h"
 #include "fuzz_entries.h"
 
 #include <cstdint>
@@ -26,17 +27,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void Put(Bytes& out, int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    for (int b = 0; b < 4; ++b) {
-        out.push_back(static_cast<uint8_t>(u >> (8 * b)));
-    }
-}
-
 void Record(Bytes& out, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t tile = 0) {
-    for (int32_t v : {x1, y1, x2, y2, x1, y1, tile}) {
-        Put(out, v);
-    }
+    const MapRecord r{x1, y1, x2, y2, x1, y1, tile};
+    const Bytes bytes = EncodeMapRecords(std::span(&r, 1));
+    out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
 /// Control byte of the step entry: bit 0 repeats the records up to the game's
@@ -105,7 +99,7 @@ std::vector<Seed> HandMadeSeeds() {
     Record(edge, INT32_MIN, INT32_MIN + 20, INT32_MIN + 100, INT32_MIN + 20);
     seeds.push_back({"edge", edge, ForStep(Repeat | FromLineZero, edge)});
 
-    Bytes tooMany(2002 * 28 + 5, 0xFF);
+    Bytes tooMany((CLines::LineCapacity + 1) * CLines::RecordSize + 5, 0xFF);
     seeds.push_back({"too-many", tooMany, ForStep(0, tooMany)});
 
     Bytes partial = floor;
@@ -155,7 +149,7 @@ Bytes StructuredMap(std::mt19937& rng, int lines) {
         Record(out, x1, y1, x2, y2, static_cast<int32_t>(rng() % 8));
     }
     if (rng() % 4 == 0) {
-        out.resize(out.size() - rng() % 28); // cut the last record short
+        out.resize(out.size() - rng() % CLines::RecordSize); // cut the last record short
     }
     return out;
 }

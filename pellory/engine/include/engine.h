@@ -104,6 +104,28 @@ public:
     int32_t TileIndex = 0; ///< picture in the tile image list
 };
 
+/// One map file record: a line's seven stored fields, in file order. On disk
+/// each is a little-endian int32, 28 bytes a record, no header.
+struct MapRecord {
+    int32_t X1 = 0;
+    int32_t Y1 = 0;
+    int32_t X2 = 0;
+    int32_t Y2 = 0;
+    int32_t TileX = 0;
+    int32_t TileY = 0;
+    int32_t TileIndex = 0;
+    bool operator==(const MapRecord&) const = default;
+};
+
+/// The record a line is stored as.
+MapRecord RecordOf(const CLine& L);
+/// Records as map file bytes (28 a record).
+std::vector<std::uint8_t> EncodeMapRecords(std::span<const MapRecord> Records);
+/// Map file bytes as records, as the loader reads them: a trailing partial
+/// record is still a record, its missing bytes read as zero. No limit on the
+/// count (the line table's is CLines::LineCapacity).
+std::vector<MapRecord> DecodeMapRecords(std::span<const std::uint8_t> Data);
+
 /// The level's line set, a fixed table of 2001 lines. It owns its lines.
 class CLines {
 public:

@@ -26,6 +26,25 @@ void WriteLE32(std::uint8_t* p, int32_t value) {
     p[3] = static_cast<std::uint8_t>(v >> 24);
 }
 
+/// The record at the start of Data; bytes past its end read as zero, so a
+/// trailing partial record reads as the loader has always read it.
+MapRecord ReadRecord(std::span<const std::uint8_t> Data) {
+    std::uint8_t r[CLines::RecordSize] = {};
+    std::copy_n(Data.data(), std::min(CLines::RecordSize, Data.size()), r);
+    return {ReadLE32(r + 0),  ReadLE32(r + 4),  ReadLE32(r + 8), ReadLE32(r + 12),
+            ReadLE32(r + 16), ReadLE32(r + 20), ReadLE32(r + 24)};
+}
+
+void WriteRecord(std::uint8_t* p, const MapRecord& R) {
+    WriteLE32(p + 0, R.X1);
+    WriteLE32(p + 4, R.Y1);
+    WriteLE32(p + 8, R.X2);
+    WriteLE32(p + 12, R.Y2);
+    WriteLE32(p + 16, R.TileX);
+    WriteLE32(p + 20, R.TileY);
+    WriteLE32(p + 24, R.TileIndex);
+}
+
 /// Closes a descriptor on every path out of a scope unless released.
 class FdGuard {
 public:
@@ -120,18 +139,14 @@ void CLines::LoadFromBytes(std::span<const std::uint8_t> Data) {
         if (record > LineCapacity - 1) {
             throw CRangeError();
         }
-        // A trailing partial record still becomes a line, as a short read is
-        // no error; the bytes it lacks read as zero.
-        std::uint8_t r[RecordSize] = {};
-        std::copy_n(Data.data() + pos, std::min(RecordSize, Data.size() - pos), r);
+        const MapRecord r = ReadRecord(Data.subspan(pos));
         pos += RecordSize;
 
-        AddLine(CPoint{ReadLE32(r + 0), ReadLE32(r + 4)},
-                CPoint{ReadLE32(r + 8), ReadLE32(r + 12)});
+        AddLine(CPoint{r.X1, r.Y1}, CPoint{r.X2, r.Y2});
         CLine* L = GetLine(LineCount - 1);
-        L->TileX = ReadLE32(r + 16);
-        L->TileY = ReadLE32(r + 20);
-        L->TileIndex = ReadLE32(r + 24);
+        L->TileX = r.TileX;
+        L->TileY = r.TileY;
+        L->TileIndex = r.TileIndex;
     }
 }
 
@@ -139,14 +154,30 @@ std::vector<std::uint8_t> CLines::SaveToBytes() const {
     std::vector<std::uint8_t> out(static_cast<std::size_t>(LineCount) * RecordSize);
     std::uint8_t* p = out.data();
     for (int32_t i = 0; i < LineCount; ++i, p += RecordSize) {
-        const CLine& L = *Lines[static_cast<std::size_t>(i)];
-        WriteLE32(p + 0, L.X1);
-        WriteLE32(p + 4, L.Y1);
-        WriteLE32(p + 8, L.X2);
-        WriteLE32(p + 12, L.Y2);
-        WriteLE32(p + 16, L.TileX);
-        WriteLE32(p + 20, L.TileY);
-        WriteLE32(p + 24, L.TileIndex);
+        WriteRecord(p, RecordOf(*Lines[static_cast<std::size_t>(i)]));
+    }
+    return out;
+}
+
+MapRecord RecordOf(const CLine& L) {
+    return {L.X1, L.Y1, L.X2, L.Y2, L.TileX, L.TileY, L.TileIndex};
+}
+
+std::vector<std::uint8_t> EncodeMapRecords(std::span<const MapRecord> Records) {
+    std::vector<std::uint8_t> out(Records.size() * CLines::RecordSize);
+    std::uint8_t* p = out.data();
+    for (const MapRecord& r : Records) {
+        WriteRecord(p, r);
+        p += CLines::RecordSize;
+    }
+    return out;
+}
+
+std::vector<MapRecord> DecodeMapRecords(std::span<const std::uint8_t> Data) {
+    std::vector<MapRecord> out;
+    out.reserve((Data.size() + CLines::RecordSize - 1) / CLines::RecordSize);
+    for (std::size_t pos = 0; pos < Data.size(); pos += CLines::RecordSize) {
+        out.push_back(ReadRecord(Data.subspan(pos)));
     }
     return out;
 }

@@ -11,10 +11,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -23,33 +26,27 @@ using test::AddSegs;
 
 namespace {
 
-struct Record {
-    int32_t f[7]; // X1, Y1, X2, Y2, TileX, TileY, TileIndex
-};
+using Record = MapRecord;
 
 std::vector<uint8_t> Encode(const std::vector<Record>& records) {
-    std::vector<uint8_t> out;
-    for (const Record& r : records) {
-        for (int32_t v : r.f) {
-            const auto u = static_cast<uint32_t>(v);
-            for (int b = 0; b < 4; ++b) {
-                out.push_back(static_cast<uint8_t>(u >> (8 * b)));
-            }
-        }
-    }
-    return out;
+    return EncodeMapRecords(records);
+}
+
+std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
 }
 
 void ExpectLineIs(CLines& set, int32_t i, const Record& r) {
     SCOPED_TRACE(testing::Message() << "line " << i);
     const CLine* L = set.GetLine(i);
-    EXPECT_EQ(L->X1, r.f[0]);
-    EXPECT_EQ(L->Y1, r.f[1]);
-    EXPECT_EQ(L->X2, r.f[2]);
-    EXPECT_EQ(L->Y2, r.f[3]);
-    EXPECT_EQ(L->TileX, r.f[4]);
-    EXPECT_EQ(L->TileY, r.f[5]);
-    EXPECT_EQ(L->TileIndex, r.f[6]);
+    EXPECT_EQ(L->X1, r.X1);
+    EXPECT_EQ(L->Y1, r.Y1);
+    EXPECT_EQ(L->X2, r.X2);
+    EXPECT_EQ(L->Y2, r.Y2);
+    EXPECT_EQ(L->TileX, r.TileX);
+    EXPECT_EQ(L->TileY, r.TileY);
+    EXPECT_EQ(L->TileIndex, r.TileIndex);
 }
 
 /// A fresh directory per test, removed afterwards.
@@ -86,13 +83,52 @@ protected:
     fs::path dir_;
 };
 
+/// What a file operation run as another user came to.
+enum class Outcome { NoError, AccessDenied, OtherError, CouldNotRun };
+
+std::ostream& operator<<(std::ostream& out, Outcome o) {
+    const char* names[] = {"no error", "File access denied", "another error",
+                           "could not run as user nobody"};
+    return out << names[static_cast<int>(o)];
+}
+
+/// Runs Body where file permissions bind. Root reads and writes whatever the
+/// mode says, and the tests run as root in CI: there Body runs in a child
+/// process as user nobody (uid and gid 65534, no supplementary groups, as
+/// `setpriv --reuid=nobody --regid=nogroup --clear-groups` would), after
+/// `Dir` is handed to that user. Anyone else runs it here.
+template <class F> Outcome AsUnprivilegedUser(const fs::path& Dir, F Body) {
+    if (::geteuid() != 0) {
+        return Body();
+    }
+    if (::chown(Dir.c_str(), 65534, 65534) != 0) {
+        return Outcome::CouldNotRun;
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        return Outcome::CouldNotRun;
+    }
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+            ::setresuid(65534, 65534, 65534) != 0 || ::geteuid() == 0) {
+            ::_exit(static_cast<int>(Outcome::CouldNotRun));
+        }
+        ::_exit(static_cast<int>(Body()));
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return Outcome::CouldNotRun;
+    }
+    return static_cast<Outcome>(WEXITSTATUS(status));
+}
+
 const std::vector<Record> kSample = {
-    {{0, 1300, 2000, 1300, 0, 1290, 3}},
-    {{400, 1200, 400, 1300, 392, 1200, 7}}, // a wall
-    {{400, 1300, 800, 1250, 400, 1250, 1}}, // joins the wall
-    {{400, 1250, 600, 1250, -5, 1, 2}},     // passes it
-    {{INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, -1, -2, INT32_MIN}},
-    {{9, 9, 9, 9, 0, 0, 0}}, // zero length
+    {0, 1300, 2000, 1300, 0, 1290, 3},
+    {400, 1200, 400, 1300, 392, 1200, 7}, // a wall
+    {400, 1300, 800, 1250, 400, 1250, 1}, // joins the wall
+    {400, 1250, 600, 1250, -5, 1, 2},     // passes it
+    {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, -1, -2, INT32_MIN},
+    {9, 9, 9, 9, 0, 0, 0}, // zero length
 };
 
 } // namespace
@@ -160,7 +196,7 @@ TEST_F(MapFileTest, SaveReplacesOldMapAndKeepsItsMode) {
     CLines set;
     AddSegs(set, {{1, 2, 3, 4}});
     set.SaveToFile(Path("123.map"));
-    EXPECT_EQ(Read("123.map"), Encode({{{1, 2, 3, 4, 0, 0, 0}}}));
+    EXPECT_EQ(Read("123.map"), Encode({{1, 2, 3, 4, 0, 0, 0}}));
     struct stat st {};
     ASSERT_EQ(::stat(Path("123.map").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -212,17 +248,19 @@ TEST_F(MapFileTest, LoadErrors) {
 TEST_F(MapFileTest, UnreadableFileIsAccessDenied) {
     Write("123.map", Encode(kSample));
     ASSERT_EQ(::chmod(Path("123.map").c_str(), 0), 0);
-    if (::access(Path("123.map").c_str(), R_OK) == 0) {
-        GTEST_SKIP() << "running with privileges that read a mode-000 file (root)";
-    }
-    CLines set;
-    try {
-        set.LoadFromFile(Path("123.map"));
-        ADD_FAILURE() << "no error";
-    } catch (const CInOutError& e) {
-        EXPECT_EQ(e.ErrorCode, EACCES);
-        EXPECT_STREQ(e.what(), "File access denied");
-    }
+    const std::string path = Path("123.map");
+    const Outcome got = AsUnprivilegedUser(dir_, [&] {
+        CLines set;
+        try {
+            set.LoadFromFile(path);
+        } catch (const CInOutError& e) {
+            return e.ErrorCode == EACCES && std::string(e.what()) == "File access denied"
+                       ? Outcome::AccessDenied
+                       : Outcome::OtherError;
+        }
+        return Outcome::NoError;
+    });
+    EXPECT_EQ(got, Outcome::AccessDenied);
 }
 
 TEST_F(MapFileTest, ReadOnlyMapLoads) {
@@ -256,7 +294,7 @@ TEST_F(MapFileTest, RecordLimit) {
         SCOPED_TRACE(c.records);
         std::vector<Record> recs;
         for (int i = 0; i < c.records; ++i) {
-            recs.push_back({{i, -i, i + 1, 7, i * 2, i * 3, i % 50}});
+            recs.push_back({i, -i, i + 1, 7, i * 2, i * 3, i % 50});
         }
         Write("big.map", Encode(recs));
         CLines set;
@@ -278,18 +316,18 @@ TEST_F(MapFileTest, RecordLimit) {
 
 TEST_F(MapFileTest, TrailingPartialRecordBecomesALine) {
     // Two whole records, then k bytes of a third; the missing bytes read as 0.
-    const std::vector<Record> whole = {{{1, 2, 3, 4, 5, 6, 7}}, {{8, 9, 10, 11, 12, 13, 14}}};
-    const Record third{{-2, 0x01020304, 300, 400, 500, 600, 0x7F000123}};
+    const std::vector<Record> whole = {{1, 2, 3, 4, 5, 6, 7}, {8, 9, 10, 11, 12, 13, 14}};
+    const Record third{-2, 0x01020304, 300, 400, 500, 600, 0x7F000123};
     struct Case {
         size_t k;
         Record expect;
     };
     const Case cases[] = {
-        {1, {{0xFE, 0, 0, 0, 0, 0, 0}}},             // one byte of X1 (-2 is FE FF FF FF)
-        {4, {{-2, 0, 0, 0, 0, 0, 0}}},               // X1 whole
-        {6, {{-2, 0x0304, 0, 0, 0, 0, 0}}},          // half of Y1
-        {16, {{-2, 0x01020304, 300, 400, 0, 0, 0}}}, // both end points, no tile
-        {27, {{-2, 0x01020304, 300, 400, 500, 600, 0x000123}}}, // top byte of TileIndex missing
+        {1, {0xFE, 0, 0, 0, 0, 0, 0}},                        // one byte of X1 (-2 is FE FF FF FF)
+        {4, {-2, 0, 0, 0, 0, 0, 0}},                          // X1 whole
+        {6, {-2, 0x0304, 0, 0, 0, 0, 0}},                     // half of Y1
+        {16, {-2, 0x01020304, 300, 400, 0, 0, 0}},            // both end points, no tile
+        {27, {-2, 0x01020304, 300, 400, 500, 600, 0x000123}}, // top byte of TileIndex missing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.k);
@@ -310,7 +348,7 @@ TEST_F(MapFileTest, TrailingPartialRecordBecomesALine) {
     const std::vector<uint8_t> three = {0x10, 0, 0};
     set.LoadFromBytes(three);
     ASSERT_EQ(set.LineCount, 1);
-    ExpectLineIs(set, 0, {{0x10, 0, 0, 0, 0, 0, 0}});
+    ExpectLineIs(set, 0, {0x10, 0, 0, 0, 0, 0, 0});
 }
 
 TEST_F(MapFileTest, SaveErrors) {
@@ -380,27 +418,47 @@ TEST_F(MapFileTest, WriteProtectedMapIsNotReplaced) {
     const std::vector<uint8_t> old = Encode(kSample);
     Write("123.map", old);
     ASSERT_EQ(::chmod(Path("123.map").c_str(), 0444), 0);
-    if (::access(Path("123.map").c_str(), W_OK) == 0) {
-        GTEST_SKIP() << "running with privileges that write a read-only file (root)";
-    }
-    CLines set;
-    AddSegs(set, {{1, 2, 3, 4}});
-    try {
-        set.SaveToFile(Path("123.map"));
-        ADD_FAILURE() << "no error";
-    } catch (const CInOutError& e) {
-        EXPECT_STREQ(e.what(), "File access denied");
-    }
+    // The folder is the user's to write in, so only the map's own mode can
+    // keep the save from renaming a new map over it.
+    const std::string path = Path("123.map");
+    const Outcome got = AsUnprivilegedUser(dir_, [&] {
+        CLines set;
+        AddSegs(set, {{1, 2, 3, 4}});
+        try {
+            set.SaveToFile(path);
+        } catch (const CInOutError& e) {
+            return std::string(e.what()) == "File access denied" ? Outcome::AccessDenied
+                                                                 : Outcome::OtherError;
+        }
+        return Outcome::NoError;
+    });
+    EXPECT_EQ(got, Outcome::AccessDenied);
     EXPECT_EQ(Read("123.map"), old);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"123.map"}); // no temporary left
 }
 
 TEST(MapBytesTest, LoadFromBytesMatchesSaveToBytes) {
     std::vector<Record> recs;
     for (int i = 0; i < 50; ++i) {
-        recs.push_back({{i * 1000003, -i * 7919, INT32_MAX - i, INT32_MIN + i, i, -i, i * i}});
+        recs.push_back({i * 1000003, -i * 7919, INT32_MAX - i, INT32_MIN + i, i, -i, i * i});
     }
     const std::vector<uint8_t> bytes = Encode(recs);
     CLines set;
     set.LoadFromBytes(bytes);
     EXPECT_EQ(set.SaveToBytes(), bytes);
+}
+
+// The layout itself, byte by byte: every other test writes its maps with the
+// same encoder, so this is the one place that pins it.
+TEST(MapBytesTest, RecordsAreSevenLittleEndianInt32s) {
+    const MapRecord r{-2, 0x01020304, 0, INT32_MIN, INT32_MAX, 1, 0x7F000123};
+    const std::vector<uint8_t> bytes = {0xFE, 0xFF, 0xFF, 0xFF, 0x04, 0x03, 0x02, 0x01, 0x00, 0x00,
+                                        0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0xFF, 0xFF, 0xFF, 0x7F,
+                                        0x01, 0x00, 0x00, 0x00, 0x23, 0x01, 0x00, 0x7F};
+    EXPECT_EQ(Encode({r, r}), Concat(bytes, bytes));
+    EXPECT_EQ(DecodeMapRecords(Concat(bytes, bytes)), (std::vector<MapRecord>{r, r}));
+    // A partial last record is still one, its missing bytes zero, as the loader reads it.
+    const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 6);
+    EXPECT_EQ(DecodeMapRecords(cut), (std::vector<MapRecord>{{-2, 0x0304, 0, 0, 0, 0, 0}}));
+    EXPECT_TRUE(DecodeMapRecords({}).empty());
 }

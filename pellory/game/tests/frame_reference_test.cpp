@@ -12,8 +12,8 @@
 //
 // To record again (only after a change meant to alter the pixels): run with
 // PELLORY_RECORD_FRAME_DIGESTS=path and copy that file to data/frame-digests.txt.
+#include "burst_scene.h"
 #include "game_rig.h"
-#include "support/burst_scene.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,6 +5,7 @@
 // scripted input states.
 #pragma once
 
+#include "game_harness.h"
 #include "games.h"
 
 #include <gtest/gtest.h>
@@ -22,22 +23,9 @@
 namespace gametest {
 
 /// One map record: end points, tile position and tile index.
-struct MapLine {
-    std::int32_t X1, Y1, X2, Y2, TileX, TileY, TileIndex;
-};
+using MapLine = MapRecord;
 
-inline void WriteMap(const std::filesystem::path& file, const std::vector<MapLine>& lines) {
-    std::ofstream out(file, std::ios::binary);
-    for (const MapLine& l : lines) {
-        for (std::int32_t v : {l.X1, l.Y1, l.X2, l.Y2, l.TileX, l.TileY, l.TileIndex}) {
-            const auto u = static_cast<std::uint32_t>(v);
-            const char bytes[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
-                                   static_cast<char>((u >> 16) & 0xFF),
-                                   static_cast<char>((u >> 24) & 0xFF)};
-            out.write(bytes, 4);
-        }
-    }
-}
+using harness::WriteMap;
 
 /// A generator whose numbers a test can dictate. Queued values are handed out
 /// first; after them a fixed-seed generator takes over. Every call is logged.
@@ -77,12 +65,7 @@ inline const MapLine FlatFloor{0, 1300, 2000, 1300, 0, 5000, 0};
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        oldCwd_ = std::filesystem::current_path();
-        dir_ =
-            std::filesystem::temp_directory_path() /
-            ("pellory-game-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-        std::filesystem::create_directories(dir_);
-        std::filesystem::current_path(dir_);
+        scratch_.emplace("game-test");
         Games::SetRandomSource(&random);
     }
 
@@ -90,16 +73,14 @@ protected:
         app.reset();
         Games::ResetModuleState();
         Games::SetRandomSource(nullptr);
-        std::filesystem::current_path(oldCwd_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        scratch_.reset();
     }
 
     /// Writes the map (none when nullopt), creates the window as the program
     /// does (FormCreate runs) and, unless told not to, makes the surface.
     void StartGame(const std::optional<std::vector<MapLine>>& map, bool makeSurface = true) {
         if (map) {
-            WriteMap(dir_ / "123.map", *map);
+            WriteMap(scratch_->Path() / "123.map", *map);
         }
         app = std::make_unique<dx::TApplication>();
         app->ErrorBox = [this](const std::string& m) { errors.push_back(m); };
@@ -156,9 +137,7 @@ protected:
     std::unique_ptr<dx::TApplication> app;
 
 private:
-    std::filesystem::path oldCwd_;
-    std::filesystem::path dir_;
-    static inline int counter_ = 0;
+    std::optional<harness::TScratchDir> scratch_;
 };
 
 } // namespace gametest

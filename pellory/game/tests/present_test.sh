@@ -25,13 +25,18 @@ cd "$work"
 pid=$!
 wid=$(find_window '^Pellory$' 300) || fail "no window named Pellory (or the game ended first)"
 xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus "$wid" 2>/dev/null || true
-sleep 1.5
+# Frames reach the window: the red text display shows.
+red_shown() {
+    import -window "$wid" "$work/shot.png" 2>/dev/null || return 1
+    red=$(convert "$work/shot.png" -crop 220x75+0+0 +repage \
+        -fx '(r>0.75 && g<0.25 && b<0.25) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:)
+    [ "$red" -gt 50 ]
+}
+red=0
+wait_for 300 red_shown || true # the check below says what went wrong
 
 gl=$(grep -E 'libGLX|libEGL|_dri\.so|libgallium|llvmpipe|libLLVM' "/proc/$pid/maps" | awk '{print $6}' | sort -u || true)
 [ -z "$gl" ] || fail "a GL driver is loaded: $gl"
 
-import -window "$wid" "$work/shot.png"
-red=$(convert "$work/shot.png" -crop 220x75+0+0 +repage \
-    -fx '(r>0.75 && g<0.25 && b<0.25) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:)
 [ "$red" -gt 50 ] || fail "no red text display in the window ($red red pixels)"
 echo "present ok: software renderer, no GL loaded, $red red text pixels on screen"

@@ -3,7 +3,7 @@
 // usage errors, a map named by path from another working directory, and no map
 // at all in an empty one (played headless with SDL's dummy driver saving every
 // presented frame).
-#include "support/headless_program.h"
+#include "headless_program.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

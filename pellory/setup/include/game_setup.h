@@ -1,50 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// How the game sets up its level engine: where the walker starts, its speeds,
-// the view and the two moving platforms. The game, the level editor, the map
-// tool, the fuzzers, the benchmarks and the tests all read it from here, so
-// none of them can drift from what the game does.
+// How the game sets up its level engine, from the numbers in game_constants.h:
+// the walker put at its start before the map loads, then the speeds, the
+// level's extent, the view and the platforms. Everything that runs the engine
+// as the game does calls these two.
 #pragma once
 
 #include "engine.h"
-
-#include <array>
-#include <cstdint>
+#include "game_constants.h"
 
 namespace pellory {
-
-/// The map the game reads when it is given none, from its working directory.
-inline constexpr const char* DefaultMapName = "123.map";
-
-/// Where the walker starts, in level pixels (its foot).
-inline constexpr std::int32_t StartX = 160;
-inline constexpr std::int32_t StartY = 1206;
-/// Level pixels a tick: the fall and rise step, and the walk.
-inline constexpr std::int32_t VerticalStep = 4;
-inline constexpr std::int32_t WalkSpeed = 5;
-/// The view, in pixels: the picture the game shows.
-inline constexpr std::int32_t ViewWidth = 640;
-inline constexpr std::int32_t ViewHeight = 480;
-
-/// One moving platform as `CEngine::AddMover` takes it: the line it moves (by
-/// position in the map), its step a tick and its range in level pixels.
-struct MoverSetting {
-    std::int32_t LineIndex;
-    std::int32_t MoveX;
-    std::int32_t MoveY;
-    std::int32_t RangeX;
-    std::int32_t RangeY;
-    bool AutoStart;    ///< runs from the start; else waits for the walker
-    bool YFollowsMove; ///< the vertical travel follows the horizontal one
-};
-
-/// The lift waits for the walker and then swings over the basin.
-inline constexpr MoverSetting Lift{179, 2, 3, 300, 380, false, false};
-/// The elevator runs up and down the shaft from the start.
-inline constexpr MoverSetting Elevator{180, 0, 3, 0, 120, true, true};
-/// In the order the game registers them.
-inline constexpr std::array<MoverSetting, 2> MoverSettings{Lift, Elevator};
-/// The least number of lines a level needs for both platforms to exist.
-inline constexpr std::int32_t GameMinimumLines = Elevator.LineIndex + 1;
 
 /// Puts the walker at its start. The game does this before it loads the map.
 inline void PlaceWalkerAtStart(CEngine& Engine) {

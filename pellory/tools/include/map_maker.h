@@ -7,7 +7,7 @@
 #pragma once
 
 #include "engine.h"
-#include "game_setup.h"
+#include "game_constants.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,21 +17,7 @@
 namespace pmap {
 
 /// One map record: the seven stored fields of a line, in file order.
-struct Record {
-    int32_t X1 = 0;
-    int32_t Y1 = 0;
-    int32_t X2 = 0;
-    int32_t Y2 = 0;
-    int32_t TileX = 0;
-    int32_t TileY = 0;
-    int32_t TileIndex = 0;
-    bool operator==(const Record&) const = default;
-};
-
-/// The record of a line of the engine's set.
-Record RecordOf(const CLine& L);
-/// Map file bytes of the records, as the game's loader reads them.
-std::vector<std::uint8_t> RecordBytes(const std::vector<Record>& Records);
+using Record = MapRecord; // the engine's record; EncodeMapRecords writes it
 
 /// Width and height of a tile picture in pixels (the art catalogue); nullopt
 /// for an index outside the tile list.

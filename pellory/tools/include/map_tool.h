@@ -5,7 +5,8 @@
 #pragma once
 
 #include "engine.h"
-#include "game_setup.h"
+#include "game_constants.h"
+#include "pellory_art.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -17,11 +18,13 @@
 
 namespace pmap {
 
-/// Number of tile pictures in the tile list (S1..S16, W1..W4, l1, n1..n5).
-constexpr int32_t TileCount = 26;
+/// Number of tile pictures in the tile list, from the tile catalogue.
+constexpr int32_t TileCount = pellory::art::TileCount;
 
-/// The tile's name ("S1", "W2", "l1", ...) or nullopt outside 0..25.
+/// The tile's name ("S1", "W2", "l1", ...) or nullopt outside 0..TileCount-1.
 std::optional<std::string_view> TileName(int32_t Index);
+/// The valid tile indices as the messages give them: "0..25".
+std::string TileRange();
 /// The index of a tile name (case-insensitive) or nullopt.
 std::optional<int32_t> TileIndexOf(std::string_view Name);
 

@@ -95,7 +95,7 @@ int Check(const std::string& Map) {
 
 int New(const std::string& Map) {
     CLines lines;
-    lines.LoadFromBytes(pmap::RecordBytes(pmap::StarterLevel()));
+    lines.LoadFromBytes(EncodeMapRecords(pmap::StarterLevel()));
     lines.SaveToFile(Map);
     std::cout << Map << ": " << lines.LineCount << " lines\n";
     return ExitOk;

@@ -98,7 +98,8 @@ CheckReport CheckLevel(CLines& Lines) {
         }
         if (L.TileIndex < 0 || L.TileIndex >= TileCount) {
             add(i,
-                Describe(i, L) + ": tile index " + std::to_string(L.TileIndex) + " outside 0..25",
+                Describe(i, L) + ": tile index " + std::to_string(L.TileIndex) + " outside " +
+                    TileRange(),
                 true);
         }
         const int32_t fields[] = {L.X1, L.Y1, L.X2, L.Y2, L.TileX, L.TileY};

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "map_maker.h"
 
+#include "pellory_art.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -40,41 +42,12 @@ bool IsPlatformPosition(int32_t Position, std::size_t Count) {
 
 } // namespace
 
-Record RecordOf(const CLine& L) {
-    return {L.X1, L.Y1, L.X2, L.Y2, L.TileX, L.TileY, L.TileIndex};
-}
-
-std::vector<std::uint8_t> RecordBytes(const std::vector<Record>& Records) {
-    std::vector<std::uint8_t> out;
-    out.reserve(Records.size() * CLines::RecordSize);
-    for (const Record& r : Records) {
-        for (const int32_t v : {r.X1, r.Y1, r.X2, r.Y2, r.TileX, r.TileY, r.TileIndex}) {
-            const auto u = static_cast<std::uint32_t>(v);
-            for (int b = 0; b < 4; ++b) {
-                out.push_back(static_cast<std::uint8_t>(u >> (8 * b)));
-            }
-        }
-    }
-    return out;
-}
-
 std::optional<TileSize> SizeOfTile(int32_t Index) {
-    if (Index < 0 || Index > 25) {
+    if (Index < 0 || Index >= pellory::art::TileCount) {
         return std::nullopt;
     }
-    if (Index <= 16 || Index == 19) {
-        return TileSize{32, 64}; // ground S1..S16, the standing blocks W1 and W4
-    }
-    if (Index <= 18) {
-        return TileSize{32, 32}; // W2, W3
-    }
-    if (Index == Capsule) {
-        return TileSize{96, 32};
-    }
-    if (Index == 23 || Index == 24) {
-        return TileSize{24, 48}; // the bar's slopes n3, n4
-    }
-    return TileSize{24, 24};
+    const pellory::art::Tile& t = pellory::art::TileTable[static_cast<std::size_t>(Index)];
+    return TileSize{t.Width, t.Height};
 }
 
 ViewRange CameraRange(const std::vector<Record>& Records) {

@@ -20,26 +20,17 @@ struct Rgb {
     std::uint8_t R, G, B;
 };
 
-// Key colours of the tile pictures, as the tile catalogue gives them; the
-// opaque blocks and the bar's middle piece have none.
+// Key colours of the tile pictures, from the tile catalogue; the opaque
+// blocks and the bar's middle piece have none.
 std::optional<Rgb> KeyOf(int32_t Index) {
-    if (Index >= 0 && Index <= 15) {
-        return Rgb{12, 0, 255};
-    }
-    switch (Index) {
-    case 16:
-    case 19:
-        return Rgb{255, 0, 246};
-    case 20:
-        return Rgb{230, 31, 214};
-    case 21:
-    case 23:
-    case 24:
-    case 25:
-        return Rgb{223, 12, 201};
-    default:
+    if (Index < 0 || Index >= TileCount) {
         return std::nullopt;
     }
+    const auto& key = pellory::art::TileTable[static_cast<std::size_t>(Index)].Key;
+    if (!key) {
+        return std::nullopt;
+    }
+    return Rgb{key->R, key->G, key->B};
 }
 
 uint32_t Le32(const std::vector<std::uint8_t>& D, std::size_t At) {
@@ -205,9 +196,8 @@ void WritePpm(const Image& Picture, const std::string& Path) {
 TileArt LoadTileArt(const std::string& Directory) {
     TileArt art;
     for (int32_t i = 0; i < TileCount; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/pspr%02d.bmp", static_cast<int>(i));
-        art.Tiles.push_back(ReadBmp(Directory + name));
+        art.Tiles.push_back(
+            ReadBmp(Directory + "/" + pellory::art::TileTable[static_cast<std::size_t>(i)].File));
     }
     return art;
 }

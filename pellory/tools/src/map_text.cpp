@@ -15,9 +15,14 @@ namespace pmap {
 
 namespace {
 
-constexpr std::array<std::string_view, TileCount> Names = {
-    "S1",  "S2",  "S3",  "S4", "S5", "S6", "S7", "S8", "S9", "S10", "S11", "S12", "S13",
-    "S14", "S15", "S16", "W1", "W2", "W3", "W4", "l1", "n1", "n2",  "n3",  "n4",  "n5"};
+// The tiles' names in the text form are the catalogue's.
+constexpr auto Names = [] {
+    std::array<std::string_view, TileCount> names{};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        names[i] = pellory::art::TileTable[i].Name;
+    }
+    return names;
+}();
 
 constexpr std::array<std::string_view, 7> FieldNames = {"x1",    "y1",    "x2",  "y2",
                                                         "tileX", "tileY", "tile"};
@@ -95,11 +100,13 @@ int32_t ParseTile(std::string_view Token, const std::string& File, int Line) {
     if (!numeric) {
         throw TextError(File, Line,
                         "unknown tile '" + Shown(Token) +
-                            "' (names: S1..S16, W1..W4, l1, n1..n5, or an index 0..25)");
+                            "' (names: S1..S16, W1..W4, l1, n1..n5, or an index " + TileRange() +
+                            ")");
     }
     const int32_t index = ParseInt32(Token, "tile", File, Line);
     if (index < 0 || index >= TileCount) {
-        throw TextError(File, Line, "tile index " + std::to_string(index) + " outside 0..25");
+        throw TextError(File, Line,
+                        "tile index " + std::to_string(index) + " outside " + TileRange());
     }
     return index;
 }
@@ -111,6 +118,10 @@ std::optional<std::string_view> TileName(int32_t Index) {
         return std::nullopt;
     }
     return Names[static_cast<std::size_t>(Index)];
+}
+
+std::string TileRange() {
+    return "0.." + std::to_string(TileCount - 1);
 }
 
 std::optional<int32_t> TileIndexOf(std::string_view Name) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The map tool: the text form's errors, the build/dump round trip through the
 // real program, the check's problem list, and the level picture.
+#include "game_setup.h"
 #include "map_maker.h"
 #include "map_tool.h"
 
@@ -432,7 +433,7 @@ TEST(MapToolProgram, ReachExits) {
 // The maker's helpers
 
 CLines& Load(CLines& Lines, const std::vector<pmap::Record>& Records) {
-    Lines.LoadFromBytes(pmap::RecordBytes(Records));
+    Lines.LoadFromBytes(EncodeMapRecords(Records));
     return Lines;
 }
 
@@ -473,7 +474,7 @@ TEST(MapMaker, StarterLevelPassesTheCheckAndPlays) {
     EXPECT_EQ(RunTool("check " + map).Status, 0);
     CLines saved;
     saved.LoadFromFile(map);
-    EXPECT_EQ(saved.SaveToBytes(), pmap::RecordBytes(level));
+    EXPECT_EQ(saved.SaveToBytes(), EncodeMapRecords(level));
 }
 
 TEST(MapMaker, GroundChainsShareEndsAndShowEveryTile) {

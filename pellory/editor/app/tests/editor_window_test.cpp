@@ -48,14 +48,10 @@ void Click(LevelView* View, QPointF At, Qt::KeyboardModifiers Mods = {}) {
 }
 
 void WriteMap(const QString& Path, const std::vector<Record>& Records) {
-    std::ofstream out(Path.toStdString(), std::ios::binary);
-    for (const Record& r : Records) {
-        for (const int32_t v : {r.X1, r.Y1, r.X2, r.Y2, r.TileX, r.TileY, r.TileIndex}) {
-            const auto u = static_cast<uint32_t>(v);
-            const char b[4] = {char(u), char(u >> 8), char(u >> 16), char(u >> 24)};
-            out.write(b, 4);
-        }
-    }
+    const std::vector<std::uint8_t> bytes = EncodeMapRecords(Records);
+    std::ofstream(Path.toStdString(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 } // namespace

@@ -36,15 +36,13 @@ start_editor() {
     pid=$!
     wid=$(find_window 'level\.map.*Pellory Level Editor') || fail "no editor window"
     xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
-    sleep 1.5
+    # Painted and still: two pictures alike.
+    settled_shot_last=
+    wait_for 150 settled_shot "$shots/start$1.png" || fail "the editor window never settled"
 }
 quit_editor() {
     xdotool key --clearmodifiers ctrl+q
-    for _ in $(seq 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "the editor did not end on Ctrl+Q"
+    wait_for 100 ended || fail "the editor did not end on Ctrl+Q"
     wait "$pid" || fail "the editor ended with status $?"
     pid=
 }
@@ -59,25 +57,22 @@ shot opened
 xdotool key d
 xdotool mousemove --window "$wid" "$x1" "$my" mousedown 1
 for x in $(seq $((x1 + 20)) 20 "$x2"); do
-    xdotool mousemove --window "$wid" "$x" "$my"
-    sleep 0.05
+    xdotool mousemove --sync --window "$wid" "$x" "$my"
 done
 xdotool mouseup 1
-sleep 0.5
-shot drawn
-[ "$(floor_pixels drawn)" -gt 20 ] || fail "the new floor is not drawn"
+# floor_shown NAME / floor_gone NAME: shoot NAME and look for the new floor.
+floor_shown() { shot "$1" && [ "$(floor_pixels "$1")" -gt 20 ]; }
+floor_gone() { shot "$1" && [ "$(floor_pixels "$1")" -eq 0 ]; }
+wait_for 100 floor_shown drawn || fail "the new floor is not drawn"
 xdotool key --clearmodifiers ctrl+z
-sleep 0.5
-shot undone
-[ "$(floor_pixels undone)" -eq 0 ] || fail "undo left the floor"
+wait_for 100 floor_gone undone || fail "undo left the floor"
 xdotool key --clearmodifiers ctrl+shift+z
-sleep 0.5
-shot redone
-[ "$(floor_pixels redone)" -gt 20 ] || fail "redo did not bring the floor back"
+wait_for 100 floor_shown redone || fail "redo did not bring the floor back"
 title=$(xdotool getwindowname "$wid")
 [[ "$title" == level.map\** ]] || fail "no modified mark in the title: $title"
 xdotool key --clearmodifiers ctrl+s
-sleep 0.5
+saved_title() { [[ "$(xdotool getwindowname "$wid")" == level.map\ * ]]; }
+wait_for 100 saved_title || true # the check below says what went wrong
 title=$(xdotool getwindowname "$wid")
 [[ "$title" == level.map\ * ]] || fail "still marked modified after saving: $title"
 quit_editor
@@ -105,18 +100,21 @@ mkdir "$work/elsewhere"
 (cd "$work/elsewhere" && exec "$game" "$work/level.map") >"$work/game.log" 2>&1 &
 pid=$!
 wid=$(find_window '^Pellory$') || fail "no game window"
-sleep 1.5
-wid=$(xdotool search --onlyvisible --name '^Pellory$' | tail -n1)
-shot game
+# SDL may remake its X window once: take the one that stays.
+for _ in $(seq 5); do
+    wait_for 100 stable_window '^Pellory$' || fail "the game window went away"
+done
+lit_pixels() {
+    convert "$shots/game.png" -crop 640x400+0+80 +repage -fx '(r+g+b>0.1)?1:0' \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+level_shown() { shot game && lit=$(lit_pixels) && [ "$lit" -gt 20000 ]; }
+lit=0
+wait_for 150 level_shown || true # the check below says what went wrong
 grep -q '^Pellory: ' "$work/game.log" && fail "the game showed an error"
-lit=$(convert "$shots/game.png" -crop 640x400+0+80 +repage -fx '(r+g+b>0.1)?1:0' \
-    -format '%[fx:round(mean*w*h)]' info:)
 [ "$lit" -gt 20000 ] || fail "the game shows no level ($lit lit pixels)"
 xdotool key --window "$wid" Escape 2>/dev/null || xdotool key Escape
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
+wait_for 100 ended || fail "the game did not end on Esc"
 wait "$pid" || fail "the game ended with status $?"
 pid=
 echo "editor window ok: drew, undid, redid, saved $saved records (check clean), reopened; game shows it ($lit lit pixels)"

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "engine.h"
-#include "game_setup.h"
+#include "game_constants.h"
 #include "map_maker.h"
 #include "map_tool.h"
 
@@ -20,7 +20,7 @@
 namespace leveldoc {
 
 /// One map record: the seven stored fields of a line, in file order.
-using Record = pmap::Record;
+using Record = MapRecord;
 
 /// The outcome of an edit: done, or refused with a sentence saying why.
 struct EditResult {

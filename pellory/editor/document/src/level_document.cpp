@@ -116,14 +116,14 @@ void LevelDocument::Open(const std::string& Path) {
     std::vector<Record> records;
     records.reserve(static_cast<std::size_t>(loaded.LineCount));
     for (int32_t i = 0; i < loaded.LineCount; ++i) {
-        records.push_back(pmap::RecordOf(*loaded.GetLine(i)));
+        records.push_back(RecordOf(*loaded.GetLine(i)));
     }
     Reset(std::move(records), Path);
 }
 
 void LevelDocument::SaveCopy(const std::string& Path) const {
     CLines copy;
-    copy.LoadFromBytes(pmap::RecordBytes(Records_));
+    copy.LoadFromBytes(EncodeMapRecords(Records_));
     copy.SaveToFile(Path);
 }
 
@@ -455,7 +455,7 @@ void LevelDocument::Splice(int32_t First, std::size_t Remove, const std::vector<
 
 void LevelDocument::Rebuild() {
     // The game's own loader: links come out as the game computes them.
-    Lines_.LoadFromBytes(pmap::RecordBytes(Records_));
+    Lines_.LoadFromBytes(EncodeMapRecords(Records_));
     // Selected lines that are gone are no longer selected.
     if (!Selection_.empty() && *Selection_.rbegin() >= Count()) {
         std::set<int32_t> kept = Selection_;

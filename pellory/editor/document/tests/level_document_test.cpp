@@ -2,6 +2,7 @@
 // The editor's document, headless: open and save, edits through one undo
 // history, the links as the game's loader makes them, the platforms kept at
 // their positions, picking by the engine's rule.
+#include "game_setup.h"
 #include "level_document.h"
 
 #include <gtest/gtest.h>
@@ -58,16 +59,7 @@ std::vector<Record> Floors(int n) {
 /// A document holding those records (opened from a map file, as a user would).
 void Load(LevelDocument& Doc, const std::vector<Record>& Records) {
     Scratch dir;
-    Bytes bytes;
-    for (const Record& r : Records) {
-        for (const int32_t v : {r.X1, r.Y1, r.X2, r.Y2, r.TileX, r.TileY, r.TileIndex}) {
-            for (int b = 0; b < 4; ++b) {
-                bytes.push_back(
-                    static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * b)));
-            }
-        }
-    }
-    WriteBytes(dir.Path / "level.map", bytes);
+    WriteBytes(dir.Path / "level.map", EncodeMapRecords(Records));
     Doc.Open(dir.Path / "level.map");
 }
 
@@ -174,9 +166,12 @@ TEST(LevelDocument, TheModifiedMarkFollowsTheSavedState) {
     EXPECT_TRUE(doc.Modified());
     doc.Redo();
     EXPECT_FALSE(doc.Modified());
-    // Undo past the save and take another way: no state matches the file.
+    // Undo past the save and take another way: no state matches the file,
+    // not even the new edit, which stands as many steps in as the saved one
+    // did (a window would otherwise close without asking and lose it).
     doc.Undo();
     doc.AddLine({5, 5, 6, 6, 0, 0, 0});
+    EXPECT_TRUE(doc.Modified());
     doc.Undo();
     EXPECT_TRUE(doc.Modified());
 }
@@ -536,7 +531,7 @@ TEST(LevelDocumentFuzz, EveryEditUndoesSavesAndPlays) {
             while (doc.CanUndo()) {
                 doc.Undo();
             }
-            ASSERT_EQ(pmap::RecordBytes(doc.Records()), opened);
+            ASSERT_EQ(EncodeMapRecords(doc.Records()), opened);
             while (doc.DoneCount() < done) {
                 doc.Redo();
             }

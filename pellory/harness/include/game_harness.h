@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A whole Pellory game made the way the program makes it, headless: a private
-// working directory holding "123.map", the application with its error box
-// captured, the main window created (FormCreate loads the map), its surface
-// made, and frames run through the real frame timer on a manual clock.
-// Shared by the soak run and the bad-input tests; needs SDL_VIDEODRIVER=dummy.
+// The headless game harness: a whole Pellory game made the way the program
+// makes it, with no window: a private working directory holding "123.map", the
+// application with its error box captured, the main window created (FormCreate
+// loads the map), its surface made, and frames run through the real frame
+// timer on a manual clock. Shared by the game's tests, the soak run, the
+// bad-input tests and the benchmarks (target pellory_harness); needs
+// SDL_VIDEODRIVER=dummy. The real program, run headless, is in
+// headless_program.h; the busiest frame in burst_scene.h.
 #pragma once
 
 #include "games.h"
@@ -18,24 +21,17 @@
 #include <string>
 #include <vector>
 
-namespace proof {
+namespace harness {
 
 /// One map record: end points, tile position and tile index.
-struct TMapRecord {
-    std::int32_t X1, Y1, X2, Y2, TileX, TileY, TileIndex;
-};
+using TMapRecord = MapRecord;
 
-inline std::vector<std::uint8_t> MapBytes(const std::vector<TMapRecord>& records) {
-    std::vector<std::uint8_t> out;
-    for (const TMapRecord& r : records) {
-        for (std::int32_t v : {r.X1, r.Y1, r.X2, r.Y2, r.TileX, r.TileY, r.TileIndex}) {
-            const auto u = static_cast<std::uint32_t>(v);
-            for (int b = 0; b < 4; ++b) {
-                out.push_back(static_cast<std::uint8_t>(u >> (8 * b)));
-            }
-        }
-    }
-    return out;
+/// Writes these records as a map file, replacing what was there.
+inline void WriteMap(const std::filesystem::path& file, const std::vector<MapRecord>& records) {
+    const std::vector<std::uint8_t> bytes = EncodeMapRecords(records);
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 inline void WriteBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
@@ -138,4 +134,4 @@ inline long ResidentKiB() {
     return resident < 0 ? -1 : resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
-} // namespace proof
+} // namespace harness
