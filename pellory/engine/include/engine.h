@@ -264,6 +264,17 @@ public:
     bool AddMover(int32_t LineIndex, int32_t MoveX, int32_t MoveY, int32_t RangeX, int32_t RangeY,
                   bool AutoStart, bool YFollowsMove);
 
+    /// Opt-in for an owner that promises that from now on only the movers
+    /// change lines (MoveMovers, or their lines written back directly): no
+    /// line is added, deleted or otherwise written. Probe then tests only the
+    /// lines whose bounds come near the view, kept in a list that is rebuilt
+    /// when the view leaves the area it covers, instead of all lines twice a
+    /// tick. The results are the same: the list is in ascending order, holds
+    /// every line IsNearView can pass and every mover's line, and each entry
+    /// still goes through IsNearView. A change of LineCount or MoverCount
+    /// rebuilds the list; other writes to lines break the promise.
+    void FreezeLines();
+
     int32_t WalkerX = 0; ///< the walker's foot point
     int32_t WalkerY = 0;
     int32_t StandLine = 0;    ///< line stood on after the last probe, -1 none
@@ -298,4 +309,19 @@ public:
     int32_t LevelHeight = 0;
     int32_t MoverCount = 0;
     std::array<std::unique_ptr<CMovingObjects>, MoverCapacity> Movers;
+
+private:
+    /// The positions Probe scans: all lines, or with FreezeLines the lines
+    /// near the view.
+    std::span<const int32_t> ProbeCandidates();
+
+    bool Frozen_ = false;
+    bool NearValid_ = false;
+    int32_t NearLineCount_ = 0; ///< LineCount and MoverCount the list was built for
+    int32_t NearMoverCount_ = 0;
+    int64_t NearLeft_ = 0; ///< the area the list covers (the view's test area plus a margin)
+    int64_t NearRight_ = 0;
+    int64_t NearTop_ = 0;
+    int64_t NearBottom_ = 0;
+    std::vector<int32_t> Near_; ///< ascending positions
 };

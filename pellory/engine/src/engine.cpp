@@ -5,6 +5,7 @@
 #include "arith.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 
@@ -30,6 +31,18 @@ constexpr int32_t JumpRiseTicks = 16;
 constexpr int32_t JumpSteerTicks = 5;
 constexpr int32_t JumpStep = 8;
 constexpr int32_t FallAfterJumpStep = 6;
+// FreezeLines: how far around the view's test area the list of lines near it
+// reaches, so that it lasts while the view scrolls a few hundred pixels.
+constexpr int64_t NearMargin = 256;
+
+// Every position in order: what Probe scans unless FreezeLines was called.
+const std::array<int32_t, CLines::LineCapacity> AllPositions = [] {
+    std::array<int32_t, CLines::LineCapacity> a{};
+    for (int32_t i = 0; i < CLines::LineCapacity; ++i) {
+        a[static_cast<std::size_t>(i)] = i;
+    }
+    return a;
+}();
 
 } // namespace
 
@@ -112,6 +125,53 @@ void CEngine::DistanceToLine(int32_t X, int32_t Y, int32_t X1, int32_t Y1, int32
     Distance = d;
 }
 
+void CEngine::FreezeLines() {
+    Frozen_ = true;
+    NearValid_ = false;
+}
+
+std::span<const int32_t> CEngine::ProbeCandidates() {
+    const auto count = static_cast<std::size_t>(std::clamp(LineCount, 0, LineCapacity));
+    if (!Frozen_) {
+        return {AllPositions.data(), count};
+    }
+    // IsNearView passes a line only if its bounds meet this area (in 64 bits,
+    // like the test itself): max x >= left, min x <= right, and so on.
+    const int64_t left = ViewX;
+    const int64_t right = static_cast<int64_t>(ViewX) + ViewWidth + 32;
+    const int64_t top = static_cast<int64_t>(ViewY) - 64;
+    const int64_t bottom = static_cast<int64_t>(ViewY) + ViewHeight;
+    if (NearValid_ && NearLineCount_ == LineCount && NearMoverCount_ == MoverCount &&
+        left >= NearLeft_ && right <= NearRight_ && top >= NearTop_ && bottom <= NearBottom_) {
+        return Near_;
+    }
+    NearLeft_ = left - NearMargin;
+    NearRight_ = right + NearMargin;
+    NearTop_ = top - NearMargin;
+    NearBottom_ = bottom + NearMargin;
+    NearLineCount_ = LineCount;
+    NearMoverCount_ = MoverCount;
+    NearValid_ = true;
+    Near_.clear();
+    for (int32_t i = 0; i < static_cast<int32_t>(count); ++i) {
+        const CLine* L = GetLine(i);
+        if (std::max(L->X1, L->X2) >= NearLeft_ && std::min(L->X1, L->X2) <= NearRight_ &&
+            std::max(L->Y1, L->Y2) >= NearTop_ && std::min(L->Y1, L->Y2) <= NearBottom_) {
+            Near_.push_back(i);
+        }
+    }
+    // The movers' lines move every tick: always candidates.
+    for (int32_t m = 0; m < MoverCount; ++m) {
+        const int32_t i = GetMover(m)->LineIndex;
+        if (i >= 0 && i < LineCount) {
+            Near_.push_back(i);
+        }
+    }
+    std::sort(Near_.begin(), Near_.end());
+    Near_.erase(std::unique(Near_.begin(), Near_.end()), Near_.end());
+    return Near_;
+}
+
 void CEngine::Probe(int32_t X, int32_t Y) {
     LeftFree = true;
     RightFree = true;
@@ -122,13 +182,16 @@ void CEngine::Probe(int32_t X, int32_t Y) {
     OnGround = false;
 
     const int32_t P = SatSub(Y, ProbeOffset); // height at which walls are probed
+    // Ascending positions: the wall scan stops at the first wall that
+    // stops the step, and of several floors the last one wins.
+    const std::span<const int32_t> candidates = ProbeCandidates();
 
     if (Direction == DirRight || Direction == DirLeft) {
         const bool right = Direction == DirRight;
         // The probe segment only fixes a horizontal direction; wrapping its
         // far end keeps it a proper horizontal line at the plane's edge.
         const int32_t farX = WrapAdd(X, right ? WallProbeLength : -WallProbeLength);
-        for (int32_t i = 0; i < LineCount; ++i) {
+        for (const int32_t i : candidates) {
             const CLine* W = GetLine(i);
             if (!W->IsWall || !IsNearView(i)) {
                 continue;
@@ -155,7 +218,7 @@ void CEngine::Probe(int32_t X, int32_t Y) {
         }
     }
 
-    for (int32_t i = 0; i < LineCount; ++i) {
+    for (const int32_t i : candidates) {
         const CLine* F = GetLine(i);
         if (F->IsWall || !IsNearView(i)) {
             continue;

@@ -53,6 +53,10 @@ public:
     Searcher(std::span<const std::uint8_t> Map, const Options& Opt)
         : g_(Map, Opt.Start), opt_(Opt) {
         CEngine& e = g_.Engine;
+        // Only the platforms move (Restore writes nothing else), so the
+        // engine may look at just the lines near the view: on a full level
+        // that is most of the search's time.
+        e.FreezeLines();
         const auto lines = static_cast<std::size_t>(e.LineCount);
         result_.Stood.assign(lines, false);
         result_.Landed.assign(lines, std::nullopt);
@@ -623,6 +627,7 @@ std::vector<Landing> JumpsFrom(std::span<const std::uint8_t> MapBytes, Point At)
     constexpr int LandFrames = 8; // the walker falls 4 to 8 px a frame
     Game g(MapBytes, Point{At.X, At.Y - 4});
     CEngine& e = g.Engine;
+    e.FreezeLines(); // only the platforms move, as in the search
     e.OnGround = false;
     e.Jumping = false;
     e.JumpTicks = 0;
