@@ -19,6 +19,7 @@
 #include "random.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
