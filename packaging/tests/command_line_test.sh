@@ -74,7 +74,7 @@ row() {
 
 v=${version//./\\.}
 #   status stdout                     stderr                                      program       arguments
-row 0 "^Usage: pellory \[--start X,Y\] \[MAP\]" "" pellory --help
+row 0 "^Usage: pellory \[--start X,Y\] \[--replay FILE\] \[MAP\]" "" pellory --help
 row 0 "^Usage: pellory "              ""                                          pellory       -h
 row 0 "^pellory $v\$"                 ""                                          pellory       --version
 row 2 ""                              "^pellory: unknown option '--bogus'"        pellory       --bogus
@@ -84,6 +84,9 @@ row 2 ""                              "needs a value"                           
 row 2 ""                              "two whole numbers"                         pellory       --start 1,2,3 a.map
 row 2 ""                              "two whole numbers"                         pellory       --start=2147483648,0
 row 2 ""                              "two whole numbers"                         pellory       --start x,y
+row 2 ""                              "'--replay' needs a file"                   pellory       --replay
+row 2 ""                              "^pellory: cannot replay /nonexistent/w: No such file" pellory --replay /nonexistent/w a.map
+row 2 ""                              "cannot replay /: is a directory"           pellory       --replay / a.map
 row 0 "^Usage: pellory-edit \[options\] \[MAP\]" ""                               pellory-edit  --help
 row 0 "^pellory-edit $v\$"            ""                                          pellory-edit  --version
 row 2 ""                              "^pellory-edit: Unknown option 'bogus'"     pellory-edit  --bogus

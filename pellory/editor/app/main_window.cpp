@@ -841,7 +841,7 @@ bool MainWindow::PlayTest() {
     return PlayTestFrom(std::nullopt);
 }
 
-bool MainWindow::PlayTestFrom(std::optional<QPoint> Start) {
+bool MainWindow::PlayTestFrom(std::optional<QPoint> Start, const QStringList& Extra) {
     if (Game_->state() != QProcess::NotRunning) {
         statusBar()->showMessage(tr("The game is already running."), 5000);
         return false;
@@ -894,7 +894,7 @@ bool MainWindow::PlayTestFrom(std::optional<QPoint> Start) {
         args << QStringLiteral("--start")
              << QStringLiteral("%1,%2").arg(Start->x()).arg(Start->y());
     }
-    args << map;
+    args << Extra << map;
     Game_->start(program, args);
     return true;
 }
@@ -971,6 +971,19 @@ void MainWindow::BuildReach() {
         view->addAction(ReachToggle_);
     }
 
+    // The way to the selected floor, played in the game.
+    PlayWay_ = new QAction(tr("Play the &Way There"), this);
+    PlayWay_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F5));
+    PlayWay_->setStatusTip(tr("Start the game walking the shown way to the selected floor"));
+    PlayWay_->setEnabled(false);
+    connect(PlayWay_, &QAction::triggered, this, &MainWindow::PlayTheWayThere);
+    connect(Reach_, &ReachOverlay::Updated, this,
+            [this] { PlayWay_->setEnabled(!Reach_->RouteKeys().empty()); });
+    addAction(PlayWay_);
+    if (view != nullptr) {
+        view->addAction(PlayWay_);
+    }
+
     auto* playHere = new QAction(tr("Play from &Here"), this);
     playHere->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
     connect(playHere, &QAction::triggered, this, [this] { PlayTestFrom(LastPointer_); });
@@ -982,6 +995,7 @@ void MainWindow::BuildReach() {
         QMenu menu(this);
         QAction* play = menu.addAction(tr("Play from Here (%1, %2)").arg(point.x()).arg(point.y()));
         play->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
+        menu.addAction(PlayWay_);
         QAction* toggle = menu.addAction(ReachToggle_->text());
         toggle->setCheckable(true);
         toggle->setChecked(ReachToggle_->isChecked());
@@ -992,6 +1006,16 @@ void MainWindow::BuildReach() {
             ReachToggle_->toggle();
         }
     });
+}
+
+bool MainWindow::PlayTheWayThere() {
+    QString error;
+    const QString keys = Reach_->WriteRouteFile(error);
+    if (keys.isEmpty()) {
+        ShowMessage(tr("Play the Way There"), error);
+        return false;
+    }
+    return PlayTestFrom(std::nullopt, {QStringLiteral("--replay"), keys});
 }
 
 } // namespace editor

@@ -45,8 +45,12 @@ public:
     /// Starts the game on the level (a temporary copy when it has unsaved
     /// changes or no file). False when it cannot start.
     bool PlayTest();
-    /// The same with the walker put at a level point (`pellory --start X,Y`).
-    bool PlayTestFrom(std::optional<QPoint> Start);
+    /// The same with the walker put at a level point (`pellory --start X,Y`),
+    /// and Extra arguments for the game before the map.
+    bool PlayTestFrom(std::optional<QPoint> Start, const QStringList& Extra = {});
+    /// Plays the way the Reach overlay found to the selected floor in the
+    /// game (`pellory --replay FILE MAP`); the player steers on arrival.
+    bool PlayTheWayThere();
     /// The program play-testing uses: `pellory` beside this program, else on
     /// the search path; empty when there is none.
     static QString GameProgram();
@@ -64,6 +68,7 @@ public:
     QProcess* Game() const { return Game_; }
     ReachOverlay* Reach() const { return Reach_; }
     QAction* ReachAction() const { return ReachToggle_; }
+    QAction* PlayWayAction() const { return PlayWay_; }
 
     /// Seams for the tests: how an error or a refusal is shown, and how the
     /// unsaved-changes question is asked.
@@ -131,6 +136,7 @@ private:
     ReachOverlay* Reach_ = nullptr;
     QAction* ReachToggle_ = nullptr;
     QLabel* ReachProgress_ = nullptr;
+    QAction* PlayWay_ = nullptr;
     QPoint LastPointer_;
     QAction* GroundTool_ = nullptr;
     QAction* WallTool_ = nullptr;

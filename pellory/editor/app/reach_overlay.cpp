@@ -3,8 +3,10 @@
 
 #include "level_view.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -152,6 +154,7 @@ void ReachOverlay::ShowRouteTo(int32_t Line) {
         return;
     }
     RouteKeys_ = reach::Route(*Result_, Line);
+    Q_EMIT Updated(); // the old path is gone, and the way can be played
     auto keys = std::make_shared<std::vector<uint8_t>>(RouteKeys_);
     auto map = std::make_shared<std::vector<std::uint8_t>>(Doc_.Lines().SaveToBytes());
     const uint64_t revision = Revision_;
@@ -176,6 +179,31 @@ void ReachOverlay::ShowRouteTo(int32_t Line) {
             },
             Qt::QueuedConnection);
     });
+}
+
+QString ReachOverlay::WriteRouteFile(QString& Error) {
+    if (RouteKeys_.empty()) {
+        Error = tr("No way to the selected floor is known yet.");
+        return {};
+    }
+    if (!RouteDir_ || !RouteDir_->isValid()) {
+        RouteDir_ = std::make_unique<QTemporaryDir>();
+        if (!RouteDir_->isValid()) {
+            Error = tr("No temporary folder: %1").arg(RouteDir_->errorString());
+            RouteDir_.reset();
+            return {};
+        }
+    }
+    const QString path = RouteDir_->filePath(QStringLiteral("way-there.keys"));
+    QFile file(path);
+    const auto size = static_cast<qint64>(RouteKeys_.size());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(reinterpret_cast<const char*>(RouteKeys_.data()), size) != size ||
+        !file.flush()) {
+        Error = tr("The way could not be written for the game: %1").arg(file.errorString());
+        return {};
+    }
+    return path;
 }
 
 void ReachOverlay::PointAt(std::optional<QPoint> P) {

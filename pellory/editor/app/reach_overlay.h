@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QString>
 #include <QThreadPool>
 
 #include <atomic>
@@ -19,6 +20,7 @@
 #include <vector>
 
 class QPainter;
+class QTemporaryDir;
 
 namespace editor {
 
@@ -60,6 +62,12 @@ public:
     /// replayed), and its keys.
     const std::vector<reach::Point>& RoutePath() const { return RoutePath_; }
     const std::vector<uint8_t>& RouteKeys() const { return RouteKeys_; }
+    /// Writes RouteKeys() for `pellory --replay` (one byte a frame, the reach
+    /// library's key bits) into a folder of the overlay's own, removed with
+    /// it, so the file outlives the game started on it. Returns the file's
+    /// path, or an empty string with the reason in Error (no route shown, or
+    /// the file could not be written).
+    QString WriteRouteFile(QString& Error);
 
     /// Draws the overlay over the level view.
     void Paint(QPainter& P, const LevelView& View) const;
@@ -90,6 +98,7 @@ private:
     uint64_t RouteTicket_ = 0;
     std::vector<uint8_t> RouteKeys_;
     std::vector<reach::Point> RoutePath_;
+    std::unique_ptr<QTemporaryDir> RouteDir_;
 };
 
 } // namespace editor

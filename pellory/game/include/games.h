@@ -19,10 +19,12 @@
 #include "random.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Games {
 
@@ -133,6 +135,15 @@ extern std::string MapPath;
 /// Where FormCreate puts the walker instead of the usual start (pellory
 /// --start X,Y); nothing means the usual start.
 extern std::optional<TPoint> WalkerStart;
+/// Keys held in a frame of a replay, one byte a frame (the encoding of the
+/// reach library's routes, so a route found there plays as it is).
+enum TReplayKey : std::uint8_t { ReplayLeft = 1, ReplayRight = 2, ReplayUp = 4 };
+/// Keys played from the first frame instead of the player's (pellory
+/// --replay): the walker's Step in frame N moves with ReplayKeys[N]. When
+/// they run out the player steers again.
+extern std::vector<std::uint8_t> ReplayKeys;
+/// The next of ReplayKeys to hand to the input (set by FormCreate).
+extern std::size_t ReplayNext;
 /// Shown by the text display after "S: ", "H: " and "A: ". Nothing changes them.
 extern std::int32_t StatusS;
 extern std::int32_t StatusH;

@@ -5,6 +5,8 @@
 
 #include "games.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +21,8 @@ struct TProgramArgs {
     std::optional<std::string> Map;
     /// --start X,Y: where the walker starts instead of the usual place.
     std::optional<TPoint> Start;
+    /// --replay FILE: keys to play from the first frame, one byte a frame.
+    std::optional<std::string> Replay;
     /// Why a usage error was found, for stderr.
     std::string Error;
 };
@@ -26,9 +30,23 @@ struct TProgramArgs {
 /// The text of --help (and the tail of a usage error).
 extern const char* const ProgramUsage;
 
-/// Reads the arguments after the program's name: [--start X,Y] [MAP], --help,
-/// --version; "--" ends the options. X and Y are whole numbers in the range of
-/// a 32-bit level coordinate; anything else is a usage error.
+/// Reads the arguments after the program's name: [--start X,Y] [--replay FILE]
+/// [MAP], --help, --version; "--" ends the options. X and Y are whole numbers
+/// in the range of a 32-bit level coordinate; anything else is a usage error.
 TProgramArgs ParseProgramArgs(const std::vector<std::string>& Args);
+
+/// The largest replay file read: over four hours of frames.
+inline constexpr std::size_t MaxReplayBytes = std::size_t{1} << 20;
+
+/// What a replay file holds, or why it cannot be played.
+struct TReplayFile {
+    std::vector<std::uint8_t> Keys;
+    std::string Error; ///< empty when Keys is the file
+};
+
+/// Reads a replay file: one byte a frame, the keys held in it (ReplayLeft,
+/// ReplayRight, ReplayUp; no other bit). Only a regular file of at most
+/// MaxReplayBytes is read; anything else gives a reason in Error.
+TReplayFile ReadReplayFile(const std::string& Path);
 
 } // namespace Games

@@ -18,6 +18,8 @@ TForm1* Form1 = nullptr;
 CEngine* GameEngine = nullptr;
 std::string MapPath = pellory::DefaultMapName;
 std::optional<TPoint> WalkerStart;
+std::vector<std::uint8_t> ReplayKeys;
+std::size_t ReplayNext = 0;
 std::int32_t CameraX = 0;
 std::int32_t CameraY = 0;
 std::array<TPoint, ItemSlotCount> ItemSlots{};
@@ -44,6 +46,8 @@ void ResetModuleState() {
     CameraY = 0;
     MapPath = pellory::DefaultMapName;
     WalkerStart.reset();
+    ReplayKeys.clear();
+    ReplayNext = 0;
     ItemSlots.fill(TPoint{});
     StatusS = 0;
     StatusH = 0;
@@ -128,6 +132,17 @@ void TForm1::FormCreate() {
 
     pellory::ConfigureEngine(*GameEngine);
 
+    // The player's move steps the walker with the keys read in the frame
+    // before, so a replay's first keys are set here, as if read before the
+    // first frame, and each frame hands the input the keys of the next.
+    ReplayNext = 0;
+    if (!ReplayKeys.empty()) {
+        GameEngine->LeftKey = (ReplayKeys[0] & ReplayLeft) != 0;
+        GameEngine->RightKey = (ReplayKeys[0] & ReplayRight) != 0;
+        GameEngine->JumpKey = (ReplayKeys[0] & ReplayUp) != 0;
+        ReplayNext = 1;
+    }
+
     PlaceItems();
 
     auto* player = dx::CreateSprite<TPlayerSprite>(DXSpriteEngine.Engine());
@@ -140,6 +155,20 @@ void TForm1::FormCreate() {
 bool TForm1::DrawFrame(int LagCount) {
     if (!DXDraw.CanDraw()) {
         return false;
+    }
+    if (ReplayNext != 0 && ReplayNext < ReplayKeys.size()) {
+        const std::uint8_t keys = ReplayKeys[ReplayNext++];
+        dx::TDXInputStates held;
+        if ((keys & ReplayLeft) != 0) {
+            held += dx::isLeft;
+        }
+        if ((keys & ReplayRight) != 0) {
+            held += dx::isRight;
+        }
+        if ((keys & ReplayUp) != 0) {
+            held += dx::isUp;
+        }
+        DXInput.InjectStates(held);
     }
     DXInput.Update();
     dx::TDirectDrawSurface& surface = DXDraw.Surface();

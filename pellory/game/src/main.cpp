@@ -4,6 +4,7 @@
 //     pellory                  plays 123.map from the working directory, or
 //                              else the level installed with the game
 //     pellory [--start X,Y] MAP  plays that map file (the walker at X,Y)
+//     pellory --replay FILE MAP  plays the keys in FILE first, then the player
 #include "games.h"
 #include "program_args.h"
 #include "shipped_level.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef PELLORY_VERSION
@@ -37,6 +39,15 @@ int main(int argc, char** argv) {
     }
     Games::MapPath = args.Map ? *args.Map : pellory::DefaultMapToPlay(pellory::ProgramDirectory());
     Games::WalkerStart = args.Start;
+    if (args.Replay) {
+        // Read in full before the window, so a bad file is an error here.
+        Games::TReplayFile replay = Games::ReadReplayFile(*args.Replay);
+        if (!replay.Error.empty()) {
+            std::fprintf(stderr, "pellory: cannot replay %s\n", replay.Error.c_str());
+            return 2;
+        }
+        Games::ReplayKeys = std::move(replay.Keys);
+    }
     try {
         dx::TApplication Application;
         Application.Title = "Pellory";

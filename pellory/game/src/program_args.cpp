@@ -1,17 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "program_args.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 namespace Games {
 
 const char* const ProgramUsage =
-    "Usage: pellory [--start X,Y] [MAP]\n"
+    "Usage: pellory [--start X,Y] [--replay FILE] [MAP]\n"
     "Plays the level in the map file MAP (default: 123.map in the working\n"
     "directory, else the level installed with the game).\n"
     "\n"
     "  --start X,Y    start the walker at level point X,Y (its foot, in pixels)\n"
+    "  --replay FILE  play the keys in FILE from the first frame, then hand over\n"
+    "                 to the player (one byte a frame: 1 left, 2 right, 4 jump)\n"
     "  -h, --help     show this help and exit\n"
     "  -v, --version  show the version and exit\n";
 
@@ -86,6 +95,18 @@ TProgramArgs ParseProgramArgs(const std::vector<std::string>& Args) {
                               "2147483647, not '" +
                               value + "'");
             }
+        } else if (option && (arg == "--replay" || arg.starts_with("--replay="))) {
+            if (arg == "--replay") {
+                if (i + 1 == Args.size()) {
+                    return Refuse("option '--replay' needs a file");
+                }
+                r.Replay = Args[++i];
+            } else {
+                r.Replay = arg.substr(9);
+            }
+            if (r.Replay->empty()) {
+                return Refuse("option '--replay' needs a file");
+            }
         } else if (option) {
             return Refuse("unknown option '" + arg + "'");
         } else if (!r.Map) {
@@ -94,6 +115,63 @@ TProgramArgs ParseProgramArgs(const std::vector<std::string>& Args) {
             return Refuse("only one map can be played ('" + *r.Map + "' and '" + arg + "')");
         }
     }
+    return r;
+}
+
+TReplayFile ReadReplayFile(const std::string& Path) {
+    TReplayFile r;
+    const auto fail = [&](const std::string& Why) {
+        r.Keys.clear();
+        r.Error = Path + ": " + Why;
+        return r;
+    };
+    // Not blocking: a named pipe must not hold the game before its window.
+    const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return fail(std::strerror(errno));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return fail(std::strerror(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(S_ISDIR(st.st_mode) ? "is a directory" : "not a regular file");
+    }
+    // Read one byte past the limit, so a file that grows meanwhile is caught too.
+    r.Keys.resize(MaxReplayBytes + 1);
+    std::size_t got = 0;
+    while (got < r.Keys.size()) {
+        const ssize_t n = ::read(fd, r.Keys.data() + got, r.Keys.size() - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            return fail(std::strerror(err));
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (got > MaxReplayBytes) {
+        return fail("more than " + std::to_string(MaxReplayBytes) + " bytes (one byte a frame)");
+    }
+    r.Keys.resize(got);
+    for (std::size_t i = 0; i < got; ++i) {
+        if ((r.Keys[i] & ~(ReplayLeft | ReplayRight | ReplayUp)) != 0) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02x", r.Keys[i]);
+            return fail("byte " + std::to_string(i) + " is " + hex +
+                        ", not keys (1 left, 2 right, 4 jump)");
+        }
+    }
+    r.Keys.shrink_to_fit();
     return r;
 }
 

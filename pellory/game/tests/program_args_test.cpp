@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -68,13 +69,14 @@ struct TExitCase {
 
 TEST(ProgramArguments, HelpVersionAndUsageErrorsExitWithoutStartingTheGame) {
     const TExitCase cases[] = {
-        {{"--help"}, 0, "Usage: pellory [--start X,Y] [MAP]", ""},
-        {{"-h"}, 0, "Usage: pellory [--start X,Y] [MAP]", ""},
+        {{"--help"}, 0, "Usage: pellory [--start X,Y] [--replay FILE] [MAP]", ""},
+        {{"-h"}, 0, "  --replay FILE  play the keys in FILE", ""},
         {{"--version"}, 0, "pellory " PELLORY_VERSION "\n", ""},
         {{"--bogus"}, 2, "", "pellory: unknown option '--bogus'\nUsage: pellory [--start X,Y]"},
         {{"a.map", "b.map"}, 2, "", "only one map"},
         {{"--start", "1,x", "a.map"}, 2, "", "--start wants two whole numbers"},
         {{"--start=4294967296,0"}, 2, "", "--start wants two whole numbers"},
+        {{"--replay"}, 2, "", "pellory: option '--replay' needs a file\nUsage: pellory"},
     };
     for (const TExitCase& c : cases) {
         SCOPED_TRACE(c.Args[0]);
@@ -91,6 +93,56 @@ TEST(ProgramArguments, HelpVersionAndUsageErrorsExitWithoutStartingTheGame) {
             }
         }
     }
+}
+
+TEST(ProgramArguments, AReplayFileThatCannotBePlayedIsAnErrorBeforeAnyWindow) {
+    TScratch dir;
+    const auto write = [&](const char* name, std::string bytes) {
+        std::ofstream(dir.Path / name, std::ios::binary) << bytes;
+        return (dir.Path / name).string();
+    };
+    const std::string unreadable = write("locked.keys", "\x02");
+    fs::permissions(unreadable, fs::perms::none);
+    const std::string fifo = (dir.Path / "pipe.keys").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct TBad {
+        std::string File;
+        const char* Why;
+    };
+    const TBad cases[] = {
+        {(dir.Path / "missing.keys").string(), "No such file or directory"},
+        {dir.Path.string(), "is a directory"},
+        {fifo, "not a regular file"},
+        {write("big.keys", std::string((1u << 20) + 1, '\x02')), "more than 1048576 bytes"},
+        {write("bits.keys", std::string("\x02\x06\x0a", 3)), "byte 2 is 0x0a, not keys"},
+        {write("text.keys", "right\n"), "byte 0 is 0x72"},
+        {unreadable, "Permission denied"},
+    };
+    for (const TBad& c : cases) {
+        SCOPED_TRACE(c.File);
+        if (c.File == unreadable && ::geteuid() == 0) {
+            continue; // root reads it anyway
+        }
+        const headless::TRun r = RunGame(dir.Path, {"--replay", c.File, PELLORY_LEVEL_MAP});
+        ASSERT_TRUE(WIFEXITED(r.Status)) << r.Err;
+        EXPECT_EQ(WEXITSTATUS(r.Status), 2);
+        EXPECT_TRUE(r.Frames.empty()) << "no frame is presented";
+        EXPECT_EQ(r.Out, "");
+        EXPECT_EQ(r.Err.find("pellory: cannot replay " + c.File + ": "), 0u) << r.Err;
+        EXPECT_NE(r.Err.find(c.Why), std::string::npos) << r.Err;
+    }
+}
+
+TEST(ProgramArguments, AReplayOfTheLargestSizeIsPlayedAndTheGameRunsOn) {
+    TScratch dir;
+    const fs::path keys = dir.Path / "way.keys";
+    std::ofstream(keys, std::ios::binary) << std::string(1u << 20, '\x06');
+    const headless::TRun r = RunGame(dir.Path, {"--replay", keys.string(), PELLORY_LEVEL_MAP});
+    SCOPED_TRACE(r.Err);
+    EXPECT_TRUE(r.StillRunning);
+    EXPECT_EQ(r.Err, "");
+    ASSERT_GE(r.Frames.size(), 6u);
+    EXPECT_GT(LitBelowText(r.Frames[r.Frames.size() - 2]), 10000) << "the level is drawn";
 }
 
 TEST(ProgramArguments, AMapPathIsPlayedFromAnyWorkingDirectory) {

@@ -27,6 +27,7 @@ struct TArgsCase {
     std::optional<std::string> Map;
     std::optional<TPoint> Start;
     const char* Error = ""; ///< text the reason holds, for a usage error
+    std::optional<std::string> Replay = std::nullopt;
 };
 
 TEST(ProgramArgs, ReadsMapStartHelpAndVersionAndRefusesEverythingElse) {
@@ -51,6 +52,14 @@ TEST(ProgramArgs, ReadsMapStartHelpAndVersionAndRefusesEverythingElse) {
         {{"a.map", "b.map"}, TAction::UsageError, std::nullopt, std::nullopt, "only one map"},
         {{"--start"}, TAction::UsageError, std::nullopt, std::nullopt, "needs a value"},
         {{"--startx=1,2"}, TAction::UsageError, std::nullopt, std::nullopt, "unknown option"},
+        {{"--replay", "way.keys", "a.map"}, TAction::Play, "a.map", std::nullopt, "", "way.keys"},
+        {{"--replay=k", "--start", "1,2"}, TAction::Play, std::nullopt, TPoint{1, 2}, "", "k"},
+        {{"--replay", "-"}, TAction::Play, std::nullopt, std::nullopt, "", "-"},
+        {{"--", "--replay"}, TAction::Play, "--replay", std::nullopt},
+        {{"--replay"}, TAction::UsageError, std::nullopt, std::nullopt, "'--replay' needs a file"},
+        {{"--replay="}, TAction::UsageError, std::nullopt, std::nullopt, "'--replay' needs a file"},
+        {{"--replay", ""}, TAction::UsageError, std::nullopt, std::nullopt, "needs a file"},
+        {{"--replays=k"}, TAction::UsageError, std::nullopt, std::nullopt, "unknown option"},
     };
     for (const TArgsCase& c : cases) {
         std::string name;
@@ -63,6 +72,7 @@ TEST(ProgramArgs, ReadsMapStartHelpAndVersionAndRefusesEverythingElse) {
         if (c.Action == TAction::Play) {
             EXPECT_EQ(r.Map, c.Map);
             EXPECT_EQ(r.Start, c.Start);
+            EXPECT_EQ(r.Replay, c.Replay);
         }
         EXPECT_NE(r.Error.find(c.Error), std::string::npos) << r.Error;
         EXPECT_EQ(r.Error.empty(), c.Action != TAction::UsageError);

@@ -2,11 +2,13 @@
 // The editor's Reach overlay under QtTest on the offscreen platform: turned
 // on, it searches in the background; an edit that lifts a ledge out of
 // reach changes the overlay and Problems; a stale result is never shown;
-// play from here passes the point to the game.
+// play from here passes the point to the game, and playing the way there
+// hands it the shown route.
 #include "main_window.h"
 
 #include <QFile>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -148,6 +150,72 @@ private Q_SLOTS:
         QCOMPARE(args.readLine().trimmed(), QByteArray("--start"));
         QCOMPARE(args.readLine().trimmed(), QByteArray("700,1170"));
         QVERIFY(args.readLine().trimmed().endsWith("small.map"));
+    }
+
+    void playTheWayThereHandsTheGameTheShownRoute() {
+        // A stand-in game keeps its arguments and a copy of the keys file.
+        QTemporaryDir bin;
+        const QString game = bin.filePath("pellory");
+        {
+            QFile script(game);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nd=\"$(dirname \"$0\")\"\nprintf '%s\\n' \"$@\" > \"$d/args\"\n"
+                         "cp \"$2\" \"$d/keys\"\n");
+        }
+        QFile::setPermissions(game, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit() + ":" + path);
+        auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+
+        // No route shown: the entry is off, and asking anyway says why.
+        QString told;
+        Window->ShowMessage = [&](const QString&, const QString& Text) { told = Text; };
+        QVERIFY(!Window->PlayWayAction()->isEnabled());
+        QVERIFY(!Window->PlayTheWayThere());
+        QVERIFY(told.contains("No way"));
+        QCOMPARE(Window->Game()->state(), QProcess::NotRunning);
+
+        editor::ReachOverlay* reach = Window->Reach();
+        Window->ReachAction()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(reach->Current() != nullptr, 60000);
+        Window->View()->SetSelection({4});
+        QVERIFY(!reach->RouteKeys().empty());
+        QVERIFY(Window->PlayWayAction()->isEnabled());
+        QVERIFY(Window->PlayWayAction()->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_F5));
+
+        QSignalSpy ended(Window->Game(), &QProcess::finished);
+        Window->PlayWayAction()->trigger();
+        QVERIFY(ended.wait(20000));
+        QFile args(bin.filePath("args"));
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QCOMPARE(args.readLine().trimmed(), QByteArray("--replay"));
+        const QString keysFile = QString::fromLocal8Bit(args.readLine().trimmed());
+        QVERIFY(args.readLine().trimmed().endsWith("small.map"));
+        QVERIFY(args.atEnd());
+        // The game got the route's keys, one byte a frame.
+        QFile keys(bin.filePath("keys"));
+        QVERIFY(keys.open(QIODevice::ReadOnly));
+        const QByteArray got = keys.readAll();
+        QCOMPARE(std::vector<uint8_t>(got.begin(), got.end()), reach->RouteKeys());
+        // The file outlives the game, and goes with the editor.
+        QVERIFY(QFile::exists(keysFile));
+        Window.reset();
+        QVERIFY(!QFile::exists(keysFile));
+    }
+
+    void anEditThatPutsTheFloorOutOfReachTurnsTheEntryOff() {
+        editor::ReachOverlay* reach = Window->Reach();
+        Window->ReachAction()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(reach->Current() != nullptr, 60000);
+        Window->View()->SetSelection({4});
+        QVERIFY(Window->PlayWayAction()->isEnabled());
+        Record step = Doc().Records()[4];
+        step.Y1 = step.Y2 = step.TileY = 880;
+        QVERIFY(Doc().SetRecord(4, step).Done);
+        QVERIFY(!Window->PlayWayAction()->isEnabled()); // the old way is gone at once
+        QTRY_VERIFY_WITH_TIMEOUT(reach->Current() != nullptr, 60000);
+        QVERIFY(!Window->PlayWayAction()->isEnabled());
+        QVERIFY(!Window->PlayTheWayThere());
     }
 };
 
