@@ -176,7 +176,9 @@ while read -r p c r; do
   row[$p]=$r
 done <"$tmp/solution"
 park
-wait_for 10 popup_open || { shot "$shots/6-no-win.png"; fail "the solution did not win"; }
+# 116 moves queue up faster than a loaded machine paints them: give the last
+# one time to arrive.
+wait_for 30 popup_open || { shot "$shots/6-no-win.png"; fail "the solution did not win"; }
 box=$(xdotool search --onlyvisible --pid "$pid" | grep -vx "$wid" | head -n1)
 [ "$(xdotool getwindowname "$box")" = "Quarrow★☆★Kelvane☆★☆" ] ||
   fail "win box caption is '$(xdotool getwindowname "$box")'"

@@ -19,6 +19,18 @@ namespace pmap {
 /// One map record: the seven stored fields of a line, in file order.
 using Record = MapRecord; // the engine's record; EncodeMapRecords writes it
 
+/// The tiles the maker's helpers lay, by their number in the catalogue
+/// (pellory/assets/art/TILES.md).
+namespace tile {
+inline constexpr int32_t FlatGrass = 0;    // S1
+inline constexpr int32_t GentleRise = 2;   // S3: 16 px up over 32 to the right
+inline constexpr int32_t GentleFall = 3;   // S4
+inline constexpr int32_t SteepRise = 4;    // S5: 32 px up over 32
+inline constexpr int32_t SteepFall = 5;    // S6
+inline constexpr int32_t WoodenBlock = 17; // W2, 32 x 32
+inline constexpr int32_t Capsule = 20;     // l1, 96 x 32, walkable top at row 0
+} // namespace tile
+
 /// Width and height of a tile picture in pixels (the art catalogue); nullopt
 /// for an index outside the tile list.
 struct TileSize {

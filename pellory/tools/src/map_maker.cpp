@@ -12,14 +12,7 @@ namespace pmap {
 
 namespace {
 
-// Tile numbers of the catalogue (pellory/assets/art/TILES.md).
-constexpr int32_t FlatGrass = 0;    // S1
-constexpr int32_t GentleRise = 2;   // S3: 16 px up over 32 to the right
-constexpr int32_t GentleFall = 3;   // S4
-constexpr int32_t SteepRise = 4;    // S5: 32 px up over 32
-constexpr int32_t SteepFall = 5;    // S6
-constexpr int32_t WoodenBlock = 17; // W2, 32 x 32
-constexpr int32_t Capsule = 20;     // l1, 96 x 32, walkable top at row 0
+using namespace tile;
 constexpr int32_t BlockSize = 32;
 constexpr int32_t CapsuleWidth = 96;
 

@@ -29,6 +29,28 @@ std::vector<Record> SmallLevel() {
             {500, 1080, 600, 1080, 500, 1080, 0}};
 }
 
+// The same level made long enough for the game to play it: filler up to its
+// platforms, and the two platforms as short floors far off to the left.
+std::vector<Record> PlayableSmallLevel() {
+    std::vector<Record> level = SmallLevel();
+    while (level.size() < static_cast<std::size_t>(pellory::Lift.LineIndex)) {
+        level.push_back(pmap::Filler());
+    }
+    level.push_back({-3000, 1280, -2900, 1280, -3000, 1280, 0});
+    level.push_back({-2800, 1280, -2700, 1280, -2800, 1280, 0});
+    return level;
+}
+
+void OpenPlayable(MainWindow& Window, const QTemporaryDir& Dir) {
+    const QString map = Dir.filePath("small.map");
+    QFile file(map);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const std::vector<std::uint8_t> bytes = EncodeMapRecords(PlayableSmallLevel());
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    file.close();
+    QVERIFY(Window.OpenFile(map));
+}
+
 bool Lists(QListWidget* Problems, const QString& Text) {
     for (int i = 0; i < Problems->count(); ++i) {
         if (Problems->item(i)->text().contains(Text)) {
@@ -141,6 +163,7 @@ private Q_SLOTS:
         QFile::setPermissions(game, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", bin.path().toLocal8Bit() + ":" + path);
+        OpenPlayable(*Window, Dir);
         QSignalSpy ended(Window->Game(), &QProcess::finished);
         QVERIFY(Window->PlayTestFrom(QPoint(700, 1170)));
         QVERIFY(ended.wait(20000));
@@ -166,6 +189,7 @@ private Q_SLOTS:
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", bin.path().toLocal8Bit() + ":" + path);
         auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+        OpenPlayable(*Window, Dir);
 
         // No route shown: the entry is off, and asking anyway says why.
         QString told;

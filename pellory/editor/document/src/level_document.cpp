@@ -9,13 +9,7 @@ namespace leveldoc {
 
 namespace {
 
-// Tile numbers of the catalogue (pellory/assets/art/TILES.md).
-constexpr int32_t FlatGrass = 0;    // S1
-constexpr int32_t GentleRise = 2;   // S3: 16 px up over 32 to the right
-constexpr int32_t GentleFall = 3;   // S4
-constexpr int32_t SteepRise = 4;    // S5: 32 px up over 32
-constexpr int32_t SteepFall = 5;    // S6
-constexpr int32_t WoodenBlock = 17; // W2, 32 x 32
+using namespace pmap::tile;
 constexpr int32_t BlockWidth = 32;
 // A note lists this many lines at most, then how many more.
 constexpr std::size_t ListedLines = 6;
