@@ -342,18 +342,10 @@ leveldoc::Record LevelView::Shown(int32_t Position) const {
         (Drag_ == Drag::End1 || Drag_ == Drag::End2 || Drag_ == Drag::TileAnchor)) {
         return DragRecord_;
     }
-    leveldoc::Record r = Doc_.Records()[static_cast<std::size_t>(Position)];
+    const leveldoc::Record& r = Doc_.Records()[static_cast<std::size_t>(Position)];
     if (Drag_ == Drag::Move && Selection().count(Position)) {
         const QPoint d = MoveOffset(PointerScreen_);
-        const auto shift = [](int32_t& V, int Delta) {
-            V = static_cast<int32_t>(Clamp32(double(V) + Delta));
-        };
-        shift(r.X1, d.x());
-        shift(r.X2, d.x());
-        shift(r.TileX, d.x());
-        shift(r.Y1, d.y());
-        shift(r.Y2, d.y());
-        shift(r.TileY, d.y());
+        return leveldoc::Shifted(r, d.x(), d.y());
     }
     return r;
 }
@@ -555,17 +547,8 @@ void LevelView::mouseReleaseEvent(QMouseEvent* Event) {
         }
         std::vector<std::pair<int32_t, leveldoc::Record>> changes;
         for (const int32_t p : Selection()) {
-            leveldoc::Record r = Doc_.Records()[static_cast<std::size_t>(p)];
-            const auto shift = [](int32_t& V, int Delta) {
-                V = static_cast<int32_t>(Clamp32(double(V) + Delta));
-            };
-            shift(r.X1, d.x());
-            shift(r.X2, d.x());
-            shift(r.TileX, d.x());
-            shift(r.Y1, d.y());
-            shift(r.Y2, d.y());
-            shift(r.TileY, d.y());
-            changes.emplace_back(p, r);
+            changes.emplace_back(
+                p, leveldoc::Shifted(Doc_.Records()[static_cast<std::size_t>(p)], d.x(), d.y()));
         }
         Apply(Doc_.SetRecords(changes, changes.size() == 1
                                            ? "Move line " + std::to_string(changes[0].first)

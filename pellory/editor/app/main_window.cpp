@@ -536,10 +536,7 @@ void MainWindow::Paste() {
     const int32_t step = std::max(View_->Grid(), 8) * Pastes_;
     std::vector<leveldoc::Record> pasted = Clipboard_;
     for (leveldoc::Record& r : pasted) {
-        for (int32_t* v : {&r.X1, &r.X2, &r.TileX, &r.Y1, &r.Y2, &r.TileY}) {
-            *v =
-                static_cast<int32_t>(std::clamp<int64_t>(int64_t{*v} + step, INT32_MIN, INT32_MAX));
-        }
+        r = leveldoc::Shifted(r, step, step);
     }
     const int32_t first = Doc_.Count();
     const leveldoc::EditResult r = Doc_.AddLines(

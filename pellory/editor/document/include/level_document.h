@@ -22,6 +22,10 @@ namespace leveldoc {
 /// One map record: the seven stored fields of a line, in file order.
 using Record = MapRecord;
 
+/// The record moved by (Dx, Dy): its ends and its tile anchor, each held
+/// within the int32 plane.
+Record Shifted(Record R, int64_t Dx, int64_t Dy);
+
 /// The outcome of an edit: done, or refused with a sentence saying why.
 struct EditResult {
     bool Done = true;

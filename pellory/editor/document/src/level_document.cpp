@@ -7,6 +7,19 @@
 
 namespace leveldoc {
 
+Record Shifted(Record R, int64_t Dx, int64_t Dy) {
+    const auto shift = [](int32_t& V, int64_t Delta) {
+        V = static_cast<int32_t>(std::clamp<int64_t>(int64_t{V} + Delta, INT32_MIN, INT32_MAX));
+    };
+    for (int32_t* x : {&R.X1, &R.X2, &R.TileX}) {
+        shift(*x, Dx);
+    }
+    for (int32_t* y : {&R.Y1, &R.Y2, &R.TileY}) {
+        shift(*y, Dy);
+    }
+    return R;
+}
+
 namespace {
 
 using namespace pmap::tile;
