@@ -5,6 +5,8 @@
 # each target's link libraries, its own and those it passes on, through every
 # target they name, and stops the configuration when any of them is SDL or Qt.
 
+include_guard(GLOBAL)
+
 set(PQ_IMPURE_LIBRARIES "SDL2|Qt[0-9]*::|Qt[0-9]*[A-Z]")
 
 function(_pq_pure_walk target chain)
