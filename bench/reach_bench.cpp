@@ -41,6 +41,7 @@ void BM_ReachShippedLevel(benchmark::State& State) {
 }
 BENCHMARK(BM_ReachShippedLevel)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
+// A full level of 2001 lines: the whole answer fits the default frame limit.
 void BM_Reach2001Lines(benchmark::State& State) {
     const std::vector<std::uint8_t> map = FullLevel();
     reach::Options o;
@@ -54,29 +55,11 @@ void BM_Reach2001Lines(benchmark::State& State) {
         }
         State.counters["frames"] = static_cast<double>(r.Frames);
         State.counters["stood"] = static_cast<double>(stood);
+        State.counters["nodes"] = static_cast<double>(r.Nodes);
         State.counters["truncated"] = r.Truncated ? 1 : 0;
     }
 }
 BENCHMARK(BM_Reach2001Lines)->Unit(benchmark::kMillisecond)->Repetitions(5);
-
-// The same level without the frame limit: what a whole answer costs.
-void BM_Reach2001LinesWhole(benchmark::State& State) {
-    const std::vector<std::uint8_t> map = FullLevel();
-    reach::Options o;
-    o.Start = reach::Point{3200, 2000};
-    o.MaxFrames = 50'000'000;
-    for (auto _ : State) {
-        const reach::Result r = reach::Search(map, o);
-        int64_t stood = 0;
-        for (const bool s : r.Stood) {
-            stood += s ? 1 : 0;
-        }
-        State.counters["frames"] = static_cast<double>(r.Frames);
-        State.counters["nodes"] = static_cast<double>(r.Nodes);
-        State.counters["stood"] = static_cast<double>(stood);
-    }
-}
-BENCHMARK(BM_Reach2001LinesWhole)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 void BM_JumpsFromAFloor(benchmark::State& State) {
     const std::vector<std::uint8_t> map = ShippedLevel();

@@ -95,7 +95,10 @@ struct Progress {
 struct Options {
     /// Where the walker starts (its foot); the game's start when empty.
     std::optional<Point> Start;
-    int64_t MaxFrames = 200000;
+    /// Bounds the time a hostile map can take. A full level of 2001 floors
+    /// needs about 1.3 million frames for the whole answer (under a second
+    /// in an optimised build); the shipped level needs some 80 000.
+    int64_t MaxFrames = 4'000'000;
     /// A line the walker must not stand on: a route that puts it there ends.
     int32_t Forbidden = -1;
     /// By line position: stop as soon as the walker stands on one of these.
