@@ -169,16 +169,40 @@ wait_for 10 shows_window "$tmp/start-window.png" ||
 # Anchors of the start layout, followed as the moves are played.
 declare -A col=([2]=0 [1]=1 [3]=3 [4]=0 [6]=1 [5]=3 [8]=1 [9]=2 [7]=0 [0]=3)
 declare -A row=([2]=0 [1]=0 [3]=0 [4]=2 [6]=2 [5]=2 [8]=3 [9]=3 [7]=4 [0]=4)
+# Block sizes in cells: 1 the big block, 2 to 5 standing, 6 lying, the rest single.
+block_w() { case $1 in 1 | 6) echo 2 ;; *) echo 1 ;; esac; }
+block_h() { case $1 in 1 | 2 | 3 | 4 | 5) echo 2 ;; *) echo 1 ;; esac; }
+# A cell the block at (oc, or) leaves when it moves to (c, r).
+vacated() { # p oc or c r
+  local w h x y
+  w=$(block_w "$1")
+  h=$(block_h "$1")
+  for ((x = $2; x < $2 + w; x++)); do
+    for ((y = $3; y < $3 + h; y++)); do
+      if ((x < $4 || x >= $4 + w || y < $5 || y >= $5 + h)); then
+        echo "$x $y empty"
+        return
+      fi
+    done
+  done
+}
+move=0
 while read -r p c r; do
+  move=$((move + 1))
+  left=$(vacated "$p" "${col[$p]}" "${row[$p]}" "$c" "$r")
   xdotool mousemove $((wx + 40 + 50 * col[$p])) $((wy + 40 + 50 * row[$p])) mousedown 1 \
     mousemove $((wx + 40 + 50 * c)) $((wy + 40 + 50 * r)) mouseup 1
   col[$p]=$c
   row[$p]=$r
+  # Each move is seen on the screen before the next is sent: a loaded
+  # machine then cannot run the gestures together.
+  if ! popup_open; then
+    wait_for 10 board_shows "$left" ||
+      { cp "$tmp/now.png" "$shots/6-no-win.png"; fail "move $move (block $p to $c,$r) not shown"; }
+  fi
 done <"$tmp/solution"
 park
-# 116 moves queue up faster than a loaded machine paints them: give the last
-# one time to arrive.
-wait_for 30 popup_open || { shot "$shots/6-no-win.png"; fail "the solution did not win"; }
+wait_for 10 popup_open || { shot "$shots/6-no-win.png"; fail "the solution did not win"; }
 box=$(xdotool search --onlyvisible --pid "$pid" | grep -vx "$wid" | head -n1)
 [ "$(xdotool getwindowname "$box")" = "Quarrow★☆★Kelvane☆★☆" ] ||
   fail "win box caption is '$(xdotool getwindowname "$box")'"
