@@ -84,3 +84,12 @@ settled_shot() {
     settled_shot_last=$sig
     return 1
 }
+
+# focus_window: activates the window $wid and waits until it has the keyboard
+# focus; keys typed before that would go nowhere on a loaded machine.
+has_focus() {
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$wid" ] && return 0
+    xdotool windowactivate "$wid" >/dev/null 2>&1 || true
+    return 1
+}
+focus_window() { wait_for 100 has_focus; }

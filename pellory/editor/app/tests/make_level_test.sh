@@ -39,7 +39,7 @@ cd "$work"
 pid=$!
 wid=$(find_window 'Untitled.*Pellory Level Editor') || fail "no editor window"
 xdotool windowmove --sync "$wid" 0 0 windowsize --sync "$wid" 1280 1000
-xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+focus_window || fail "the window does not take the keyboard focus"
 shot "$wid" start
 
 # --- where the level is on screen: Home puts the start in the middle of the
@@ -104,26 +104,29 @@ shot "$wid" drawn
 # --- save as "made" (the dialog adds .map), then play it with F5
 xdotool key --clearmodifiers ctrl+s; act
 dialog=$(find_window 'Save Level') || fail "no save dialog"
-sleep 0.5 # the dialog takes its keys once it has the focus
+(wid=$dialog && focus_window) || fail "the save dialog does not take the keyboard focus"
 xdotool type made; actions=$((actions + 4))
 xdotool key Return; act
 wait_title "$wid" '^made\.map - '
 [ -s "$work/made.map" ] || fail "nothing saved"
 shot "$wid" saved
-xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+focus_window || fail "the window does not take the keyboard focus"
 xdotool key --clearmodifiers F5; act
 gwid=$(find_window '^Pellory$') || fail "F5 did not start the game"
-sleep 1 # the game's first frames (its window shows before it draws)
-shot "$gwid" game
-lit=$(convert "$shots/game.png" -crop 640x400+0+80 +repage -fx '(r+g+b>0.1)?1:0' \
-    -format '%[fx:round(mean*w*h)]' info:)
-[ "$lit" -gt 20000 ] || fail "the game shows no level ($lit lit pixels)"
+# The game's window shows before it draws: wait for the level.
+game_lit() {
+    shot "$gwid" game || return 1
+    lit=$(convert "$shots/game.png" -crop 640x400+0+80 +repage -fx '(r+g+b>0.1)?1:0' \
+        -format '%[fx:round(mean*w*h)]' info:)
+    [ "$lit" -gt 20000 ]
+}
+wait_for 100 game_lit || fail "the game shows no level ($lit lit pixels)"
 xdotool key --window "$gwid" Escape 2>/dev/null || xdotool key Escape; act
 for _ in $(seq 100); do
     xdotool search --onlyvisible --name '^Pellory$' >/dev/null 2>&1 || break
     sleep 0.1
 done
-xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+focus_window || fail "the window does not take the keyboard focus"
 xdotool key --clearmodifiers ctrl+q; act
 for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break

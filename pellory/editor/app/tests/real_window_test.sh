@@ -35,7 +35,7 @@ start_editor() {
     "$editor" "$work/level.map" >"$work/editor$1.log" 2>&1 &
     pid=$!
     wid=$(find_window 'level\.map.*Pellory Level Editor') || fail "no editor window"
-    xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+    focus_window || fail "the window does not take the keyboard focus"
     # Painted and still: two pictures alike.
     settled_shot_last=
     wait_for 150 settled_shot "$shots/start$1.png" || fail "the editor window never settled"
