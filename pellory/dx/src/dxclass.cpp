@@ -10,6 +10,10 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
+#if defined(PELLORY_HAVE_X11)
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -429,12 +433,38 @@ void TDXForm::FinalizeSurfaces() {
 
 namespace {
 constexpr Uint32 AppSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_JOYSTICK;
+
+#if defined(PELLORY_HAVE_X11)
+XErrorHandler PreviousXErrorHandler = nullptr;
+
+// SDL wakes its own event wait by sending the waiting window an event over a
+// second connection. When that window has just been remade or destroyed, the
+// server answers BadWindow, and Xlib's default handler would end the game
+// with status 1 (seen on quitting under load). Nothing is lost by such a
+// wake-up going nowhere; every other error goes on to the handler before.
+int IgnoreWakeupsToGoneWindows(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent) {
+        return 0;
+    }
+    return PreviousXErrorHandler != nullptr ? PreviousXErrorHandler(display, error) : 0;
 }
+
+void KeepWakeupsToGoneWindowsHarmless() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::strcmp(driver, "x11") == 0 && PreviousXErrorHandler == nullptr) {
+        PreviousXErrorHandler = XSetErrorHandler(IgnoreWakeupsToGoneWindows);
+    }
+}
+#else
+void KeepWakeupsToGoneWindowsHarmless() {}
+#endif
+} // namespace
 
 TApplication::TApplication() {
     if (SDL_InitSubSystem(AppSubsystems) != 0) {
         throw EDXError(SDL_GetError());
     }
+    KeepWakeupsToGoneWindowsHarmless();
     // Keys are read as keys; no text input or on-screen keyboard.
     SDL_StopTextInput();
     ErrorBox = [this](const std::string& message) {
