@@ -3,6 +3,7 @@
 // the keys it answers and the switch between window and full screen.
 #include "games.h"
 
+#include "game_events.h"
 #include "game_setup.h"
 #include "keybindings.h"
 #include "sheets.h"
@@ -52,6 +53,7 @@ void ResetModuleState() {
     StatusS = 0;
     StatusH = 0;
     StatusA = 0;
+    SetGameEventListener({});
 }
 
 std::string ExtendedToText(long double Value) {
