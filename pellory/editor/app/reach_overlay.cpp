@@ -155,7 +155,7 @@ void ReachOverlay::ShowRouteTo(int32_t Line) {
     }
     RouteKeys_ = reach::Route(*Result_, Line);
     Q_EMIT Updated(); // the old path is gone, and the way can be played
-    auto keys = std::make_shared<std::vector<uint8_t>>(RouteKeys_);
+    auto keys = std::make_shared<std::vector<pellory::FrameKeys>>(RouteKeys_);
     auto map = std::make_shared<std::vector<std::uint8_t>>(Doc_.Lines().SaveToBytes());
     const uint64_t revision = Revision_;
     // On the search's worker: its search of this revision is over.
@@ -165,7 +165,7 @@ void ReachOverlay::ShowRouteTo(int32_t Line) {
         auto path = std::make_shared<std::vector<reach::Point>>();
         path->reserve(keys->size() + 1);
         path->push_back({g.Engine.WalkerX, g.Engine.WalkerY});
-        for (const uint8_t k : *keys) {
+        for (const pellory::FrameKeys k : *keys) {
             g.Frame(k);
             path->push_back({g.Engine.WalkerX, g.Engine.WalkerY});
         }
@@ -196,10 +196,10 @@ QString ReachOverlay::WriteRouteFile(QString& Error) {
     }
     const QString path = RouteDir_->filePath(QStringLiteral("way-there.keys"));
     QFile file(path);
-    const auto size = static_cast<qint64>(RouteKeys_.size());
+    const std::vector<std::uint8_t> bytes = pellory::EncodeFrameKeys(RouteKeys_);
+    const auto size = static_cast<qint64>(bytes.size());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(reinterpret_cast<const char*>(RouteKeys_.data()), size) != size ||
-        !file.flush()) {
+        file.write(reinterpret_cast<const char*>(bytes.data()), size) != size || !file.flush()) {
         Error = tr("The way could not be written for the game: %1").arg(file.errorString());
         return {};
     }
@@ -312,7 +312,7 @@ void ReachOverlay::Paint(QPainter& P, const LevelView& View) const {
         P.drawPath(path);
         P.setBrush(QColor(255, 230, 0));
         for (std::size_t k = 0; k < RouteKeys_.size(); ++k) {
-            if ((RouteKeys_[k] & reach::UpKey) && (k == 0 || !(RouteKeys_[k - 1] & reach::UpKey))) {
+            if (RouteKeys_[k].Jump() && (k == 0 || !RouteKeys_[k - 1].Jump())) {
                 P.drawEllipse(View.ToScreen(RoutePath_[k].X, RoutePath_[k].Y), 4, 4);
             }
         }

@@ -208,7 +208,8 @@ public:
 /// The level engine: the line set plus the walker, the view and the movers.
 ///
 /// Per frame the game calls MoveMovers; ProbeOffset := 12; Step; ResetInput;
-/// UpdateCamera; and then sets the key flags for the next tick.
+/// UpdateCamera; and then sets the key flags for the next tick (written once,
+/// for everyone, as `pellory::StepFrame` and `pellory::HoldKeys`).
 ///
 /// Hostile numbers never reach undefined behaviour: the walker's position,
 /// the level extents and the camera saturate at the ends of the int32 range;
@@ -225,6 +226,10 @@ public:
     static constexpr uint8_t DirLeft = 2;
     static constexpr uint8_t DirRight = 3;
     static constexpr uint8_t DirNone = 4;
+    /// A jump's tuning: it rises JumpStep px a tick for JumpRiseTicks ticks
+    /// (JumpTicks counts them), then tops out and falls.
+    static constexpr int32_t JumpRiseTicks = 16;
+    static constexpr int32_t JumpStep = 8;
 
     CEngine() = default;
 
@@ -302,7 +307,7 @@ public:
     int32_t WalkSpeed = 0;    ///< px per tick sideways
     int32_t VerticalStep = 0; ///< px per tick up or down
     bool Jumping = false;     ///< a jump is rising
-    int32_t JumpTicks = 0;    ///< rising ticks towards the jump's end (16)
+    int32_t JumpTicks = 0;    ///< rising ticks towards the jump's end (JumpRiseTicks)
     int32_t LeftWallLine = 0; ///< wall stopping the step on that side, -1 none
     int32_t RightWallLine = 0;
     int32_t LevelWidth = 0;

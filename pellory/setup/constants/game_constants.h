@@ -20,6 +20,8 @@ inline constexpr std::int32_t StartY = 1206;
 /// Level pixels a tick: the fall and rise step, and the walk.
 inline constexpr std::int32_t VerticalStep = 4;
 inline constexpr std::int32_t WalkSpeed = 5;
+/// How high above the foot the player's move probes for walls, in pixels.
+inline constexpr std::int32_t WallProbeHeight = 12;
 /// The view, in pixels: the picture the game shows.
 inline constexpr std::int32_t ViewWidth = 640;
 inline constexpr std::int32_t ViewHeight = 480;
