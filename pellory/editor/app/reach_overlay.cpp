@@ -135,7 +135,7 @@ void ReachOverlay::Finished(uint64_t Revision, std::shared_ptr<reach::Result> R)
     Unreached_ = reach::UnreachedFloors(Doc_.Lines(), *Result_);
     int floors = 0;
     for (int32_t i = 0; i < Doc_.Lines().LineCount; ++i) {
-        floors += reach::IsFloor(*Doc_.Lines().GetLine(i)) ? 1 : 0;
+        floors += IsFloor(*Doc_.Lines().GetLine(i)) ? 1 : 0;
     }
     Q_EMIT Progress(floors - static_cast<int>(Unreached_.size()), floors, true);
     ShowRouteTo(RouteLine_);
@@ -225,7 +225,7 @@ void ReachOverlay::PointAt(std::optional<QPoint> P) {
     double bestDistance = 12;
     for (int32_t i = 0; i < lines.LineCount; ++i) {
         const CLine& l = *lines.GetLine(i);
-        if (!reach::IsFloor(l) || P->x() < std::min(l.X1, l.X2) || P->x() > std::max(l.X1, l.X2)) {
+        if (!IsFloor(l) || P->x() < std::min(l.X1, l.X2) || P->x() > std::max(l.X1, l.X2)) {
             continue;
         }
         const double d = std::abs(FloorYAt(l, P->x()) - P->y());
@@ -271,7 +271,7 @@ void ReachOverlay::Paint(QPainter& P, const LevelView& View) const {
         const double width = std::max(4.0, 6 * View.Zoom());
         for (int32_t i = 0; i < lines.LineCount; ++i) {
             const CLine& l = *lines.GetLine(i);
-            if (!reach::IsFloor(l) || static_cast<std::size_t>(i) >= Result_->Stood.size()) {
+            if (!IsFloor(l) || static_cast<std::size_t>(i) >= Result_->Stood.size()) {
                 continue;
             }
             const QPointF a = View.ToScreen(l.X1, l.Y1);

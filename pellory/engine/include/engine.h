@@ -70,6 +70,15 @@ bool IsBetween(int32_t V, int32_t A, int32_t B);
 constexpr bool IsWallShape(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
     return X1 == X2 && Y1 != Y2;
 }
+/// A line of zero length: both end points the same. It holds a tile, but no
+/// walker stands on it and no wall stops one.
+constexpr bool IsPointShape(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
+    return X1 == X2 && Y1 == Y2;
+}
+/// A floor: neither a wall nor a point, so the walker may stand on it.
+constexpr bool IsFloorShape(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
+    return !IsWallShape(X1, Y1, X2, Y2) && !IsPointShape(X1, Y1, X2, Y2);
+}
 
 /// One line segment of the level: collision geometry and the anchor of a tile.
 class CLine {
@@ -119,6 +128,20 @@ struct MapRecord {
 
 /// The record a line is stored as.
 MapRecord RecordOf(const CLine& L);
+
+/// The same rules for a line (a wall by its wall flag) and a record.
+inline bool IsPoint(const CLine& L) {
+    return IsPointShape(L.X1, L.Y1, L.X2, L.Y2);
+}
+inline bool IsFloor(const CLine& L) {
+    return !L.IsWall && !IsPoint(L);
+}
+constexpr bool IsPoint(const MapRecord& R) {
+    return IsPointShape(R.X1, R.Y1, R.X2, R.Y2);
+}
+constexpr bool IsFloor(const MapRecord& R) {
+    return IsFloorShape(R.X1, R.Y1, R.X2, R.Y2);
+}
 /// Records as map file bytes (28 a record).
 std::vector<std::uint8_t> EncodeMapRecords(std::span<const MapRecord> Records);
 /// Map file bytes as records, as the loader reads them: a trailing partial

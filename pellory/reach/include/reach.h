@@ -65,9 +65,6 @@ struct Snapshot {
 Snapshot Save(const Game& G);
 void Restore(Game& G, const Snapshot& S);
 
-/// A floor: neither a wall nor of zero length.
-bool IsFloor(const CLine& L);
-
 /// Where a route left the level (below its lowest line, or beyond its left
 /// or right end).
 struct Fall {
@@ -144,7 +141,7 @@ std::vector<pellory::FrameKeys> Route(const Result& R, int32_t Line);
 /// The keys from the start to the first frame outside the level of a fall.
 std::vector<pellory::FrameKeys> FallRoute(const Result& R, const Fall& F);
 
-/// The floors (IsFloor) the search never stood on, by position.
+/// The floors (IsFloor, engine.h) the search never stood on, by position.
 std::vector<int32_t> UnreachedFloors(const CLines& Lines, const Result& R);
 
 /// One jump from a spot on a floor: where it lands and the foot's path.

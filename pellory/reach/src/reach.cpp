@@ -40,12 +40,18 @@ using pellory::RightKey;
 
 namespace {
 
-constexpr int RouteFrames = 400;  // a walk, jump or fall that lasts longer is cut off
-constexpr int ElevatorRide = 260; // more than one whole swing (2 x 122 frames)
-constexpr int LiftRide = 460;     // up to the top (382 frames) and down a while
+constexpr int RouteFrames = 400; // a walk, jump or fall that lasts longer is cut off
+// More than one whole swing of the elevator, and the lift up to its top and
+// down a while.
+constexpr int ElevatorRide = pellory::ElevatorSwingTicks + 16;
+constexpr int LiftRide = pellory::LiftRiseTicks + 78;
+// The elevator is level with the floors beside the shaft within two of its
+// steps of where the map puts it and of the bottom of its swing.
+constexpr int32_t ElevatorLevelWithin = 2 * pellory::Elevator.MoveY;
+constexpr int32_t ElevatorBottom = pellory::SweepOf(pellory::Elevator).Down;
 constexpr int LiftJumpEvery = 16; // frames between jumps off a platform
 constexpr int ElevatorJumpEvery = 24;
-constexpr int BoardWait = 260;         // frames waited beside the shaft
+constexpr int BoardWait = pellory::ElevatorSwingTicks + 16; // frames waited beside the shaft
 constexpr int WalkJumpEvery = 16;      // frames of a walk between jumps (80 px)
 constexpr std::size_t MaxFalls = 200;  // ways out kept (the count goes on)
 constexpr int64_t ProgressEvery = 256; // frames between progress reports
@@ -348,7 +354,9 @@ private:
                 // The elevator is walked off where it comes level with the
                 // floors, at the ends of its swing, and jumped off anywhere.
                 const int32_t y = e.GetLine(elevator_)->Y1;
-                if ((y <= shaftTop_ + 6 || y >= shaftTop_ + 354) && t % 2 == 0) {
+                if ((y <= shaftTop_ + ElevatorLevelWithin ||
+                     y >= shaftTop_ + ElevatorBottom - ElevatorLevelWithin) &&
+                    t % 2 == 0) {
                     Walk(here, LeftKey);
                     Walk(here, RightKey);
                 }
@@ -583,10 +591,6 @@ std::string Describe(const Fall& F) {
         s += ", last on line " + std::to_string(F.LastLine);
     }
     return s;
-}
-
-bool IsFloor(const CLine& L) {
-    return !L.IsWall && !(L.X1 == L.X2 && L.Y1 == L.Y2);
 }
 
 Result Search(std::span<const std::uint8_t> MapBytes, const Options& Opt, const Snapshot* From) {

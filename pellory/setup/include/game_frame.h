@@ -65,6 +65,10 @@ inline constexpr FrameKeys NoKeys{};
 inline constexpr FrameKeys LeftKey{true, false, false};
 inline constexpr FrameKeys RightKey{false, true, false};
 inline constexpr FrameKeys JumpKey{false, false, true};
+// The replay files written so far hold these bytes.
+static_assert(LeftKey.Byte() == 1 && RightKey.Byte() == 2 && JumpKey.Byte() == 4);
+static_assert((LeftKey | JumpKey).Turned() == FrameKeys::FromByte(6));
+static_assert(!FrameKeys::FromByte(8) && !FrameKeys::FromByte(0x72));
 
 /// What the bits of a frame's byte mean, for messages about a bad byte.
 inline constexpr const char* FrameKeysByteMeaning = "1 left, 2 right, 4 jump";

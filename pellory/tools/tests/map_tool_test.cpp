@@ -507,7 +507,7 @@ TEST(MapMaker, GroundChainsShareEndsAndShowEveryTile) {
         for (auto it = chain.begin(); it != chain.end(); ++it) {
             EXPECT_TRUE(pmap::TileAlwaysDrawn(*it));
             if (it < surface) {
-                EXPECT_TRUE(it->X1 == it->X2 && it->Y1 == it->Y2) << "earth hangs on points";
+                EXPECT_TRUE(IsPoint(*it)) << "earth hangs on points";
                 continue;
             }
             EXPECT_EQ(it->X2 - it->X1, 32);

@@ -22,8 +22,6 @@ namespace {
 
 using reach::Game;
 
-using reach::IsFloor;
-
 std::string Describe(const CLine& L) {
     return std::to_string(L.Index) + ":(" + std::to_string(L.X1) + "," + std::to_string(L.Y1) +
            ")-(" + std::to_string(L.X2) + "," + std::to_string(L.Y2) + ")";

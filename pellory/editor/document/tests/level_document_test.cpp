@@ -540,8 +540,7 @@ TEST(LevelDocumentFuzz, EveryEditUndoesSavesAndPlays) {
 
             ASSERT_GE(doc.Count(), pellory::GameMinimumLines);
             for (const int32_t p : {179, 180}) {
-                ASSERT_TRUE(!doc.Line(p).IsWall && doc.Line(p).X1 != doc.Line(p).X2)
-                    << "line " << p << " is still a floor to move";
+                ASSERT_TRUE(IsFloor(doc.Line(p))) << "line " << p << " is still a floor to move";
             }
             const std::string saved = (dir / "fuzz.map").string();
             doc.SaveCopy(saved);
