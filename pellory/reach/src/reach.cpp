@@ -49,7 +49,8 @@ constexpr int LiftRide = pellory::LiftRiseTicks + 78;
 // steps of where the map puts it and of the bottom of its swing.
 constexpr int32_t ElevatorLevelWithin = 2 * pellory::Elevator.MoveY;
 constexpr int32_t ElevatorBottom = pellory::SweepOf(pellory::Elevator).Down;
-constexpr int LiftJumpEvery = 16; // frames between jumps off a platform
+// Frames between jumps off a platform: on the lift, one jump's rise.
+constexpr int LiftJumpEvery = CEngine::JumpRiseTicks;
 constexpr int ElevatorJumpEvery = 24;
 constexpr int BoardWait = pellory::ElevatorSwingTicks + 16; // frames waited beside the shaft
 constexpr int WalkJumpEvery = 16;      // frames of a walk between jumps (80 px)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The search on small hand-made levels whose answer can be seen at a glance.
-// A standing jump rises 128 px and carries 160 px sideways; the lift rises
-// 3 px a frame and moves 2 px right while it carries the walker.
+// A standing jump rises 128 px (CEngine::JumpRiseTicks ticks of JumpStep) and
+// carries 160 px sideways; the lift rises 3 px a frame and moves 2 px right
+// while it carries the walker.
 #include "reach.h"
 
 #include "game_setup.h"
