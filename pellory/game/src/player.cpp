@@ -3,14 +3,14 @@
 // for the next tick, the walking animation and the collision sweep.
 #include "games.h"
 
+#include "game_constants.h"
+
 namespace Games {
 
 namespace {
 
-// The walker's foot point within a 72 x 97 pattern: the middle of the feet,
-// 7 pixels above the picture's bottom edge.
-constexpr std::int64_t FootX = 36;
-constexpr std::int64_t FootY = 90;
+constexpr std::int64_t FootX = pellory::WalkerFootX;
+constexpr std::int64_t FootY = pellory::WalkerFootY;
 // A walking step shows for this many frames plus one.
 constexpr std::int32_t AnimTicksPerStep = 5;
 
