@@ -5,6 +5,7 @@
 
 #include "game_events.h"
 #include "game_setup.h"
+#include "journey_game.h"
 #include "keybindings.h"
 #include "sheets.h"
 
@@ -27,6 +28,10 @@ std::array<TPoint, ItemSlotCount> ItemSlots{};
 std::int32_t StatusS = 0;
 std::int32_t StatusH = 0;
 long double StatusA = 0;
+bool JourneyMode = false;
+std::string JourneyFolder;
+std::string JourneyProgressFile;
+std::optional<int> JourneyLevel;
 
 namespace {
 
@@ -53,6 +58,10 @@ void ResetModuleState() {
     StatusS = 0;
     StatusH = 0;
     StatusA = 0;
+    JourneyMode = false;
+    JourneyFolder.clear();
+    JourneyProgressFile.clear();
+    JourneyLevel.reset();
     SetGameEventListener({});
 }
 
@@ -66,6 +75,7 @@ void LoadStoredData(TForm1& Form) {
     pellory::LoadBSpr(Form.BSpr);
     pellory::LoadPSpr(Form.PSpr);
     pellory::LoadTSpr(Form.TSpr);
+    pellory::LoadJSpr(Form.JSpr);
     pellory::LoadDXInput(Form.DXInput);
 }
 
@@ -94,6 +104,8 @@ TForm1::TForm1() {
 }
 
 TForm1::~TForm1() {
+    // The journey's sprites and records go before the components they use.
+    Journey.reset();
     // The sprites die with the sprite engine; nothing may reach this window
     // through the module variable afterwards.
     if (Form1 == this) {
@@ -109,6 +121,16 @@ void TForm1::FormCreate() {
     DXDraw.DefColorTable = BSpr.Items.ColorTable;
     DXDraw.UpdatePalette();
 
+    if (JourneyMode) {
+        Journey = std::make_unique<TJourney>(*this, JourneyFolder, JourneyProgressFile);
+        Journey->Open(JourneyLevel);
+        return;
+    }
+    SetUpLevel();
+}
+
+void TForm1::SetUpLevel(const std::vector<std::uint8_t>* MapBytes,
+                        const std::function<void()>& PlaceJourneyItems) {
     EngineHolder() = std::make_unique<CEngine>();
     GameEngine = EngineHolder().get();
     CameraX = 0;
@@ -123,7 +145,11 @@ void TForm1::FormCreate() {
     // the window runs on with the text display alone. The error box shows the
     // game's own message; which file it was goes to stderr.
     try {
-        GameEngine->LoadFromFile(MapPath);
+        if (MapBytes != nullptr) {
+            GameEngine->LoadFromBytes(*MapBytes);
+        } else {
+            GameEngine->LoadFromFile(MapPath);
+        }
     } catch (const std::exception& e) {
         std::error_code ec;
         const std::filesystem::path tried = std::filesystem::absolute(MapPath, ec);
@@ -145,7 +171,11 @@ void TForm1::FormCreate() {
         ReplayNext = 1;
     }
 
-    PlaceItems();
+    if (PlaceJourneyItems) {
+        PlaceJourneyItems();
+    } else {
+        PlaceItems();
+    }
 
     auto* player = dx::CreateSprite<TPlayerSprite>(DXSpriteEngine.Engine());
     player->Image = &BSpr.Items[0];
@@ -154,10 +184,27 @@ void TForm1::FormCreate() {
     player->Height = player->Image->Height();
 }
 
+void TForm1::RestartLevel() {
+    DXSpriteEngine.Engine()->Clear();
+    SetUpLevel();
+}
+
 bool TForm1::DrawFrame(int LagCount) {
     if (!DXDraw.CanDraw()) {
         return false;
     }
+    if (Journey) {
+        Journey->DrawFrame(LagCount);
+        return true;
+    }
+    InjectReplayKeys();
+    DXInput.Update();
+    DrawLevel(LagCount, true);
+    DrawStatus();
+    return true;
+}
+
+void TForm1::InjectReplayKeys() {
     if (ReplayNext != 0 && ReplayNext < ReplayKeys.size()) {
         const std::uint8_t keys = ReplayKeys[ReplayNext++];
         dx::TDXInputStates held;
@@ -172,12 +219,16 @@ bool TForm1::DrawFrame(int LagCount) {
         }
         DXInput.InjectStates(held);
     }
-    DXInput.Update();
+}
+
+void TForm1::DrawLevel(int LagCount, bool Move) {
     dx::TDirectDrawSurface& surface = DXDraw.Surface();
     surface.Fill(0);
 
-    DXSpriteEngine.Dead();
-    DXSpriteEngine.Move(LagCount);
+    if (Move) {
+        DXSpriteEngine.Dead();
+        DXSpriteEngine.Move(LagCount);
+    }
     DXSpriteEngine.Draw();
 
     // Tiles go over the sprites: their opaque pixels cover walker and items.
@@ -204,8 +255,10 @@ bool TForm1::DrawFrame(int LagCount) {
             PSpr.Items[line->TileIndex].Draw(surface, static_cast<int>(x), static_cast<int>(y), 0);
         }
     }
+}
 
-    dx::TCanvas& canvas = surface.Canvas();
+void TForm1::DrawStatus() {
+    dx::TCanvas& canvas = DXDraw.Surface().Canvas();
     canvas.Brush.Style = dx::bsClear;
     canvas.Font.Color = dx::RGB(255, 0, 0);
     canvas.Font.Size = 12;
@@ -215,7 +268,6 @@ bool TForm1::DrawFrame(int LagCount) {
     canvas.TextOut(10, 35, "H: " + std::to_string(StatusH));
     canvas.TextOut(10, 50, "A: " + ExtendedToText(StatusA));
     canvas.Release();
-    return true;
 }
 
 void TForm1::DXTimerTimer(int LagCount) {
@@ -225,8 +277,19 @@ void TForm1::DXTimerTimer(int LagCount) {
 }
 
 void TForm1::FormKeyDown(dx::Word& Key, dx::TShiftState Shift) {
+    // Alt+Enter is the window's, in the journey too.
+    const bool altEnter = Key == 13 && Shift.Contains(dx::ssAlt);
+    if (Journey && !altEnter) {
+        if (!Journey->KeyDown(Key) && Key == 27) {
+            Close();
+        }
+        return;
+    }
     if (Key == 27) {
         Close();
+    }
+    if (Key == 'R' && !Journey) {
+        RestartLevel();
     }
     // Only Alt is looked at: Ctrl or Shift held as well changes nothing.
     if (Key == 13 && Shift.Contains(dx::ssAlt)) {

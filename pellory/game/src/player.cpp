@@ -4,6 +4,7 @@
 #include "games.h"
 
 #include "game_constants.h"
+#include "journey_game.h"
 
 namespace Games {
 
@@ -82,9 +83,19 @@ void TPlayerSprite::DoMove(int MoveCount) {
 }
 
 void TPlayerSprite::DoCollision(dx::TSprite* Sprite, bool& Done) {
-    // Dots of a burst are reported too; only items react.
+    // Dots of a burst are reported too; only items react. In the journey the
+    // flag and the posts answer as well.
     if (auto* item = dynamic_cast<TBallSprite*>(Sprite)) {
         item->Burst();
+        if (Form1 != nullptr && Form1->Journey) {
+            Form1->Journey->FruitTouched();
+        }
+    } else if (Form1 != nullptr && Form1->Journey) {
+        if (dynamic_cast<TFlagSprite*>(Sprite) != nullptr) {
+            Form1->Journey->FlagTouched();
+        } else if (auto* post = dynamic_cast<TPostSprite*>(Sprite)) {
+            Form1->Journey->PostTouched(*post);
+        }
     }
     Done = false;
 }

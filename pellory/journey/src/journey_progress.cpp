@@ -150,8 +150,8 @@ Progress ParseProgress(std::string_view Text) {
 LoadedProgress LoadProgress(const fs::path& Path) {
     LoadedProgress out;
     std::error_code ec;
-    if (Path.empty() || (!fs::exists(fs::symlink_status(Path, ec)) && !ec)) {
-        return out;
+    if (Path.empty() || fs::symlink_status(Path, ec).type() == fs::file_type::not_found) {
+        return out; // none yet: a journey not begun
     }
     const BoundedRead file = ReadBoundedFile(Path, MaxProgressBytes);
     std::string why = file.Error;

@@ -246,7 +246,9 @@ TEST(Progress, RecordsBestsOpensTheNextAndSurvivesAFile) {
     const journey::LoadedProgress back = journey::LoadProgress(file);
     EXPECT_TRUE(back.Note.empty());
     EXPECT_EQ(back.Records, p);
-    EXPECT_TRUE(journey::LoadProgress(dir / "none.txt").Records.Levels.empty());
+    const journey::LoadedProgress none = journey::LoadProgress(dir / "none.txt");
+    EXPECT_TRUE(none.Records.Levels.empty());
+    EXPECT_TRUE(none.Note.empty()) << none.Note;
 }
 
 TEST(Progress, AChangedLevelKeepsOnlyThatItWasFinished) {
