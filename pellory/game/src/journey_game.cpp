@@ -421,8 +421,12 @@ void TJourney::DrawFrame(int LagCount) {
     form_.DXInput.Update();
     const TScreen was = Screen;
     ReadPad();
-    if (Screen != was && Screen != TScreen::Playing) {
-        // The screen changed under the pad: draw the new one from the next frame.
+    if (Screen != was && Screen == TScreen::Playing) {
+        // A level the pad has just started (or resumed) moves from the next
+        // frame on, as one started by a key does.
+        form_.DrawLevel(LagCount, false);
+        DrawHud();
+        return;
     }
     switch (Screen) {
     case TScreen::Chooser:
