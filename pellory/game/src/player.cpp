@@ -25,18 +25,14 @@ void TPlayerSprite::DoMove(int MoveCount) {
         return;
     }
     CEngine& engine = *GameEngine;
-    engine.MoveMovers();
-    engine.ProbeOffset = 12;
     // Steps with the key flags set at the end of the previous frame: input
     // reaches the walker's motion one frame after it is read.
-    engine.Step();
-    engine.ResetInput();
-    engine.UpdateCamera(CameraX, CameraY);
+    pellory::StepFrame(engine, CameraX, CameraY);
 
-    const dx::TDXInputStates states =
-        Form1 != nullptr ? Form1->DXInput.States : dx::TDXInputStates{};
-    if (states.Contains(dx::isRight)) {
-        engine.RightKey = true;
+    const pellory::FrameKeys keys =
+        KeysOf(Form1 != nullptr ? Form1->DXInput.States : dx::TDXInputStates{});
+    pellory::HoldKeys(engine, keys);
+    if (keys.Right()) {
         if (++AnimTick > AnimTicksPerStep) {
             AnimTick = 0;
             --AnimFrame;
@@ -49,8 +45,7 @@ void TPlayerSprite::DoMove(int MoveCount) {
         }
     }
     // Both directions held: both rules run, and the left one wins the picture.
-    if (states.Contains(dx::isLeft)) {
-        engine.LeftKey = true;
+    if (keys.Left()) {
         if (++AnimTick > AnimTicksPerStep) {
             AnimTick = 0;
             ++AnimFrame;
@@ -62,10 +57,7 @@ void TPlayerSprite::DoMove(int MoveCount) {
             AnimFrame = 9;
         }
     }
-    if (states.Contains(dx::isUp)) {
-        engine.JumpKey = true;
-    }
-    if (!engine.RightKey && !engine.LeftKey && !engine.JumpKey) {
+    if (!keys.Any()) {
         if (AnimFrame >= 0 && AnimFrame <= 4) {
             AnimFrame = 0;
         } else if (AnimFrame >= 5 && AnimFrame <= 9) {
@@ -80,6 +72,24 @@ void TPlayerSprite::DoMove(int MoveCount) {
     AnimPos = AnimFrame;
 
     Collision();
+}
+
+pellory::FrameKeys KeysOf(const dx::TDXInputStates& States) {
+    return {States.Contains(dx::isLeft), States.Contains(dx::isRight), States.Contains(dx::isUp)};
+}
+
+dx::TDXInputStates StatesOf(pellory::FrameKeys Keys) {
+    dx::TDXInputStates states;
+    if (Keys.Left()) {
+        states += dx::isLeft;
+    }
+    if (Keys.Right()) {
+        states += dx::isRight;
+    }
+    if (Keys.Jump()) {
+        states += dx::isUp;
+    }
+    return states;
 }
 
 void TPlayerSprite::DoCollision(dx::TSprite* Sprite, bool& Done) {

@@ -20,8 +20,8 @@ struct FinishReport {
     bool ExitReached = false;
     /// Frames of the shortest route found from the start to the flag; -1 none.
     std::int64_t Par = -1;
-    /// That route's keys, frame by frame (the replay file's bytes).
-    std::vector<std::uint8_t> Route;
+    /// That route's keys, frame by frame (a replay file holds their bytes).
+    std::vector<pellory::FrameKeys> Route;
     std::vector<bool> FruitReached;
     std::vector<bool> CheckpointReached;
     /// By checkpoint: a route from its post touches the flag.

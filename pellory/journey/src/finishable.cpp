@@ -27,7 +27,7 @@ std::optional<std::int32_t> FloorBelow(const CLines& Lines, std::int32_t X, std:
     std::int64_t bestY = std::numeric_limits<std::int64_t>::max();
     for (std::int32_t i = 0; i < Lines.LineCount; ++i) {
         const CLine& l = *Lines.GetLine(i);
-        if (!reach::IsFloor(l)) {
+        if (!IsFloor(l)) {
             continue;
         }
         const std::int64_t x1 = std::min(l.X1, l.X2), x2 = std::max(l.X1, l.X2);

@@ -168,7 +168,7 @@ int RouteToExit(const std::string& Map, const std::string& File) {
         std::cerr << "pellory-map: " << Map << ": no route to the exit was found\n";
         return ExitFailed;
     }
-    journey::WriteFileAtomically(File, f.Route);
+    journey::WriteFileAtomically(File, pellory::EncodeFrameKeys(f.Route));
     std::cout << File << ": " << f.Route.size() << " frames to the exit ("
               << journey::FramesAsTime(f.Par) << ")\n";
     return ExitOk;
@@ -290,7 +290,7 @@ int Reach(const std::vector<std::string>& Args) {
     const std::vector<int32_t> out = reach::UnreachedFloors(lines, r);
     int32_t floors = 0;
     for (int32_t i = 0; i < lines.LineCount; ++i) {
-        floors += reach::IsFloor(*lines.GetLine(i)) ? 1 : 0;
+        floors += IsFloor(*lines.GetLine(i)) ? 1 : 0;
     }
     for (const int32_t i : out) {
         const CLine& l = *lines.GetLine(i);
