@@ -78,6 +78,9 @@ public:
 
     /// Waits for a record being written (the end of the program, tests).
     void FinishSaving();
+    /// The still screens (chooser, pause, results) are drawn once and then
+    /// copied until something on them changes; this draws the next afresh.
+    void Redraw() { stillValid_ = false; }
 
     // The state, readable by tests.
     TScreen Screen = TScreen::Chooser;
@@ -116,8 +119,13 @@ private:
     void Banner(const std::string& Text);
     void ReadPad();
 
+    // Draws a still screen, or copies the last picture of it.
+    template <class F> void Still(F&& Draw);
+
     TForm1& form_;
     std::filesystem::path folder_;
+    std::vector<std::uint16_t> still_; // the last still screen's pixels
+    bool stillValid_ = false;
     std::optional<reach::Snapshot> start_;
     std::vector<TPostSprite*> posts_;
     bool flagTouched_ = false;

@@ -7,7 +7,9 @@
 #include "games.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace Games {
@@ -192,6 +194,7 @@ void TJourney::StartLevel(std::size_t Index) {
     const journey::JourneyEntry& entry = Levels[Index];
     const journey::LevelDescription& level = *entry.Level;
     Current = Index;
+    LastPar = -1;
     Frames = 0;
     Fruit = 0;
     Falls = 0;
@@ -306,6 +309,7 @@ bool TJourney::KeyDown(int Key) {
 }
 
 void TJourney::Menu(TMenuKey Key) {
+    stillValid_ = false;
     switch (Screen) {
     case TScreen::Chooser:
         if (Key == TMenuKey::Up || Key == TMenuKey::Down) {
@@ -428,22 +432,54 @@ void TJourney::DrawFrame(int LagCount) {
         DrawHud();
         return;
     }
+    if (Screen != was) {
+        stillValid_ = false;
+    }
     switch (Screen) {
     case TScreen::Chooser:
-        DrawChooser();
+        Still([this] { DrawChooser(); });
         break;
     case TScreen::Playing:
+        stillValid_ = false;
         PlayFrame(LagCount);
         break;
     case TScreen::Paused:
-        form_.DrawLevel(LagCount, false);
-        DrawPause();
+        Still([this, LagCount] {
+            form_.DrawLevel(LagCount, false);
+            DrawPause();
+        });
         break;
     case TScreen::Results:
-        form_.DrawLevel(LagCount, false);
-        DrawResults();
+        if (par_.valid() && par_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            LastPar = par_.get();
+            stillValid_ = false;
+        }
+        Still([this, LagCount] {
+            form_.DrawLevel(LagCount, false);
+            DrawResults();
+        });
         break;
     }
+}
+
+template <class F> void TJourney::Still(F&& Draw) {
+    dx::TDirectDrawSurface& s = form_.DXDraw.Surface();
+    const auto rowBytes = static_cast<std::size_t>(s.Width()) * sizeof(std::uint16_t);
+    auto* pixels = reinterpret_cast<std::uint8_t*>(s.Pixels());
+    if (stillValid_ && still_.size() == static_cast<std::size_t>(s.Width()) * s.Height()) {
+        for (int y = 0; y < s.Height(); ++y) {
+            std::memcpy(pixels + static_cast<std::ptrdiff_t>(y) * s.Pitch(),
+                        still_.data() + static_cast<std::size_t>(y) * s.Width(), rowBytes);
+        }
+        return;
+    }
+    Draw();
+    still_.resize(static_cast<std::size_t>(s.Width()) * s.Height());
+    for (int y = 0; y < s.Height(); ++y) {
+        std::memcpy(still_.data() + static_cast<std::size_t>(y) * s.Width(),
+                    pixels + static_cast<std::ptrdiff_t>(y) * s.Pitch(), rowBytes);
+    }
+    stillValid_ = true;
 }
 
 void TJourney::PlayFrame(int LagCount) {
@@ -642,9 +678,6 @@ void TJourney::DrawResults() {
     Panel(s, 140, 90, 500, 390);
     const journey::JourneyEntry& e = Levels[Current];
     const journey::LevelRecord& r = *Records.Find(e.Id);
-    if (par_.valid() && par_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-        LastPar = par_.get();
-    }
     dx::TCanvas& c = s.Canvas();
     Centred(c, 102, "Level finished!", Gold, 18, true);
     Centred(c, 136, e.Level->Name, Light, 12);

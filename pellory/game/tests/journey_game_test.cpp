@@ -201,6 +201,46 @@ TEST_F(JourneyTest, ThePauseScreenResumesRestartsAndLeavesForTheChooser) {
     EXPECT_TRUE(form().Closed());
 }
 
+// The still screens are copied from their first picture: each copy must be
+// the picture a fresh drawing gives.
+TEST_F(JourneyTest, AStillScreenCopiedIsTheScreenDrawnAfresh) {
+    Open();
+    const auto pixels = [&] {
+        const dx::TDirectDrawSurface& s = backBuffer();
+        std::vector<std::uint16_t> p;
+        for (int y = 0; y < s.Height(); ++y) {
+            for (int x = 0; x < s.Width(); ++x) {
+                p.push_back(s.Pixel(x, y));
+            }
+        }
+        return p;
+    };
+    const auto same = [&](const char* What) {
+        SCOPED_TRACE(What);
+        Frame();
+        Frame();
+        const std::vector<std::uint16_t> copied = pixels();
+        journey().Redraw();
+        Frame();
+        EXPECT_TRUE(copied == pixels());
+        EXPECT_GT(
+            std::count_if(copied.begin(), copied.end(), [](std::uint16_t c) { return c != 0; }),
+            30000)
+            << "a picture, not an empty screen";
+    };
+    same("chooser");
+    Key(40);
+    same("chooser, second row");
+    Key(38);
+    Key(13);
+    Frames(30, Held({dx::isLeft}));
+    Key(27);
+    same("pause");
+    Key(13);
+    Until(Held({dx::isLeft}), [&] { return journey().Screen == Screen::Results; });
+    same("results");
+}
+
 TEST_F(JourneyTest, AnUnusableRecordsFileIsKeptAsideAndTheJourneyStartsAfresh) {
     fs::create_directories("data/pellory");
     WriteText("data/pellory/progress.txt", "pellory-progress 1\nlevel x\n");
