@@ -538,18 +538,11 @@ void MainWindow::Paste() {
     for (leveldoc::Record& r : pasted) {
         r = leveldoc::Shifted(r, step, step);
     }
-    const int32_t first = Doc_.Count();
-    const leveldoc::EditResult r = Doc_.AddLines(
-        pasted,
-        pasted.size() == 1 ? "Paste line" : "Paste " + std::to_string(pasted.size()) + " lines");
-    Report(r);
-    if (r.Done) {
-        std::set<int32_t> fresh;
-        for (int32_t i = first; i < Doc_.Count(); ++i) {
-            fresh.insert(i);
-        }
-        View_->SetSelection(std::move(fresh));
-    }
+    // The document selects the pasted lines where they end up (a wall goes
+    // before the floor it touches).
+    Report(Doc_.AddLines(pasted, pasted.size() == 1
+                                     ? "Paste line"
+                                     : "Paste " + std::to_string(pasted.size()) + " lines"));
 }
 
 void MainWindow::DuplicateSelection() {
@@ -604,11 +597,7 @@ void MainWindow::DeleteSelection() {
     if (doomed.empty()) {
         return;
     }
-    const leveldoc::EditResult r = Doc_.DeleteLines(doomed);
-    if (r.Done) {
-        View_->SetSelection({});
-    }
-    Report(r);
+    Report(Doc_.DeleteLines(doomed));
 }
 
 void MainWindow::MoveSelection(int Delta) {
@@ -617,11 +606,7 @@ void MainWindow::MoveSelection(int Delta) {
         ShowMessage(tr("Not possible"), tr("Select one line to raise or lower."));
         return;
     }
-    const leveldoc::EditResult r = Doc_.MoveLine(line, Delta);
-    if (r.Done) {
-        View_->SetSelection({line + Delta});
-    }
-    Report(r);
+    Report(Doc_.MoveLine(line, Delta)); // the selection goes with the line
 }
 
 void MainWindow::MakePlatform(leveldoc::Platform P) {

@@ -18,7 +18,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <fstream>
+#include <tuple>
 
 using editor::LevelView;
 using editor::MainWindow;
@@ -376,6 +378,69 @@ private Q_SLOTS:
             const QPointF a = View()->ToScreen(r.X1, r.Y1);
             QVERIFY(View()->viewport()->rect().contains(a.toPoint()));
         }
+    }
+
+    // A wall pasted onto a floor's end goes before that floor: Delete then
+    // removes the pasted wall, not the floor that moved to make room, and so
+    // does Delete after the paste was dragged.
+    void deleteAfterPasteRemovesExactlyThePaste_data() {
+        QTest::addColumn<bool>("moveFirst");
+        QTest::newRow("paste, delete") << false;
+        QTest::newRow("paste, move, delete") << true;
+    }
+
+    void deleteAfterPasteRemovesExactlyThePaste() {
+        QFETCH(bool, moveFirst);
+        const auto sorted = [](std::vector<Record> R) {
+            std::sort(R.begin(), R.end(), [](const Record& A, const Record& B) {
+                return std::tie(A.X1, A.Y1, A.X2, A.Y2, A.TileX, A.TileY, A.TileIndex) <
+                       std::tie(B.X1, B.Y1, B.X2, B.Y2, B.TileX, B.TileY, B.TileIndex);
+            });
+            return R;
+        };
+        const auto selected = [this, &sorted] {
+            std::vector<Record> out;
+            for (const int32_t p : Doc().Selection()) {
+                out.push_back(Doc().Records()[static_cast<std::size_t>(p)]);
+            }
+            return sorted(out);
+        };
+        Doc().New();
+        View()->SetGrid(32);
+        View()->SetZoom(1.0);
+        View()->CenterOn(448, 1248);
+        Window->WallTool()->trigger();
+        Drag(View(), View()->ToScreen(448, 1216), View()->ToScreen(448, 1280));
+        const std::vector<Record> wall = pmap::WallWithBlocks({448, 1216}, {448, 1280});
+        QCOMPARE(selected(), sorted(wall));
+        const std::vector<Record> drawn = Doc().Records();
+        // S, a box around the wall's top (its blocks' points are there too).
+        QTest::keyClick(Window.get(), Qt::Key_S);
+        QCOMPARE(View()->CurrentTool(), LevelView::Tool::Select);
+        View()->SetSelection({});
+        Drag(View(), View()->ToScreen(436, 1204), View()->ToScreen(460, 1228));
+        QCOMPARE(selected(), sorted(wall));
+        QTest::keySequence(Window.get(), QKeySequence::Copy);
+        QTest::keySequence(Window.get(), QKeySequence::Paste);
+        QVERIFY2(Window->statusBar()->currentMessage().contains("before the floor"),
+                 qPrintable(Window->statusBar()->currentMessage()));
+        std::vector<Record> pasted;
+        for (const Record& r : wall) {
+            pasted.push_back(leveldoc::Shifted(r, 32, 32));
+        }
+        QCOMPARE(selected(), sorted(pasted));
+        if (moveFirst) {
+            // Dragged by its foot, a grid step right.
+            Drag(View(), View()->ToScreen(480, 1300), View()->ToScreen(512, 1300));
+            for (Record& r : pasted) {
+                r = leveldoc::Shifted(r, 32, 0);
+            }
+            QCOMPARE(selected(), sorted(pasted));
+        }
+        QTest::keySequence(Window.get(), QKeySequence::Delete);
+        QVERIFY(Doc().Selection().empty());
+        QCOMPARE(sorted(Doc().Records()), sorted(drawn));
+        QVERIFY(Doc().Check().Problems.empty());
     }
 
     void aSharedEndPointMovesTheWholeChain() {
