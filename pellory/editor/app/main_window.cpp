@@ -2,6 +2,7 @@
 #include "main_window.h"
 
 #include "game_constants.h"
+#include "play_start.h"
 #include "shipped_level.h"
 
 #include <QAction>
@@ -968,14 +969,15 @@ void MainWindow::BuildReach() {
 
     auto* playHere = new QAction(tr("Play from &Here"), this);
     playHere->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
-    connect(playHere, &QAction::triggered, this, [this] { PlayTestFrom(LastPointer_); });
+    connect(playHere, &QAction::triggered, this, [this] { PlayFromHere(LastPointer_); });
     addAction(playHere);
     View_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(View_, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
         const QPointF level = View_->ToLevel(At);
         const QPoint point(View_->SnapValue(level.x()), View_->SnapValue(level.y()));
+        const QPoint start = PlayStartFor(point);
         QMenu menu(this);
-        QAction* play = menu.addAction(tr("Play from Here (%1, %2)").arg(point.x()).arg(point.y()));
+        QAction* play = menu.addAction(tr("Play from Here (%1, %2)").arg(start.x()).arg(start.y()));
         play->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
         menu.addAction(PlayWay_);
         QAction* toggle = menu.addAction(ReachToggle_->text());
@@ -983,11 +985,31 @@ void MainWindow::BuildReach() {
         toggle->setChecked(ReachToggle_->isChecked());
         QAction* chosen = menu.exec(View_->viewport()->mapToGlobal(At));
         if (chosen == play) {
-            PlayTestFrom(point);
+            PlayFromHere(point);
         } else if (chosen == toggle) {
             ReachToggle_->toggle();
         }
     });
+}
+
+QPoint MainWindow::PlayStartFor(QPoint Pointer) const {
+    const auto start =
+        leveldoc::StartOnFloorUnder(EncodeMapRecords(Doc_.Records()), {Pointer.x(), Pointer.y()});
+    return start ? QPoint(start->Start.X, start->Start.Y) : Pointer;
+}
+
+bool MainWindow::PlayFromHere(QPoint Pointer) {
+    const auto start =
+        leveldoc::StartOnFloorUnder(EncodeMapRecords(Doc_.Records()), {Pointer.x(), Pointer.y()});
+    const bool played = PlayTestFrom(start ? QPoint(start->Start.X, start->Start.Y) : Pointer);
+    if (played && !start) {
+        statusBar()->showMessage(
+            tr("No floor under %1, %2 to stand on: the walker falls from there.")
+                .arg(Pointer.x())
+                .arg(Pointer.y()),
+            10000);
+    }
+    return played;
 }
 
 bool MainWindow::PlayTheWayThere() {

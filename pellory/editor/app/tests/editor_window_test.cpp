@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -441,6 +442,33 @@ private Q_SLOTS:
         QVERIFY(Doc().Selection().empty());
         QCOMPARE(sorted(Doc().Records()), sorted(drawn));
         QVERIFY(Doc().Check().Problems.empty());
+    }
+
+    // Shift+F5 with the pointer snapped onto a floor: the game gets a start
+    // the walker stands on, not the floor's own line, which it falls through.
+    void playFromHereStandsOnTheFloorUnderThePointer() {
+        QTemporaryDir bin;
+        const QString game = bin.filePath("pellory");
+        {
+            QFile script(game);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args\"\n");
+        }
+        QFile::setPermissions(game, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit() + ":" + path);
+        auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+        Doc().New();
+        QCOMPARE(Window->PlayStartFor({600, 1280}), QPoint(600, 1279));
+        QCOMPARE(Window->PlayStartFor({600, 1100}), QPoint(600, 1279)); // above it
+        QCOMPARE(Window->PlayStartFor({-900, 300}), QPoint(-900, 300)); // no floor: falls
+        QSignalSpy ended(Window->Game(), &QProcess::finished);
+        QVERIFY(Window->PlayFromHere({600, 1280}));
+        QVERIFY(ended.wait(20000));
+        QFile args(bin.filePath("args"));
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QCOMPARE(args.readLine().trimmed(), QByteArray("--start"));
+        QCOMPARE(args.readLine().trimmed(), QByteArray("600,1279"));
     }
 
     void aSharedEndPointMovesTheWholeChain() {
