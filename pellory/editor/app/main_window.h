@@ -149,8 +149,9 @@ private:
     QSpinBox* Earth_ = nullptr;
     std::vector<leveldoc::Record> Clipboard_;
     int Pastes_ = 0;
-    // The file on disk was not a whole map when opened: saving over it asks.
-    QString PartialFile_;
+    // The file opened was not a Pellory level: it is open read-only, Save
+    // asks for another file and saving over it asks first.
+    QString ReadOnlyFile_;
 };
 
 } // namespace editor

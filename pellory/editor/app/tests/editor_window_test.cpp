@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <fstream>
+
+#include <sys/stat.h>
 #include <tuple>
 
 using editor::LevelView;
@@ -303,11 +305,13 @@ private Q_SLOTS:
             QVERIFY2(Messages[0].contains(c.Error), qPrintable(Messages[0]));
             QCOMPARE(Doc().Count(), 1);
         }
-        // A cut record opens, as in the game, with a note on what saving does.
+        // A cut record is not a level; asked, it opens read-only as the game
+        // reads it.
         const QString cut = Dir.filePath("cut.map");
         WriteMap(cut, {{1, 2, 3, 4, 5, 6, 7}, {8, 9, 10, 11, 12, 13, 14}});
         QFile::resize(cut, 28 + 10);
         Messages.clear();
+        ConfirmAnswer = true;
         QVERIFY(Window->OpenFile(cut));
         QCOMPARE(Doc().Count(), 2);
         QCOMPARE(Doc().Records()[1], (Record{8, 9, 10, 0, 0, 0, 0}));
@@ -509,27 +513,64 @@ private Q_SLOTS:
         QTest::keySequence(Window.get(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
         QVERIFY(QFile::exists(Dir.filePath("named.map")));
 
-        // A file that was not a whole map is not overwritten without asking.
+        // A file that is not a level says so, and why, before it opens; it
+        // opens read-only when asked, and is not overwritten without asking.
         const QString cut = Dir.filePath("notes.map");
         {
             QFile f(cut);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("some notes, not a map\n");
         }
+        Messages.clear();
+        ConfirmAnswer = false;
+        const std::vector<Record> before = Doc().Records();
+        QVERIFY(!Window->OpenFile(cut));
+        QCOMPARE(Messages.size(), 1);
+        QVERIFY2(Messages[0].contains("is not a Pellory level: its size, 22 bytes, is not a "
+                                      "whole number of 28-byte records"),
+                 qPrintable(Messages[0]));
+        QCOMPARE(Doc().Records(), before);
+        ConfirmAnswer = true;
+        QVERIFY(Window->OpenFile(cut));
+        QVERIFY(Window->windowTitle().contains("(read-only)"));
+        QVERIFY(Doc().AddLine({0, 0, 32, 0, 0, 0, 0}));
+        Messages.clear();
+        // Save asks for another file (here named.map) and leaves the notes.
+        QVERIFY(Window->Save());
+        QVERIFY(Messages.isEmpty());
+        QFile f(cut);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("some notes, not a map\n"));
+        f.close();
+        // Saving over it on purpose asks first.
         QVERIFY(Window->OpenFile(cut));
         QVERIFY(Doc().AddLine({0, 0, 32, 0, 0, 0, 0}));
         Messages.clear();
         ConfirmAnswer = false;
-        QVERIFY(!Window->Save());
+        QVERIFY(!Window->SaveTo(cut));
         QCOMPARE(Messages.size(), 1);
         QVERIFY(Messages[0].startsWith("asked: "));
-        QFile f(cut);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("some notes, not a map\n"));
         QVERIFY(Doc().Modified());
         ConfirmAnswer = true;
-        QVERIFY(Window->Save());
+        QVERIFY(Window->SaveTo(cut));
         QVERIFY(!Doc().Modified());
+        QVERIFY(!Window->windowTitle().contains("(read-only)"));
+
+        // A named pipe is neither opened nor saved to, and says what it is.
+        const QString pipe = Dir.filePath("pipe.map");
+        QVERIFY(::mkfifo(pipe.toLocal8Bit().constData(), 0600) == 0);
+        Record moved = Doc().Records()[0];
+        moved.Y1 += 8;
+        QVERIFY(Doc().SetRecord(0, moved));
+        Messages.clear();
+        QVERIFY(!Window->SaveTo(pipe));
+        QVERIFY(!Window->OpenFile(pipe));
+        QCOMPARE(Messages.size(), 2);
+        for (const QString& m : Messages) {
+            QVERIFY2(m.contains("is a named pipe"), qPrintable(m));
+        }
+        QVERIFY(Doc().Modified());
+        QVERIFY(Window->SaveTo(cut));
 
         // A folder is named as such when saving.
         Messages.clear();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,24 @@ using Record = MapRecord;
 /// The record moved by (Dx, Dy): its ends and its tile anchor, each held
 /// within the int32 plane.
 Record Shifted(Record R, int64_t Dx, int64_t Dy);
+
+/// A path the editor will not read or write as a map, and why, in words
+/// (a named pipe, a device, a socket: reading one may wait for ever, and
+/// writing one sends the level away instead of keeping it).
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Throws FileError when Path names something other than a regular file
+/// (following links); a path that does not exist passes.
+void RequireRegularFile(const std::string& Path);
+
+/// Why a file's bytes are plainly not a Pellory level, in words ("" when
+/// they may be one): a size that is not a whole number of records, tile
+/// numbers out of range or coordinates beyond any level's in most records.
+/// Reads at most one record more than a map holds.
+std::string NotALevel(const std::string& Path);
 
 /// The outcome of an edit: done, or refused with a sentence saying why.
 struct EditResult {
@@ -64,12 +83,14 @@ public:
     void New();
     /// An empty level, no file, no history.
     void NewEmpty();
-    /// Replaces the level by a map file. On a file error (CInOutError) or a
-    /// 2002nd record (CRangeError) the exception is passed on and the
-    /// document is left as it was.
+    /// Replaces the level by a map file. On a file error (CInOutError), a
+    /// path that is no regular file (FileError) or a 2002nd record
+    /// (CRangeError) the exception is passed on and the document is left as
+    /// it was.
     void Open(const std::string& Path);
     /// Writes the map through the engine's atomic SaveToFile. Throws
-    /// CInOutError; on failure the document and its modified mark stay.
+    /// CInOutError, or FileError for a path that is no regular file; on
+    /// failure the document and its modified mark stay.
     void Save(const std::string& Path);
 
     /// Writes the level to Path as a copy (for the game to play): the

@@ -4,10 +4,79 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <numeric>
 #include <utility>
 
 namespace leveldoc {
+
+void RequireRegularFile(const std::string& Path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status st = fs::status(Path, ec);
+    if (ec || !fs::exists(st) || fs::is_regular_file(st) || fs::is_directory(st)) {
+        return; // the engine's own error says what is wrong, if anything
+    }
+    const char* what = fs::is_fifo(st)             ? "a named pipe"
+                       : fs::is_character_file(st) ? "a character device"
+                       : fs::is_block_file(st)     ? "a block device"
+                       : fs::is_socket(st)         ? "a socket"
+                                                   : "not a regular file";
+    throw FileError(Path + " is " + what +
+                    ", not a map file: the editor opens and saves regular files only.");
+}
+
+namespace {
+// Past this a coordinate is beyond any level a maker draws (the plane's
+// ends are legal, but a level of them is a file of something else).
+constexpr int32_t FarCoordinate = 1 << 24;
+} // namespace
+
+std::string NotALevel(const std::string& Path) {
+    RequireRegularFile(Path);
+    std::ifstream in(Path, std::ios::binary);
+    // One record more than a map holds is enough to judge; more is not read.
+    const std::size_t most =
+        (static_cast<std::size_t>(CLines::LineCapacity) + 1) * CLines::RecordSize;
+    std::vector<std::uint8_t> bytes(most);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(most));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(Path, ec);
+    if (!ec && size % CLines::RecordSize != 0) {
+        return "its size, " + std::to_string(size) + " bytes, is not a whole number of " +
+               std::to_string(CLines::RecordSize) + "-byte records";
+    }
+    bytes.resize(bytes.size() / CLines::RecordSize * CLines::RecordSize);
+    const std::vector<Record> records = DecodeMapRecords(bytes);
+    if (records.empty()) {
+        return "";
+    }
+    std::size_t badTiles = 0;
+    std::size_t farOut = 0;
+    for (const Record& r : records) {
+        badTiles += r.TileIndex < 0 || r.TileIndex >= pmap::TileCount;
+        for (const int32_t v : {r.X1, r.Y1, r.X2, r.Y2, r.TileX, r.TileY}) {
+            if (v < -FarCoordinate || v > FarCoordinate) {
+                ++farOut;
+                break;
+            }
+        }
+    }
+    const auto most_of = [&records](std::size_t N) { return 2 * N > records.size(); };
+    if (most_of(badTiles)) {
+        return "tile numbers out of range (not 0 to " + std::to_string(pmap::TileCount - 1) +
+               ") in " + std::to_string(badTiles) + " of its " + std::to_string(records.size()) +
+               " records";
+    }
+    if (most_of(farOut)) {
+        return "coordinates beyond " + std::to_string(FarCoordinate) +
+               " pixels, far outside any level, in " + std::to_string(farOut) + " of its " +
+               std::to_string(records.size()) + " records";
+    }
+    return "";
+}
 
 Record Shifted(Record R, int64_t Dx, int64_t Dy) {
     const auto shift = [](int32_t& V, int64_t Delta) {
@@ -117,6 +186,7 @@ void LevelDocument::NewEmpty() {
 }
 
 void LevelDocument::Open(const std::string& Path) {
+    RequireRegularFile(Path);
     // Into a set of its own first, so a map that fails leaves this one alone.
     CLines loaded;
     loaded.LoadFromFile(Path);
@@ -129,6 +199,7 @@ void LevelDocument::Open(const std::string& Path) {
 }
 
 void LevelDocument::SaveCopy(const std::string& Path) const {
+    RequireRegularFile(Path);
     CLines copy;
     copy.LoadFromBytes(EncodeMapRecords(Records_));
     copy.SaveToFile(Path);
@@ -147,6 +218,7 @@ bool LevelDocument::SetSelection(std::set<int32_t> Lines) {
 }
 
 void LevelDocument::Save(const std::string& Path) {
+    RequireRegularFile(Path);
     Lines_.SaveToFile(Path);
     Path_ = Path;
     Clean_ = Done_;

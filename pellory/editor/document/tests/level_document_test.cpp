@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
 
@@ -97,7 +98,7 @@ TEST(LevelDocument, BadMapsFailWithTheGamesErrorsAndLeaveTheDocumentAsItWas) {
         const char* Error;
     } cases[] = {{"missing.map", "File not found"},
                  {"too-many.map", "Range check error"},
-                 {"endless.map", "Range check error"},
+                 {"endless.map", "endless.map is a character device, not a map file"},
                  {"a-directory.map", "File access denied"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -108,7 +109,12 @@ TEST(LevelDocument, BadMapsFailWithTheGamesErrorsAndLeaveTheDocumentAsItWas) {
             doc.Open(dir.Path / c.Name);
             ADD_FAILURE() << "opened";
         } catch (const std::exception& e) {
-            EXPECT_STREQ(e.what(), c.Error);
+            // The game's own words, or (for what is no file) the editor's.
+            EXPECT_TRUE(std::string(e.what()) == c.Error ||
+                        std::string(e.what()).ends_with(std::string(c.Error) +
+                                                        ": the editor opens and saves regular "
+                                                        "files only."))
+                << e.what();
         }
         EXPECT_EQ(Tags(doc), (std::vector<int32_t>{0, 1, 2}));
         EXPECT_EQ(doc.Lines().LineCount, 3);
@@ -534,6 +540,78 @@ TEST(LevelDocument, AnEndPointDraggedTakesEveryEndThatMetIt) {
     EXPECT_FALSE(doc.Modified());
     EXPECT_FALSE(doc.MoveEndPoint(1, 1, {32, 500})) << "no move, no step";
     EXPECT_FALSE(doc.MoveEndPoint(9, 1, {0, 0}));
+}
+
+// A named pipe in a map's place: the editor neither waits on it nor writes
+// the level into it, and says what it is.
+TEST(LevelDocument, NonRegularFilesAreRefusedForOpenAndSave) {
+    Scratch dir;
+    const std::string pipe = (dir.Path / "pipe.map").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    LevelDocument doc;
+    Load(doc, Floors(3));
+    ASSERT_TRUE(doc.AddLine({0, 0, 32, 0, 0, 0, 0}));
+    for (const std::string& path : {pipe, std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        try {
+            doc.Open(path);
+            FAIL() << "opened";
+        } catch (const leveldoc::FileError& e) {
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        }
+        EXPECT_THROW(doc.Save(path), leveldoc::FileError);
+        EXPECT_THROW(doc.SaveCopy(path), leveldoc::FileError);
+        EXPECT_EQ(doc.Count(), 4) << "the level stays";
+        EXPECT_TRUE(doc.Modified());
+    }
+    try {
+        leveldoc::RequireRegularFile(pipe);
+    } catch (const leveldoc::FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("a named pipe"), std::string::npos) << e.what();
+    }
+    // A link to a map is a map.
+    WriteBytes(dir.Path / "real.map", EncodeMapRecords(Floors(2)));
+    fs::create_symlink(dir.Path / "real.map", dir.Path / "link.map");
+    EXPECT_NO_THROW(doc.Open(dir.Path / "link.map"));
+}
+
+TEST(LevelDocument, FilesThatArePlainlyNoLevelAreToldApart) {
+    Scratch dir;
+    std::vector<Record> farAway = Floors(4);
+    for (Record& r : farAway) {
+        r.Y1 = r.Y2 = 900'000'000;
+    }
+    std::vector<Record> badTiles = Floors(5);
+    for (int i = 0; i < 3; ++i) {
+        badTiles[static_cast<std::size_t>(i)].TileIndex = 1'000 + i;
+    }
+    std::vector<Record> someBad = Floors(5); // a level with a slip: still a level
+    someBad[0].TileIndex = 99;
+    someBad[1].Y1 = INT32_MIN;
+    const Bytes text = {'h', 'e', 'l', 'l', 'o', '\n'};
+    struct Case {
+        const char* What;
+        Bytes Content;
+        const char* Reason; // a word of the reason, or "" for a level
+    } cases[] = {
+        {"a level", EncodeMapRecords(Floors(4)), ""},
+        {"the shipped level", ReadBytes(PELLORY_LEVEL_MAP), ""},
+        {"an empty file (a new level)", {}, ""},
+        {"a level with a slip", EncodeMapRecords(someBad), ""},
+        {"text", text, "not a whole number of 28-byte records"},
+        {"tiles out of range", EncodeMapRecords(badTiles), "tile numbers out of range"},
+        {"coordinates far out", EncodeMapRecords(farAway), "coordinates beyond"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        WriteBytes(dir.Path / "file", c.Content);
+        const std::string reason = leveldoc::NotALevel(dir.Path / "file");
+        if (*c.Reason == 0) {
+            EXPECT_EQ(reason, "");
+        } else {
+            EXPECT_NE(reason.find(c.Reason), std::string::npos) << reason;
+        }
+    }
 }
 
 TEST(DefaultTile, ANewLineGetsTheTileThatFitsIt) {
