@@ -417,8 +417,6 @@ void LevelView::mousePressEvent(QMouseEvent* Event) {
         } else {
             DragLine_ = Current();
             DragRecord_ = Doc_.Records()[static_cast<std::size_t>(DragLine_)];
-            DragEndStart_ = Drag_ == Drag::End1 ? QPoint(DragRecord_.X1, DragRecord_.Y1)
-                                                : QPoint(DragRecord_.X2, DragRecord_.Y2);
         }
         return;
     }
@@ -526,65 +524,25 @@ void LevelView::mouseReleaseEvent(QMouseEvent* Event) {
         if (added.empty()) {
             break;
         }
-        const int32_t first = Doc_.Count();
-        const leveldoc::EditResult r = Tool_ == Tool::Draw   ? Doc_.AddLine(added.front())
-                                       : Tool_ == Tool::Wall ? Doc_.AddLines(added, "Draw wall")
-                                                             : Doc_.AddLines(added, "Draw ground");
-        Apply(r);
-        if (r.Done) {
-            std::set<int32_t> fresh;
-            for (int32_t i = first; i < Doc_.Count(); ++i) {
-                fresh.insert(i);
-            }
-            SetSelection(std::move(fresh));
-        }
+        // The document selects what it added, wherever the lines went.
+        Apply(Tool_ == Tool::Draw   ? Doc_.AddLine(added.front())
+              : Tool_ == Tool::Wall ? Doc_.AddLines(added, "Draw wall")
+                                    : Doc_.AddLines(added, "Draw ground"));
         break;
     }
     case Drag::Move: {
         const QPoint d = MoveOffset(PointerScreen_);
-        if (d.isNull()) {
-            break;
-        }
-        std::vector<std::pair<int32_t, leveldoc::Record>> changes;
-        for (const int32_t p : Selection()) {
-            changes.emplace_back(
-                p, leveldoc::Shifted(Doc_.Records()[static_cast<std::size_t>(p)], d.x(), d.y()));
-        }
-        Apply(Doc_.SetRecords(changes, changes.size() == 1
-                                           ? "Move line " + std::to_string(changes[0].first)
-                                           : "Move " + std::to_string(changes.size()) + " lines"));
+        Apply(Doc_.MoveLines(Selection(), d.x(), d.y()));
         break;
     }
     case Drag::End1:
     case Drag::End2: {
-        // Every end point that met the dragged one moves with it: a chain
-        // stays joined.
+        // The document moves every end point that met the dragged one.
         const int32_t line = DragLine_;
         DragLine_ = -1;
         const QPoint to = drag == Drag::End1 ? QPoint(DragRecord_.X1, DragRecord_.Y1)
                                              : QPoint(DragRecord_.X2, DragRecord_.Y2);
-        std::vector<std::pair<int32_t, leveldoc::Record>> changes{{line, DragRecord_}};
-        for (int32_t i = 0; i < Doc_.Count() && to != DragEndStart_; ++i) {
-            leveldoc::Record r = Doc_.Records()[static_cast<std::size_t>(i)];
-            if (i == line || IsPoint(r)) {
-                continue;
-            }
-            bool moved = false;
-            if (QPoint(r.X1, r.Y1) == DragEndStart_) {
-                r.X1 = to.x();
-                r.Y1 = to.y();
-                moved = true;
-            }
-            if (QPoint(r.X2, r.Y2) == DragEndStart_) {
-                r.X2 = to.x();
-                r.Y2 = to.y();
-                moved = true;
-            }
-            if (moved) {
-                changes.emplace_back(i, r);
-            }
-        }
-        Apply(Doc_.SetRecords(changes, "Move end of line " + std::to_string(line)));
+        Apply(Doc_.MoveEndPoint(line, drag == Drag::End1 ? 1 : 2, {to.x(), to.y()}));
         break;
     }
     case Drag::TileAnchor: {

@@ -144,8 +144,7 @@ private:
     QPointF PressLevel_;
     QPointF PointerScreen_;
     leveldoc::Record DragRecord_;
-    QPoint DragEndStart_; ///< the dragged end point where the drag began
-    QPoint PressSnap_;    ///< the press, snapped
+    QPoint PressSnap_; ///< the press, snapped
     int32_t DragLine_ = -1;
     QPoint DragFrameStart_;
     QImage JoinRing_;

@@ -2,6 +2,7 @@
 #include "main_window.h"
 
 #include "game_constants.h"
+#include "play_start.h"
 #include "shipped_level.h"
 
 #include <QAction>
@@ -406,7 +407,10 @@ void MainWindow::Refresh() {
 void MainWindow::RefreshTitle() {
     const QString path = QString::fromStdString(Doc_.FilePath());
     const QString name = path.isEmpty() ? tr("Untitled") : QFileInfo(path).fileName();
-    setWindowTitle(tr("%1[*] - Pellory Level Editor").arg(name));
+    const bool readOnly = !path.isEmpty() && QFileInfo(path).absoluteFilePath() == ReadOnlyFile_;
+    setWindowTitle((readOnly ? tr("%1[*] (read-only) - Pellory Level Editor")
+                             : tr("%1[*] - Pellory Level Editor"))
+                       .arg(name));
     setWindowModified(Doc_.Modified());
 }
 
@@ -536,18 +540,11 @@ void MainWindow::Paste() {
     for (leveldoc::Record& r : pasted) {
         r = leveldoc::Shifted(r, step, step);
     }
-    const int32_t first = Doc_.Count();
-    const leveldoc::EditResult r = Doc_.AddLines(
-        pasted,
-        pasted.size() == 1 ? "Paste line" : "Paste " + std::to_string(pasted.size()) + " lines");
-    Report(r);
-    if (r.Done) {
-        std::set<int32_t> fresh;
-        for (int32_t i = first; i < Doc_.Count(); ++i) {
-            fresh.insert(i);
-        }
-        View_->SetSelection(std::move(fresh));
-    }
+    // The document selects the pasted lines where they end up (a wall goes
+    // before the floor it touches).
+    Report(Doc_.AddLines(pasted, pasted.size() == 1
+                                     ? "Paste line"
+                                     : "Paste " + std::to_string(pasted.size()) + " lines"));
 }
 
 void MainWindow::DuplicateSelection() {
@@ -602,11 +599,7 @@ void MainWindow::DeleteSelection() {
     if (doomed.empty()) {
         return;
     }
-    const leveldoc::EditResult r = Doc_.DeleteLines(doomed);
-    if (r.Done) {
-        View_->SetSelection({});
-    }
-    Report(r);
+    Report(Doc_.DeleteLines(doomed));
 }
 
 void MainWindow::MoveSelection(int Delta) {
@@ -615,11 +608,7 @@ void MainWindow::MoveSelection(int Delta) {
         ShowMessage(tr("Not possible"), tr("Select one line to raise or lower."));
         return;
     }
-    const leveldoc::EditResult r = Doc_.MoveLine(line, Delta);
-    if (r.Done) {
-        View_->SetSelection({line + Delta});
-    }
-    Report(r);
+    Report(Doc_.MoveLine(line, Delta)); // the selection goes with the line
 }
 
 void MainWindow::MakePlatform(leveldoc::Platform P) {
@@ -706,12 +695,29 @@ bool MainWindow::OpenFile(const QString& Path) {
 }
 
 bool MainWindow::OpenPath(const QString& Path) {
+    const QString absolute = QFileInfo(Path).absoluteFilePath();
+    // A file of something else (a text, a picture) is said to be one before
+    // it is shown as hundreds of broken lines; it can still be opened, to
+    // repair it, but is not written over without asking.
+    std::string notALevel;
     try {
+        notALevel = leveldoc::NotALevel(Path.toStdString());
+        if (!notALevel.empty() &&
+            !Confirm(tr("Not a Pellory level"),
+                     tr("%1 is not a Pellory level: %2.\n\nOpen it read-only, to repair it? "
+                        "Save then asks for a file of its own.")
+                         .arg(absolute)
+                         .arg(QString::fromStdString(notALevel)))) {
+            return false;
+        }
         Doc_.Open(Path.toStdString());
+    } catch (const leveldoc::FileError& e) {
+        ShowMessage(tr("Cannot open the level"), QString::fromUtf8(e.what()));
+        return false;
     } catch (const CRangeError& e) {
         ShowMessage(tr("Cannot open the level"),
                     tr("%1 holds more than %2 lines, more than the game reads (%3).")
-                        .arg(QFileInfo(Path).absoluteFilePath())
+                        .arg(absolute)
                         .arg(CLines::LineCapacity)
                         .arg(QString::fromUtf8(e.what())));
         return false;
@@ -720,47 +726,42 @@ bool MainWindow::OpenPath(const QString& Path) {
         ShowMessage(tr("Cannot open the level"), DescribeFileError(Path, e, false));
         return false;
     }
-    PartialFile_.clear();
+    ReadOnlyFile_ = notALevel.empty() ? QString() : absolute;
     View_->SetSelection({});
     View_->CenterOn(pellory::StartX, pellory::StartY);
-    AddRecent(QFileInfo(Path).absoluteFilePath());
-    statusBar()->showMessage(tr("Opened %1").arg(Path), 5000);
-    // The game reads a cut record as a line too; say so, since saving will
-    // write that line whole.
-    const QFileInfo file(Path);
-    if (file.isFile() && file.size() % static_cast<qint64>(CLines::RecordSize) != 0) {
-        PartialFile_ = file.absoluteFilePath();
-        ShowMessage(tr("Map cut short"),
-                    tr("%1 is %2 bytes long, not a multiple of %3: its last record is cut "
-                       "short. The game and the editor read its missing bytes as zero, and "
-                       "saving writes line %4 whole.")
-                        .arg(file.fileName())
-                        .arg(file.size())
-                        .arg(CLines::RecordSize)
-                        .arg(Doc_.Count() - 1));
-    }
+    AddRecent(absolute);
+    RefreshTitle();
+    statusBar()->showMessage(ReadOnlyFile_.isEmpty() ? tr("Opened %1").arg(Path)
+                                                     : tr("Opened %1 read-only").arg(Path),
+                             5000);
     return true;
 }
 
 bool MainWindow::SaveTo(const QString& Path) {
     const QString absolute = QFileInfo(Path).absoluteFilePath();
-    if (!PartialFile_.isEmpty() && absolute == PartialFile_ &&
+    if (!ReadOnlyFile_.isEmpty() && absolute == ReadOnlyFile_ &&
         !Confirm(tr("Replace the file?"),
-                 tr("%1 was not a whole map when it was opened (it may not be a map at all). "
+                 tr("%1 was not a Pellory level when it was opened, and is open read-only. "
                     "Replace it with this level?")
                      .arg(absolute))) {
         return false;
     }
     try {
         Doc_.Save(Path.toStdString());
+    } catch (const leveldoc::FileError& e) {
+        ShowMessage(tr("Cannot save the level"),
+                    tr("%1\nThe level is still open with all its changes.")
+                        .arg(QString::fromUtf8(e.what())));
+        return false;
     } catch (const std::exception& e) {
         ShowMessage(tr("Cannot save the level"),
                     tr("%1\nThe level is still open with all its changes.")
                         .arg(DescribeFileError(Path, e, true)));
         return false;
     }
-    if (absolute == PartialFile_) {
-        PartialFile_.clear();
+    if (absolute == ReadOnlyFile_) {
+        ReadOnlyFile_.clear();
+        RefreshTitle();
     }
     AddRecent(QFileInfo(Path).absoluteFilePath());
     statusBar()->showMessage(tr("Saved %1").arg(Path), 5000);
@@ -768,7 +769,9 @@ bool MainWindow::SaveTo(const QString& Path) {
 }
 
 bool MainWindow::Save() {
-    if (Doc_.FilePath().empty()) {
+    // A file opened read-only is not written over unasked: Save asks where.
+    if (Doc_.FilePath().empty() ||
+        QFileInfo(QString::fromStdString(Doc_.FilePath())).absoluteFilePath() == ReadOnlyFile_) {
         return SaveAs();
     }
     return SaveTo(QString::fromStdString(Doc_.FilePath()));
@@ -981,14 +984,15 @@ void MainWindow::BuildReach() {
 
     auto* playHere = new QAction(tr("Play from &Here"), this);
     playHere->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
-    connect(playHere, &QAction::triggered, this, [this] { PlayTestFrom(LastPointer_); });
+    connect(playHere, &QAction::triggered, this, [this] { PlayFromHere(LastPointer_); });
     addAction(playHere);
     View_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(View_, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
         const QPointF level = View_->ToLevel(At);
         const QPoint point(View_->SnapValue(level.x()), View_->SnapValue(level.y()));
+        const QPoint start = PlayStartFor(point);
         QMenu menu(this);
-        QAction* play = menu.addAction(tr("Play from Here (%1, %2)").arg(point.x()).arg(point.y()));
+        QAction* play = menu.addAction(tr("Play from Here (%1, %2)").arg(start.x()).arg(start.y()));
         play->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
         menu.addAction(PlayWay_);
         QAction* toggle = menu.addAction(ReachToggle_->text());
@@ -996,11 +1000,31 @@ void MainWindow::BuildReach() {
         toggle->setChecked(ReachToggle_->isChecked());
         QAction* chosen = menu.exec(View_->viewport()->mapToGlobal(At));
         if (chosen == play) {
-            PlayTestFrom(point);
+            PlayFromHere(point);
         } else if (chosen == toggle) {
             ReachToggle_->toggle();
         }
     });
+}
+
+QPoint MainWindow::PlayStartFor(QPoint Pointer) const {
+    const auto start =
+        leveldoc::StartOnFloorUnder(EncodeMapRecords(Doc_.Records()), {Pointer.x(), Pointer.y()});
+    return start ? QPoint(start->Start.X, start->Start.Y) : Pointer;
+}
+
+bool MainWindow::PlayFromHere(QPoint Pointer) {
+    const auto start =
+        leveldoc::StartOnFloorUnder(EncodeMapRecords(Doc_.Records()), {Pointer.x(), Pointer.y()});
+    const bool played = PlayTestFrom(start ? QPoint(start->Start.X, start->Start.Y) : Pointer);
+    if (played && !start) {
+        statusBar()->showMessage(
+            tr("No floor under %1, %2 to stand on: the walker falls from there.")
+                .arg(Pointer.x())
+                .arg(Pointer.y()),
+            10000);
+    }
+    return played;
 }
 
 bool MainWindow::PlayTheWayThere() {

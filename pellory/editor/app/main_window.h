@@ -48,6 +48,12 @@ public:
     /// The same with the walker put at a level point (`pellory --start X,Y`),
     /// and Extra arguments for the game before the map.
     bool PlayTestFrom(std::optional<QPoint> Start, const QStringList& Extra = {});
+    /// Play from Here: the game with the walker standing on the floor under
+    /// the pointer (leveldoc::StartOnFloorUnder, the engine's own rule), or
+    /// falling from the pointer when no floor is under it.
+    bool PlayFromHere(QPoint Pointer);
+    /// The start point Play from Here gives the game for the pointer there.
+    QPoint PlayStartFor(QPoint Pointer) const;
     /// Plays the way the Reach overlay found to the selected floor in the
     /// game (`pellory --replay FILE MAP`); the player steers on arrival.
     bool PlayTheWayThere();
@@ -143,8 +149,9 @@ private:
     QSpinBox* Earth_ = nullptr;
     std::vector<leveldoc::Record> Clipboard_;
     int Pastes_ = 0;
-    // The file on disk was not a whole map when opened: saving over it asks.
-    QString PartialFile_;
+    // The file opened was not a Pellory level: it is open read-only, Save
+    // asks for another file and saving over it asks first.
+    QString ReadOnlyFile_;
 };
 
 } // namespace editor

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -18,7 +19,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <fstream>
+
+#include <sys/stat.h>
+#include <tuple>
 
 using editor::LevelView;
 using editor::MainWindow;
@@ -300,11 +305,13 @@ private Q_SLOTS:
             QVERIFY2(Messages[0].contains(c.Error), qPrintable(Messages[0]));
             QCOMPARE(Doc().Count(), 1);
         }
-        // A cut record opens, as in the game, with a note on what saving does.
+        // A cut record is not a level; asked, it opens read-only as the game
+        // reads it.
         const QString cut = Dir.filePath("cut.map");
         WriteMap(cut, {{1, 2, 3, 4, 5, 6, 7}, {8, 9, 10, 11, 12, 13, 14}});
         QFile::resize(cut, 28 + 10);
         Messages.clear();
+        ConfirmAnswer = true;
         QVERIFY(Window->OpenFile(cut));
         QCOMPARE(Doc().Count(), 2);
         QCOMPARE(Doc().Records()[1], (Record{8, 9, 10, 0, 0, 0, 0}));
@@ -378,6 +385,96 @@ private Q_SLOTS:
         }
     }
 
+    // A wall pasted onto a floor's end goes before that floor: Delete then
+    // removes the pasted wall, not the floor that moved to make room, and so
+    // does Delete after the paste was dragged.
+    void deleteAfterPasteRemovesExactlyThePaste_data() {
+        QTest::addColumn<bool>("moveFirst");
+        QTest::newRow("paste, delete") << false;
+        QTest::newRow("paste, move, delete") << true;
+    }
+
+    void deleteAfterPasteRemovesExactlyThePaste() {
+        QFETCH(bool, moveFirst);
+        const auto sorted = [](std::vector<Record> R) {
+            std::sort(R.begin(), R.end(), [](const Record& A, const Record& B) {
+                return std::tie(A.X1, A.Y1, A.X2, A.Y2, A.TileX, A.TileY, A.TileIndex) <
+                       std::tie(B.X1, B.Y1, B.X2, B.Y2, B.TileX, B.TileY, B.TileIndex);
+            });
+            return R;
+        };
+        const auto selected = [this, &sorted] {
+            std::vector<Record> out;
+            for (const int32_t p : Doc().Selection()) {
+                out.push_back(Doc().Records()[static_cast<std::size_t>(p)]);
+            }
+            return sorted(out);
+        };
+        Doc().New();
+        View()->SetGrid(32);
+        View()->SetZoom(1.0);
+        View()->CenterOn(448, 1248);
+        Window->WallTool()->trigger();
+        Drag(View(), View()->ToScreen(448, 1216), View()->ToScreen(448, 1280));
+        const std::vector<Record> wall = pmap::WallWithBlocks({448, 1216}, {448, 1280});
+        QCOMPARE(selected(), sorted(wall));
+        const std::vector<Record> drawn = Doc().Records();
+        // S, a box around the wall's top (its blocks' points are there too).
+        QTest::keyClick(Window.get(), Qt::Key_S);
+        QCOMPARE(View()->CurrentTool(), LevelView::Tool::Select);
+        View()->SetSelection({});
+        Drag(View(), View()->ToScreen(436, 1204), View()->ToScreen(460, 1228));
+        QCOMPARE(selected(), sorted(wall));
+        QTest::keySequence(Window.get(), QKeySequence::Copy);
+        QTest::keySequence(Window.get(), QKeySequence::Paste);
+        QVERIFY2(Window->statusBar()->currentMessage().contains("before the floor"),
+                 qPrintable(Window->statusBar()->currentMessage()));
+        std::vector<Record> pasted;
+        for (const Record& r : wall) {
+            pasted.push_back(leveldoc::Shifted(r, 32, 32));
+        }
+        QCOMPARE(selected(), sorted(pasted));
+        if (moveFirst) {
+            // Dragged by its foot, a grid step right.
+            Drag(View(), View()->ToScreen(480, 1300), View()->ToScreen(512, 1300));
+            for (Record& r : pasted) {
+                r = leveldoc::Shifted(r, 32, 0);
+            }
+            QCOMPARE(selected(), sorted(pasted));
+        }
+        QTest::keySequence(Window.get(), QKeySequence::Delete);
+        QVERIFY(Doc().Selection().empty());
+        QCOMPARE(sorted(Doc().Records()), sorted(drawn));
+        QVERIFY(Doc().Check().Problems.empty());
+    }
+
+    // Shift+F5 with the pointer snapped onto a floor: the game gets a start
+    // the walker stands on, not the floor's own line, which it falls through.
+    void playFromHereStandsOnTheFloorUnderThePointer() {
+        QTemporaryDir bin;
+        const QString game = bin.filePath("pellory");
+        {
+            QFile script(game);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args\"\n");
+        }
+        QFile::setPermissions(game, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit() + ":" + path);
+        auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+        Doc().New();
+        QCOMPARE(Window->PlayStartFor({600, 1280}), QPoint(600, 1279));
+        QCOMPARE(Window->PlayStartFor({600, 1100}), QPoint(600, 1279)); // above it
+        QCOMPARE(Window->PlayStartFor({-900, 300}), QPoint(-900, 300)); // no floor: falls
+        QSignalSpy ended(Window->Game(), &QProcess::finished);
+        QVERIFY(Window->PlayFromHere({600, 1280}));
+        QVERIFY(ended.wait(20000));
+        QFile args(bin.filePath("args"));
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QCOMPARE(args.readLine().trimmed(), QByteArray("--start"));
+        QCOMPARE(args.readLine().trimmed(), QByteArray("600,1279"));
+    }
+
     void aSharedEndPointMovesTheWholeChain() {
         QVERIFY(Doc().AddLines(pmap::GroundChain({0, 200}, {96, 200}), "Draw ground"));
         View()->SetZoom(1.0);
@@ -416,27 +513,64 @@ private Q_SLOTS:
         QTest::keySequence(Window.get(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
         QVERIFY(QFile::exists(Dir.filePath("named.map")));
 
-        // A file that was not a whole map is not overwritten without asking.
+        // A file that is not a level says so, and why, before it opens; it
+        // opens read-only when asked, and is not overwritten without asking.
         const QString cut = Dir.filePath("notes.map");
         {
             QFile f(cut);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("some notes, not a map\n");
         }
+        Messages.clear();
+        ConfirmAnswer = false;
+        const std::vector<Record> before = Doc().Records();
+        QVERIFY(!Window->OpenFile(cut));
+        QCOMPARE(Messages.size(), 1);
+        QVERIFY2(Messages[0].contains("is not a Pellory level: its size, 22 bytes, is not a "
+                                      "whole number of 28-byte records"),
+                 qPrintable(Messages[0]));
+        QCOMPARE(Doc().Records(), before);
+        ConfirmAnswer = true;
+        QVERIFY(Window->OpenFile(cut));
+        QVERIFY(Window->windowTitle().contains("(read-only)"));
+        QVERIFY(Doc().AddLine({0, 0, 32, 0, 0, 0, 0}));
+        Messages.clear();
+        // Save asks for another file (here named.map) and leaves the notes.
+        QVERIFY(Window->Save());
+        QVERIFY(Messages.isEmpty());
+        QFile f(cut);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("some notes, not a map\n"));
+        f.close();
+        // Saving over it on purpose asks first.
         QVERIFY(Window->OpenFile(cut));
         QVERIFY(Doc().AddLine({0, 0, 32, 0, 0, 0, 0}));
         Messages.clear();
         ConfirmAnswer = false;
-        QVERIFY(!Window->Save());
+        QVERIFY(!Window->SaveTo(cut));
         QCOMPARE(Messages.size(), 1);
         QVERIFY(Messages[0].startsWith("asked: "));
-        QFile f(cut);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("some notes, not a map\n"));
         QVERIFY(Doc().Modified());
         ConfirmAnswer = true;
-        QVERIFY(Window->Save());
+        QVERIFY(Window->SaveTo(cut));
         QVERIFY(!Doc().Modified());
+        QVERIFY(!Window->windowTitle().contains("(read-only)"));
+
+        // A named pipe is neither opened nor saved to, and says what it is.
+        const QString pipe = Dir.filePath("pipe.map");
+        QVERIFY(::mkfifo(pipe.toLocal8Bit().constData(), 0600) == 0);
+        Record moved = Doc().Records()[0];
+        moved.Y1 += 8;
+        QVERIFY(Doc().SetRecord(0, moved));
+        Messages.clear();
+        QVERIFY(!Window->SaveTo(pipe));
+        QVERIFY(!Window->OpenFile(pipe));
+        QCOMPARE(Messages.size(), 2);
+        for (const QString& m : Messages) {
+            QVERIFY2(m.contains("is a named pipe"), qPrintable(m));
+        }
+        QVERIFY(Doc().Modified());
+        QVERIFY(Window->SaveTo(cut));
 
         // A folder is named as such when saving.
         Messages.clear();
