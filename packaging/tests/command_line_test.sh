@@ -92,6 +92,9 @@ row 2 ""                              "takes no map and no --start"             
 row 2 ""                              "^pellory: --level needs --journey"         pellory       --level 1
 row 2 ""                              "a level number from 1 to 99"               pellory       --journey --level 100
 row 2 ""                              "needs --level N"                           pellory       --journey --replay k
+row 0 "^       pellory --journey-level MAP" ""                                      pellory       --help
+row 2 ""                              "'--journey-level' needs a map file"        pellory       --journey-level
+row 2 ""                              "takes no other map, no --journey"          pellory       --journey-level a.map --journey
 row 0 "^Usage: pellory-edit \[options\] \[MAP\]" ""                               pellory-edit  --help
 row 0 "^pellory-edit $v\$"            ""                                          pellory-edit  --version
 row 2 ""                              "^pellory-edit: Unknown option 'bogus'"     pellory-edit  --bogus

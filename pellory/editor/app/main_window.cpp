@@ -78,6 +78,9 @@ MainWindow::MainWindow(QWidget* Parent) : QMainWindow(Parent) {
     });
 
     Reach_ = new ReachOverlay(Doc_, this);
+    Journey_ = new JourneyTools(Doc_, *View_, *Reach_, this);
+    connect(Journey_, &JourneyTools::Refused, this,
+            [this](const QString& M) { ShowMessage(tr("Not possible"), M); });
     BuildActions();
     BuildDocks();
     Counts_ = new QLabel(this);
@@ -230,6 +233,12 @@ void MainWindow::BuildActions() {
         toolGroup->addAction(t);
     }
     select->setChecked(true);
+    // A line tool chosen ends a journey tool.
+    connect(toolGroup, &QActionGroup::triggered, this, [this](QAction* A) {
+        if (std::find(SpotTools_.begin(), SpotTools_.end(), A) == SpotTools_.end()) {
+            Journey_->SetMode(JourneyTools::Mode::None);
+        }
+    });
     connect(select, &QAction::triggered, this, [this] { View_->SetTool(LevelView::Tool::Select); });
     connect(draw, &QAction::triggered, this, [this] { View_->SetTool(LevelView::Tool::Draw); });
     connect(GroundTool_, &QAction::triggered, this,
@@ -241,6 +250,7 @@ void MainWindow::BuildActions() {
     bar->addAction(draw);
     bar->addAction(GroundTool_);
     bar->addAction(WallTool_);
+    BuildJourney(tools, bar, toolGroup);
     Earth_ = new QSpinBox(this);
     Earth_->setObjectName(QStringLiteral("earthDepth"));
     Earth_->setRange(0, 1024);
@@ -380,8 +390,14 @@ void MainWindow::BuildDocks() {
     problemsDock->setWidget(Problems_);
     addDockWidget(Qt::BottomDockWidgetArea, problemsDock);
 
+    // The journey: the level's name and what its description holds.
+    auto* journeyDock = new QDockWidget(tr("Journey"), this);
+    journeyDock->setObjectName(QStringLiteral("journeyDock"));
+    journeyDock->setWidget(Journey_->MakePanel(journeyDock));
+    addDockWidget(Qt::RightDockWidgetArea, journeyDock);
+
     QMenu* panels = menuBar()->addMenu(tr("&Panels"));
-    for (QDockWidget* dock : {propsDock, paletteDock, problemsDock}) {
+    for (QDockWidget* dock : {propsDock, paletteDock, problemsDock, journeyDock}) {
         panels->addAction(dock->toggleViewAction());
     }
 }
@@ -399,6 +415,7 @@ void MainWindow::Refresh() {
     Redo_->setText(Doc_.CanRedo() ? tr("&Redo %1").arg(QString::fromStdString(Doc_.RedoText()))
                                   : tr("&Redo"));
     Counts_->setText(tr("%1 of %2 lines").arg(Doc_.Count()).arg(CLines::LineCapacity));
+    Journey_->Refresh();
     RefreshTitle();
     RefreshProperties();
     RefreshProblems();
@@ -489,6 +506,32 @@ void MainWindow::RefreshProblems() {
                                          Problems_);
         item->setData(Qt::UserRole, line);
         item->setData(Qt::UserRole + 1, -1); // no fix to apply
+    }
+    // The journey's description: what the game would refuse, and what the
+    // finishability check found (with the Reach overlay on).
+    const auto spotItem = [this](const QString& Text) {
+        auto* item = new QListWidgetItem(Text, Problems_);
+        item->setData(Qt::UserRole, -1);
+        item->setData(Qt::UserRole + 1, -1);
+        return item;
+    };
+    if (!Doc_.DescriptionProblem().empty()) {
+        spotItem(tr("The description beside the map was not read: %1")
+                     .arg(QString::fromStdString(Doc_.DescriptionProblem())));
+    }
+    for (const std::string& p : Doc_.SpotProblems()) {
+        spotItem(QString::fromStdString(p));
+    }
+    if (Doc_.Spots() && Doc_.Spots()->Description()) {
+        if (const journey::FinishReport* f = Reach_->Finish()) {
+            for (const std::string& p : f->Problems) {
+                spotItem(QString::fromStdString(p));
+            }
+        } else if (!Reach_->Enabled()) {
+            spotItem(tr("Turn on the Reach overlay (Ctrl+R) to check that the level can be "
+                        "finished."))
+                ->setFlags(Qt::NoItemFlags);
+        }
     }
     if (Problems_->count() == 0) {
         auto* none =
@@ -595,6 +638,9 @@ void MainWindow::TileChosen(int Index) {
 }
 
 void MainWindow::DeleteSelection() {
+    if (Journey_->DeleteSelected()) {
+        return;
+    }
     const std::set<int32_t> doomed = Doc_.Selection();
     if (doomed.empty()) {
         return;
@@ -734,6 +780,12 @@ bool MainWindow::OpenPath(const QString& Path) {
     statusBar()->showMessage(ReadOnlyFile_.isEmpty() ? tr("Opened %1").arg(Path)
                                                      : tr("Opened %1 read-only").arg(Path),
                              5000);
+    if (!Doc_.DescriptionProblem().empty()) {
+        ShowMessage(tr("The level's description was not read"),
+                    tr("%1\n\nThe map is open without it. Saving leaves that file as it is "
+                       "unless you place a start and an exit and choose to replace it.")
+                        .arg(QString::fromStdString(Doc_.DescriptionProblem())));
+    }
     return true;
 }
 
@@ -747,7 +799,18 @@ bool MainWindow::SaveTo(const QString& Path) {
         return false;
     }
     try {
-        Doc_.Save(Path.toStdString());
+        try {
+            Doc_.Save(Path.toStdString());
+        } catch (const leveldoc::UnreadDescriptionError& e) {
+            if (!Confirm(tr("Replace the description?"),
+                         tr("%1\n\nReplace it with this level's description?")
+                             .arg(QString::fromUtf8(e.what())))) {
+                statusBar()->showMessage(tr("Not saved: the description beside it is kept."),
+                                         10000);
+                return false;
+            }
+            Doc_.Save(Path.toStdString(), true);
+        }
     } catch (const leveldoc::FileError& e) {
         ShowMessage(tr("Cannot save the level"),
                     tr("%1\nThe level is still open with all its changes.")
@@ -864,8 +927,11 @@ bool MainWindow::PlayTestFrom(std::optional<QPoint> Start, const QStringList& Ex
             tr("The game cannot play this level yet:\n%1").arg(why.join(QLatin1Char('\n'))));
         return false;
     }
+    // A journey level is played as the journey plays it, from a copy beside
+    // which its description lies (with the start of Play from Here).
+    const bool journeyLevel = Doc_.Spots() && Doc_.Spots()->Description();
     QString map = QString::fromStdString(Doc_.FilePath());
-    if (map.isEmpty() || Doc_.Modified()) {
+    if (map.isEmpty() || Doc_.Modified() || journeyLevel) {
         // The unsaved level goes to a scratch file; the document keeps its
         // own file and modified mark.
         PlayDir_ = std::make_unique<QTemporaryDir>();
@@ -876,7 +942,10 @@ bool MainWindow::PlayTestFrom(std::optional<QPoint> Start, const QStringList& Ex
         }
         map = PlayDir_->filePath(QStringLiteral("play-test.map"));
         try {
-            Doc_.SaveCopy(map.toStdString());
+            Doc_.SaveCopy(map.toStdString(),
+                          Start && journeyLevel
+                              ? std::optional<journey::Spot>(journey::Spot{Start->x(), Start->y()})
+                              : std::nullopt);
         } catch (const std::exception& e) {
             ShowMessage(tr("Play-test"), tr("The level could not be written for the game: %1")
                                              .arg(QString::fromUtf8(e.what())));
@@ -887,14 +956,56 @@ bool MainWindow::PlayTestFrom(std::optional<QPoint> Start, const QStringList& Ex
     Game_->setProcessChannelMode(QProcess::ForwardedChannels);
     Play_->setEnabled(false);
     statusBar()->showMessage(tr("Playing %1 (Esc ends the game)").arg(map));
+    Game_->start(program, QStringList(Extra) << GameArguments(map, Start));
+    return true;
+}
+
+QStringList MainWindow::GameArguments(const QString& Map, std::optional<QPoint> Start) const {
+    if (Doc_.Spots() && Doc_.Spots()->Description()) {
+        // The start is in the copy's description.
+        return {QStringLiteral("--journey-level"), Map};
+    }
     QStringList args;
     if (Start) {
         args << QStringLiteral("--start")
              << QStringLiteral("%1,%2").arg(Start->x()).arg(Start->y());
     }
-    args << Extra << map;
-    Game_->start(program, args);
-    return true;
+    return args << Map;
+}
+
+void MainWindow::BuildJourney(QMenu* Tools, QToolBar* Bar, QActionGroup* Group) {
+    Tools->addSeparator();
+    struct Entry {
+        leveldoc::SpotKind Kind;
+        JourneyTools::Mode Mode;
+        QString Text;
+        Qt::Key Key;
+        const char* Name;
+    };
+    const Entry entries[] = {
+        {leveldoc::SpotKind::Start, JourneyTools::Mode::Start, tr("Journey S&tart"), Qt::Key_T,
+         "startTool"},
+        {leveldoc::SpotKind::Exit, JourneyTools::Mode::Exit, tr("E&xit (the flag)"), Qt::Key_X,
+         "exitTool"},
+        {leveldoc::SpotKind::Fruit, JourneyTools::Mode::Fruit, tr("&Fruit"), Qt::Key_F,
+         "fruitTool"},
+        {leveldoc::SpotKind::Checkpoint, JourneyTools::Mode::Checkpoint, tr("&Checkpoint"),
+         Qt::Key_C, "checkpointTool"},
+    };
+    Bar->addSeparator();
+    for (const Entry& e : entries) {
+        QAction* a = Tools->addAction(e.Text);
+        a->setObjectName(QString::fromLatin1(e.Name));
+        a->setShortcut(e.Key);
+        a->setCheckable(true);
+        a->setStatusTip(tr("Click to place; in Select and Move, drag a spot to move it and "
+                           "Delete removes it"));
+        Group->addAction(a);
+        Bar->addAction(a);
+        const JourneyTools::Mode mode = e.Mode;
+        connect(a, &QAction::triggered, this, [this, mode] { Journey_->SetMode(mode); });
+        SpotTools_[static_cast<std::size_t>(e.Kind)] = a;
+    }
 }
 
 void MainWindow::GameEnded(int ExitCode, QProcess::ExitStatus Status) {
@@ -912,7 +1023,10 @@ void MainWindow::GameEnded(int ExitCode, QProcess::ExitStatus Status) {
 // playing from a point
 
 void MainWindow::BuildReach() {
-    View_->PaintOverlay = [this](QPainter& P) { Reach_->Paint(P, *View_); };
+    View_->PaintOverlay = [this](QPainter& P) {
+        Journey_->Paint(P);
+        Reach_->Paint(P, *View_);
+    };
     connect(Reach_, &ReachOverlay::Updated, View_->viewport(), qOverload<>(&QWidget::update));
     // The search's progress as a label of fixed size: a new count is one
     // small repaint with the others, never a layout of the status bar (a

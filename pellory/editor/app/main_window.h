@@ -4,6 +4,7 @@
 // one undo history (the document's, surfaced as actions).
 #pragma once
 
+#include "journey_tools.h"
 #include "level_document.h"
 #include "level_view.h"
 #include "reach_overlay.h"
@@ -25,6 +26,7 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QSpinBox;
+class QToolBar;
 
 namespace editor {
 
@@ -75,6 +77,14 @@ public:
     ReachOverlay* Reach() const { return Reach_; }
     QAction* ReachAction() const { return ReachToggle_; }
     QAction* PlayWayAction() const { return PlayWay_; }
+    JourneyTools* Journey() const { return Journey_; }
+    /// The journey's tools: start, exit, fruit, checkpoint.
+    QAction* SpotTool(leveldoc::SpotKind K) const {
+        return SpotTools_[static_cast<std::size_t>(K)];
+    }
+    /// The arguments the game is started with for the level in Map (its
+    /// description beside it), as Play-test gives them.
+    QStringList GameArguments(const QString& Map, std::optional<QPoint> Start) const;
 
     /// Seams for the tests: how an error or a refusal is shown, and how the
     /// unsaved-changes question is asked.
@@ -121,6 +131,7 @@ private:
     void MakePlatform(leveldoc::Platform P);
     void GameEnded(int ExitCode, QProcess::ExitStatus Status);
     void BuildReach();
+    void BuildJourney(QMenu* Tools, QToolBar* Bar, QActionGroup* Group);
 
     leveldoc::LevelDocument Doc_;
     TileArt Art_;
@@ -140,6 +151,8 @@ private:
     std::unique_ptr<QTemporaryDir> PlayDir_;
     QList<QAction*> SelectionActions_;
     ReachOverlay* Reach_ = nullptr;
+    JourneyTools* Journey_ = nullptr;
+    std::array<QAction*, 4> SpotTools_{};
     QAction* ReachToggle_ = nullptr;
     QLabel* ReachProgress_ = nullptr;
     QAction* PlayWay_ = nullptr;

@@ -57,6 +57,7 @@ void ReachOverlay::SetEnabled(bool On) {
         }
         Busy_ = false;
         Result_.reset();
+        Finish_.reset();
         Unreached_.clear();
         Jumps_.clear();
         RouteKeys_.clear();
@@ -74,6 +75,7 @@ void ReachOverlay::DocumentChanged() {
     // What was found belongs to the old level: keep showing nothing rather
     // than something stale.
     Result_.reset();
+    Finish_.reset();
     Unreached_.clear();
     Jumps_.clear();
     RouteKeys_.clear();
@@ -95,9 +97,17 @@ void ReachOverlay::Start() {
     auto map = std::make_shared<std::vector<std::uint8_t>>(Doc_.Lines().SaveToBytes());
     const uint64_t revision = Revision_;
     auto cancel = Cancel_;
+    // A journey level is searched from its own start, its spots the targets;
+    // a whole description is checked for finishing on the same run.
+    std::optional<journey::Spot> start;
+    std::optional<journey::LevelDescription> level;
+    if (const auto& spots = Doc_.Spots()) {
+        start = spots->Start;
+        level = spots->Description();
+    }
     // The destructor waits for the pool, so the worker may name this; a
     // queued call to an object already gone is dropped by Qt.
-    Pool_.start([this, map, revision, cancel] {
+    Pool_.start([this, map, revision, cancel, start, level] {
         if (cancel->load()) {
             return;
         }
@@ -116,22 +126,37 @@ void ReachOverlay::Start() {
                 },
                 Qt::QueuedConnection);
         };
-        auto r = std::make_shared<reach::Result>(reach::Search(*map, o));
+        auto r = std::make_shared<reach::Result>();
+        auto finish = std::make_shared<std::optional<journey::FinishReport>>();
+        if (level) {
+            *finish = journey::CheckFinishable(*map, *level, "", o.MaxFrames, &o, r.get());
+            if ((*finish)->Cancelled) {
+                return;
+            }
+        } else {
+            if (start) {
+                o.Start = reach::Point{start->X, start->Y};
+            }
+            *r = reach::Search(*map, o);
+        }
         if (r->Cancelled) {
             return;
         }
         QMetaObject::invokeMethod(
-            this, [this, revision, r] { Finished(revision, r); }, Qt::QueuedConnection);
+            this, [this, revision, r, finish] { Finished(revision, r, finish); },
+            Qt::QueuedConnection);
     });
     Q_EMIT Progress(0, 0, false);
 }
 
-void ReachOverlay::Finished(uint64_t Revision, std::shared_ptr<reach::Result> R) {
+void ReachOverlay::Finished(uint64_t Revision, std::shared_ptr<reach::Result> R,
+                            std::shared_ptr<std::optional<journey::FinishReport>> F) {
     if (Revision != Revision_ || !Enabled_) {
         return; // stale: the level changed while it ran
     }
     Busy_ = false;
     Result_ = std::move(*R);
+    Finish_ = std::move(*F);
     Unreached_ = reach::UnreachedFloors(Doc_.Lines(), *Result_);
     int floors = 0;
     for (int32_t i = 0; i < Doc_.Lines().LineCount; ++i) {
@@ -158,10 +183,15 @@ void ReachOverlay::ShowRouteTo(int32_t Line) {
     auto keys = std::make_shared<std::vector<pellory::FrameKeys>>(RouteKeys_);
     auto map = std::make_shared<std::vector<std::uint8_t>>(Doc_.Lines().SaveToBytes());
     const uint64_t revision = Revision_;
+    std::optional<reach::Point> start;
+    if (Doc_.Spots() && Doc_.Spots()->Start) {
+        start = reach::Point{Doc_.Spots()->Start->X, Doc_.Spots()->Start->Y};
+    }
     // On the search's worker: its search of this revision is over.
-    Pool_.start([this, map, keys, ticket, revision] {
-        // The route replayed through the engine, as the game would play it.
-        reach::Game g(*map);
+    Pool_.start([this, map, keys, ticket, revision, start] {
+        // The route replayed through the engine, as the game would play it,
+        // from where the search started.
+        reach::Game g(*map, start);
         auto path = std::make_shared<std::vector<reach::Point>>();
         path->reserve(keys->size() + 1);
         path->push_back({g.Engine.WalkerX, g.Engine.WalkerY});

@@ -5,6 +5,7 @@
 // its late results are dropped, so the window never waits for a search.
 #pragma once
 
+#include "finishable.h"
 #include "level_document.h"
 #include "reach.h"
 
@@ -48,6 +49,10 @@ public:
     const reach::Result* Current() const { return Result_ ? &*Result_ : nullptr; }
     /// Floors of the current revision no play can stand on (empty until known).
     const std::vector<int32_t>& Unreached() const { return Unreached_; }
+    /// For a level with a whole description: the finishability check of the
+    /// current revision (searched from the level's start, the spots its
+    /// targets), once it has finished; null otherwise.
+    const journey::FinishReport* Finish() const { return Finish_ ? &*Finish_ : nullptr; }
 
     /// Shows where one jump from the floor under P can land (searched in the
     /// background like the overlay); nullopt hides it.
@@ -80,7 +85,8 @@ Q_SIGNALS:
 
 private:
     void Start();
-    void Finished(uint64_t Revision, std::shared_ptr<reach::Result> R);
+    void Finished(uint64_t Revision, std::shared_ptr<reach::Result> R,
+                  std::shared_ptr<std::optional<journey::FinishReport>> F);
 
     leveldoc::LevelDocument& Doc_;
     QThreadPool Pool_;
@@ -90,6 +96,7 @@ private:
     uint64_t Revision_ = 0;
     std::shared_ptr<std::atomic<bool>> Cancel_;
     std::optional<reach::Result> Result_;
+    std::optional<journey::FinishReport> Finish_;
     std::vector<int32_t> Unreached_;
     std::optional<QPoint> Pointed_;
     uint64_t JumpTicket_ = 0;

@@ -185,6 +185,8 @@ extern std::int32_t StatusH;
 extern long double StatusA;
 /// pellory --journey: FormCreate opens the journey of JourneyFolder, its
 /// records in JourneyProgressFile, at level JourneyLevel (1-based) when set.
+/// A JourneyFolder that names a ".map" file is a journey of that one level
+/// (pellory --journey-level MAP).
 extern bool JourneyMode;
 extern std::string JourneyFolder;
 extern std::string JourneyProgressFile;

@@ -29,6 +29,8 @@ struct TProgramArgs {
     bool Journey = false;
     /// --level N (with --journey): play the journey's level N at once.
     std::optional<int> Level;
+    /// --journey-level MAP: MAP and its description played as a journey level.
+    std::optional<std::string> JourneyMap;
     /// Why a usage error was found, for stderr.
     std::string Error;
 };
@@ -37,7 +39,8 @@ struct TProgramArgs {
 extern const char* const ProgramUsage;
 
 /// Reads the arguments after the program's name: [--start X,Y] [--replay FILE]
-/// [--mute] [MAP], or --journey [--level N] [--replay FILE] [--mute], --help,
+/// [--mute] [MAP], or --journey [--level N] [--replay FILE] [--mute], or
+/// --journey-level MAP [--replay FILE] [--mute], --help,
 /// --version; "--" ends the options. X and Y are whole numbers in the range of
 /// a 32-bit level coordinate, N one from 1 to 99; anything else is a usage error.
 TProgramArgs ParseProgramArgs(const std::vector<std::string>& Args);

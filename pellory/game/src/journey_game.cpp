@@ -144,8 +144,12 @@ void TJourney::FinishSaving() {
 }
 
 void TJourney::Open(std::optional<int> Level) {
+    std::error_code ec;
     try {
-        Levels = journey::ListJourney(folder_);
+        // A map file for a folder: a journey of that one level.
+        Levels = folder_.extension() == ".map" && !fs::is_directory(folder_, ec)
+                     ? std::vector<journey::JourneyEntry>{journey::ReadJourneyLevel(folder_)}
+                     : journey::ListJourney(folder_);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pellory: no journey to play: %s\n", e.what());
     }

@@ -7,6 +7,7 @@
 //     pellory --replay FILE MAP  plays the keys in FILE first, then the player
 //     pellory --mute ...       plays without sound
 //     pellory --journey        the journey's chooser; --level N plays level N
+//     pellory --journey-level MAP  MAP and its description as a journey level
 #include "game_sound.h"
 #include "games.h"
 #include "journey_progress.h"
@@ -43,7 +44,12 @@ int main(int argc, char** argv) {
     }
     Games::MapPath = args.Map ? *args.Map : pellory::DefaultMapToPlay(pellory::ProgramDirectory());
     Games::WalkerStart = args.Start;
-    if (args.Journey) {
+    if (args.JourneyMap) {
+        // A journey of one level, its records not kept (the editor's play-test).
+        Games::JourneyMode = true;
+        Games::JourneyLevel = 1;
+        Games::JourneyFolder = *args.JourneyMap;
+    } else if (args.Journey) {
         Games::JourneyMode = true;
         Games::JourneyLevel = args.Level;
         const auto folder = pellory::FindShippedJourney(pellory::ProgramDirectory());

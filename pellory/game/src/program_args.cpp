@@ -16,6 +16,7 @@ namespace Games {
 const char* const ProgramUsage =
     "Usage: pellory [--start X,Y] [--replay FILE] [--mute] [MAP]\n"
     "       pellory --journey [--level N [--replay FILE]] [--mute]\n"
+    "       pellory --journey-level MAP [--replay FILE] [--mute]\n"
     "Plays the level in the map file MAP (default: 123.map in the working\n"
     "directory, else the level installed with the game), or the journey: the\n"
     "game's levels one after another, each with an exit, fruit and checkpoints.\n"
@@ -30,6 +31,10 @@ const char* const ProgramUsage =
     "  --journey      open the journey's level chooser; records are kept in\n"
     "                 $XDG_DATA_HOME/pellory/progress.txt\n"
     "  --level N      with --journey: play its level N at once\n"
+    "  --journey-level MAP\n"
+    "                 play MAP as a level of the journey, with the description\n"
+    "                 beside it (MAP's name ending in .level): flag, fruit and\n"
+    "                 checkpoints; no records are kept\n"
     "  -h, --help     show this help and exit\n"
     "  -v, --version  show the version and exit\n";
 
@@ -120,6 +125,18 @@ TProgramArgs ParseProgramArgs(const std::vector<std::string>& Args) {
             }
         } else if (option && arg == "--journey") {
             r.Journey = true;
+        } else if (option && (arg == "--journey-level" || arg.starts_with("--journey-level="))) {
+            if (arg == "--journey-level") {
+                if (i + 1 == Args.size()) {
+                    return Refuse("option '--journey-level' needs a map file");
+                }
+                r.JourneyMap = Args[++i];
+            } else {
+                r.JourneyMap = arg.substr(16);
+            }
+            if (r.JourneyMap->empty()) {
+                return Refuse("option '--journey-level' needs a map file");
+            }
         } else if (option && (arg == "--level" || arg.starts_with("--level="))) {
             std::string value;
             if (arg == "--level") {
@@ -142,6 +159,10 @@ TProgramArgs ParseProgramArgs(const std::vector<std::string>& Args) {
         } else {
             return Refuse("only one map can be played ('" + *r.Map + "' and '" + arg + "')");
         }
+    }
+    if (r.JourneyMap && (r.Journey || r.Map || r.Start || r.Level)) {
+        return Refuse("--journey-level plays one map with its description: it takes no other map, "
+                      "no --journey, no --level and no --start");
     }
     if (r.Journey && (r.Map || r.Start)) {
         return Refuse("--journey plays the journey's own levels: it takes no map and no --start");

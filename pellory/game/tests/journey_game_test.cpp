@@ -301,3 +301,30 @@ TEST_F(JourneyTest, EveryShippedLevelIsFinishedByItsRouteReplayed) {
 }
 
 } // namespace
+
+// pellory --journey-level MAP (the editor's play-test): that one map and its
+// description, played at once, and no records written anywhere.
+TEST_F(JourneyTest, OneMapNamedForTheFolderIsAJourneyOfThatLevelWithoutRecords) {
+    fs::create_directories("edited");
+    WriteMap("edited/play-test.map", Ledge);
+    WriteText("edited/play-test.level", LedgeLevel);
+    Games::JourneyMode = true;
+    Games::JourneyFolder = "edited/play-test.map";
+    Games::JourneyLevel = 1;
+    StartGame(std::nullopt);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    ASSERT_TRUE(form().Journey);
+    ASSERT_EQ(journey().Levels.size(), 1u);
+    EXPECT_EQ(journey().Screen, Screen::Playing);
+    EXPECT_EQ(Sprites<Games::TBallSprite>().size(), 1u);
+    EXPECT_EQ(Sprites<Games::TFlagSprite>().size(), 1u);
+    Until(Held({dx::isLeft}), [&] { return journey().Screen == Screen::Results; });
+    journey().FinishSaving();
+    EXPECT_EQ(journey().Fruit, 1);
+    EXPECT_FALSE(fs::exists("data")) << "no records for a play-test";
+    // Enter: no next level; the chooser of one level plays it again.
+    Key(13);
+    EXPECT_EQ(journey().Screen, Screen::Chooser);
+    Key(13);
+    EXPECT_EQ(journey().Screen, Screen::Playing);
+}

@@ -83,6 +83,10 @@ TEST(ProgramArguments, HelpVersionAndUsageErrorsExitWithoutStartingTheGame) {
         {{"--journey", "--level", "0"}, 2, "", "--level wants a level number from 1 to 99"},
         {{"--journey", "--level=x"}, 2, "", "--level wants a level number from 1 to 99"},
         {{"--journey", "--replay", "k"}, 2, "", "--replay in the journey needs --level N"},
+        {{"--help"}, 0, "       pellory --journey-level MAP [--replay FILE] [--mute]", ""},
+        {{"--journey-level"}, 2, "", "option '--journey-level' needs a map file"},
+        {{"--journey-level", "a.map", "--start", "1,2"}, 2, "", "takes no other map"},
+        {{"--journey-level", "a.map", "b.map"}, 2, "", "takes no other map"},
     };
     for (const TExitCase& c : cases) {
         SCOPED_TRACE(c.Args[0]);

@@ -31,6 +31,7 @@ struct FinishReport {
     /// Frames searched in all, and whether a search stopped at its limit.
     std::int64_t Frames = 0;
     bool Truncated = false;
+    bool Cancelled = false;
     bool Finishable() const { return Problems.empty(); }
 };
 
@@ -40,8 +41,13 @@ std::vector<reach::Box> Targets(const LevelDescription& Level);
 
 /// Checks a level (map bytes and its description). File names the
 /// description in the problems ("file:line"). MaxFrames bounds each search.
+/// From, when given, lends each search its Cancel flag and OnProgress (the
+/// editor's background check); Main, when given, receives the search from
+/// the start (where the walker stands, what it touches). A cancelled check
+/// has Cancelled set and its findings are incomplete.
 FinishReport CheckFinishable(std::span<const std::uint8_t> MapBytes, const LevelDescription& Level,
                              const std::string& File = "",
-                             std::int64_t MaxFrames = reach::Options{}.MaxFrames);
+                             std::int64_t MaxFrames = reach::Options{}.MaxFrames,
+                             const reach::Options* From = nullptr, reach::Result* Main = nullptr);
 
 } // namespace journey

@@ -76,18 +76,30 @@ std::vector<reach::Box> Targets(const LevelDescription& Level) {
 }
 
 FinishReport CheckFinishable(std::span<const std::uint8_t> MapBytes, const LevelDescription& Level,
-                             const std::string& File, std::int64_t MaxFrames) {
+                             const std::string& File, std::int64_t MaxFrames,
+                             const reach::Options* From, reach::Result* Main) {
     FinishReport rep;
     CLines lines;
     lines.LoadFromBytes(MapBytes);
 
     reach::Options opt;
+    if (From != nullptr) {
+        opt.Cancel = From->Cancel;
+        opt.OnProgress = From->OnProgress;
+    }
     opt.MaxFrames = MaxFrames;
     opt.Start = reach::Point{Level.Start.X, Level.Start.Y};
     opt.Targets = Targets(Level);
     const reach::Result r = reach::Search(MapBytes, opt);
     rep.Frames += r.Frames;
     rep.Truncated = rep.Truncated || r.Truncated;
+    rep.Cancelled = r.Cancelled;
+    if (Main != nullptr) {
+        *Main = r;
+    }
+    if (rep.Cancelled) {
+        return rep;
+    }
     const std::string limit = r.Truncated ? " (the search stopped at its limit of " +
                                                 std::to_string(MaxFrames) + " frames)"
                                           : "";
@@ -121,11 +133,18 @@ FinishReport CheckFinishable(std::span<const std::uint8_t> MapBytes, const Level
                                    ": is not reached: " + WhyNot(lines, r, c.X, c.Y) + limit);
         }
         reach::Options from;
+        if (From != nullptr) {
+            from.Cancel = From->Cancel;
+        }
         from.MaxFrames = MaxFrames;
         const Spot back = RespawnPoint(c);
         from.Start = reach::Point{back.X, back.Y};
         from.Targets = {ToBox(FlagBox(Level.Exit))};
         const reach::Result rc = reach::Search(MapBytes, from);
+        if (rc.Cancelled) {
+            rep.Cancelled = true;
+            return rep;
+        }
         rep.Frames += rc.Frames;
         rep.Truncated = rep.Truncated || rc.Truncated;
         const bool out = rc.TargetLeg[0] >= 0;

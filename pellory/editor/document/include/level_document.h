@@ -7,6 +7,7 @@
 
 #include "engine.h"
 #include "game_constants.h"
+#include "journey_level.h"
 #include "map_maker.h"
 #include "map_tool.h"
 
@@ -52,6 +53,47 @@ struct EditResult {
     explicit operator bool() const { return Done; }
 };
 
+/// The journey's points of the level as the maker builds them: like a
+/// journey::LevelDescription, but the start or the exit may still be missing
+/// (a description is written only once both are there).
+struct LevelSpots {
+    std::string Name;
+    std::optional<journey::Spot> Start;
+    std::optional<journey::Spot> Exit;
+    std::vector<journey::Spot> Fruit;
+    std::vector<journey::Spot> Checkpoints;
+    bool operator==(const LevelSpots&) const = default;
+    /// The description, once both start and exit are placed.
+    std::optional<journey::LevelDescription> Description() const;
+};
+
+/// One spot of the level's description.
+enum class SpotKind { Start, Exit, Fruit, Checkpoint };
+struct SpotRef {
+    SpotKind Kind = SpotKind::Start;
+    std::size_t Index = 0; ///< which fruit or checkpoint
+    bool operator==(const SpotRef&) const = default;
+};
+/// "start", "exit", "fruit" or "checkpoint".
+const char* SpotName(SpotKind K);
+/// The rectangle the game draws the spot's picture in (the walker's for the
+/// start: its 24 x 32 sprite box above its foot).
+journey::Box SpotBox(SpotKind K, const journey::Spot& S);
+
+/// The name a new description gets: the map's file name without its ending
+/// (made fit for the format), or "New level".
+std::string DefaultLevelName(const std::string& MapPath);
+/// Why Name cannot be a level's name, in words ("" when it can).
+std::string BadLevelName(const std::string& Name);
+
+/// A save refused before anything was written: the description beside the
+/// map could not be read when it was opened (or now), and is not replaced
+/// unless the maker says so (Save with ReplaceUnreadDescription).
+class UnreadDescriptionError : public FileError {
+public:
+    using FileError::FileError;
+};
+
 /// Which of the game's moving platforms.
 enum class Platform { Lift, Elevator };
 
@@ -79,7 +121,8 @@ class LevelDocument {
 public:
     LevelDocument();
 
-    /// A new level that plays (pmap::StarterLevel), no file, no history.
+    /// A new level that plays (pmap::StarterLevel) with a start and an exit
+    /// the walker reaches, no file, no history.
     void New();
     /// An empty level, no file, no history.
     void NewEmpty();
@@ -87,15 +130,52 @@ public:
     /// path that is no regular file (FileError) or a 2002nd record
     /// (CRangeError) the exception is passed on and the document is left as
     /// it was.
+    /// The description beside the map (journey::DescriptionPathFor) is read
+    /// too; one that cannot be read leaves the level without one and says why
+    /// in DescriptionProblem() (its file and line).
     void Open(const std::string& Path);
-    /// Writes the map through the engine's atomic SaveToFile. Throws
-    /// CInOutError, or FileError for a path that is no regular file; on
-    /// failure the document and its modified mark stay.
-    void Save(const std::string& Path);
+    /// Writes the map and, when the level has a description, the description
+    /// beside it: both or neither. Each is written atomically (a temporary
+    /// file renamed over it); when the description fails after the map was
+    /// written, the old map is put back (or the new one removed). A level
+    /// without a description removes a stale description beside the map
+    /// (one that reads), and leaves one that does not read alone. Throws
+    /// CInOutError, FileError (a path that is no regular file, a start
+    /// without an exit), UnreadDescriptionError (see above) or
+    /// std::runtime_error; on failure the document and its modified mark stay.
+    void Save(const std::string& Path, bool ReplaceUnreadDescription = false);
 
-    /// Writes the level to Path as a copy (for the game to play): the
-    /// document's file and modified mark stay. Throws CInOutError.
-    void SaveCopy(const std::string& Path) const;
+    /// Writes the level to Path as a copy (for the game to play), and its
+    /// description beside it when it has a whole one: the document's file and
+    /// modified mark stay. Start, when given, replaces the description's
+    /// start in the copy. Throws CInOutError or std::runtime_error.
+    void SaveCopy(const std::string& Path, std::optional<journey::Spot> Start = {}) const;
+
+    /// The journey's points of the level (none for a plain map).
+    const std::optional<LevelSpots>& Spots() const { return Spots_; }
+    /// Why the description beside the opened map was not read ("" when it
+    /// was, or there was none), naming its file and line.
+    const std::string& DescriptionProblem() const { return DescriptionProblem_; }
+    /// The spots that lie outside the level as the game measures it, and a
+    /// missing start or exit, one sentence each (the game refuses such a
+    /// description).
+    std::vector<std::string> SpotProblems() const;
+    /// The spot whose picture holds (X, Y) within Slack pixels, the last
+    /// drawn first (checkpoints, fruit, exit, start).
+    std::optional<SpotRef> SpotAt(int32_t X, int32_t Y, int32_t Slack = 0) const;
+    /// The spot's point, when it exists.
+    std::optional<journey::Spot> SpotOf(const SpotRef& S) const;
+
+    // Edits of the description: undo steps like any other. Placing a spot on
+    // a plain map gives it a description (named DefaultLevelName); removing
+    // its last spot makes it a plain map again.
+    /// Sets the start or exit, or adds a fruit or checkpoint (refused past
+    /// the format's limits).
+    EditResult PlaceSpot(SpotKind Kind, CPoint At);
+    EditResult MoveSpot(const SpotRef& S, CPoint To);
+    EditResult DeleteSpot(const SpotRef& S);
+    /// Renames the level; with Merge, typing on is one undo step.
+    EditResult SetLevelName(const std::string& Name, bool Merge = true);
 
     /// The file the level was last opened from or saved to ("" for none).
     const std::string& FilePath() const { return Path_; }
@@ -202,6 +282,10 @@ private:
         std::vector<Record> Before;
         std::vector<Record> After;
         Origins Origin;
+        // An edit of the description: the spots before and after it.
+        bool SpotsEdit = false;
+        std::optional<LevelSpots> SpotsBefore;
+        std::optional<LevelSpots> SpotsAfter;
     };
 
     /// Positions 0..Count()-1: the origins of an edit that moves no line.
@@ -215,6 +299,8 @@ private:
     void Install(std::set<int32_t> Selected);
     void Notify();
     void Reset(std::vector<Record> Records, std::string Path);
+    /// One undo step that changes the description only.
+    EditResult CommitSpots(std::string Label, std::optional<LevelSpots> Next, bool Merge = false);
 
     std::vector<Record> Records_;
     CLines Lines_;
@@ -224,6 +310,10 @@ private:
     std::size_t Clean_ = 0;
     std::string Path_;
     std::set<int32_t> Selection_;
+    std::optional<LevelSpots> Spots_;
+    std::string DescriptionProblem_;
+    // The description file that was not read at open: never replaced unasked.
+    std::string UnreadDescription_;
 };
 
 } // namespace leveldoc

@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "level_document.h"
 
+#include "bounded_file.h"
+
+#include <unistd.h>
+
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
@@ -166,10 +172,19 @@ Record DefaultTileFor(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
     return r;
 }
 
+namespace {
+// pmap::StarterLevel's ground, and a spot on it short of the lift.
+constexpr int32_t StarterGround = 1280;
+constexpr int32_t StarterExitX = 1600;
+} // namespace
+
 LevelDocument::LevelDocument() = default;
 
 void LevelDocument::Reset(std::vector<Record> Records, std::string Path) {
     Records_ = std::move(Records);
+    Spots_.reset();
+    DescriptionProblem_.clear();
+    UnreadDescription_.clear();
     History_.clear();
     Done_ = 0;
     Clean_ = 0;
@@ -179,6 +194,14 @@ void LevelDocument::Reset(std::vector<Record> Records, std::string Path) {
 
 void LevelDocument::New() {
     Reset(pmap::StarterLevel(), "");
+    // The walker drops from the game's start onto the ground; the flag
+    // stands on the ground before the lift, a short walk to the right.
+    LevelSpots spots;
+    spots.Name = DefaultLevelName("");
+    spots.Start = journey::Spot{pellory::StartX, pellory::StartY};
+    spots.Exit = journey::Spot{StarterExitX, StarterGround};
+    Spots_ = std::move(spots);
+    Notify();
 }
 
 void LevelDocument::NewEmpty() {
@@ -195,14 +218,42 @@ void LevelDocument::Open(const std::string& Path) {
     for (int32_t i = 0; i < loaded.LineCount; ++i) {
         records.push_back(RecordOf(*loaded.GetLine(i)));
     }
+    // The description beside it: read whole, or not at all.
+    std::optional<LevelSpots> spots;
+    std::string problem;
+    const std::filesystem::path description = journey::DescriptionPathFor(Path);
+    std::error_code ec;
+    if (std::filesystem::symlink_status(description, ec).type() !=
+        std::filesystem::file_type::not_found) {
+        try {
+            const journey::LevelDescription d = journey::ReadDescriptionFile(description);
+            spots = LevelSpots{d.Name, d.Start, d.Exit, d.Fruit, d.Checkpoints};
+        } catch (const std::exception& e) {
+            problem = e.what();
+        }
+    }
     Reset(std::move(records), Path);
+    Spots_ = std::move(spots);
+    DescriptionProblem_ = problem;
+    if (!problem.empty()) {
+        UnreadDescription_ = description.string();
+    }
+    Notify();
 }
 
-void LevelDocument::SaveCopy(const std::string& Path) const {
+void LevelDocument::SaveCopy(const std::string& Path, std::optional<journey::Spot> Start) const {
     RequireRegularFile(Path);
     CLines copy;
     copy.LoadFromBytes(EncodeMapRecords(Records_));
     copy.SaveToFile(Path);
+    if (Spots_) {
+        if (std::optional<journey::LevelDescription> d = Spots_->Description()) {
+            if (Start) {
+                d->Start = *Start;
+            }
+            journey::SaveDescriptionFile(journey::DescriptionPathFor(Path), *d);
+        }
+    }
 }
 
 bool LevelDocument::SetSelection(std::set<int32_t> Lines) {
@@ -217,11 +268,102 @@ bool LevelDocument::SetSelection(std::set<int32_t> Lines) {
     return true;
 }
 
-void LevelDocument::Save(const std::string& Path) {
+namespace {
+
+// Whether the description file at Path reads as one (a missing file does not).
+bool ReadsAsDescription(const std::filesystem::path& Path) {
+    try {
+        journey::ReadDescriptionFile(Path);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool Exists(const std::filesystem::path& Path) {
+    std::error_code ec;
+    return std::filesystem::symlink_status(Path, ec).type() !=
+           std::filesystem::file_type::not_found;
+}
+
+} // namespace
+
+void LevelDocument::Save(const std::string& Path, bool ReplaceUnreadDescription) {
+    namespace fs = std::filesystem;
     RequireRegularFile(Path);
+    const fs::path descPath = journey::DescriptionPathFor(Path);
+    RequireRegularFile(descPath.string());
+    std::optional<journey::LevelDescription> description;
+    if (Spots_) {
+        description = Spots_->Description();
+        if (!description) {
+            throw FileError(std::string("The level has ") +
+                            (Spots_->Start  ? "a start but no exit"
+                             : Spots_->Exit ? "an exit but no start"
+                                            : "neither a start nor an exit") +
+                            ": the game reads a level's description only with both. Place " +
+                            (Spots_->Start ? "the exit" : "the start") +
+                            ", or delete the description's spots, before saving.");
+        }
+        const bool unread =
+            (Exists(descPath) && !ReadsAsDescription(descPath)) ||
+            (!UnreadDescription_.empty() &&
+             fs::weakly_canonical(UnreadDescription_) == fs::weakly_canonical(descPath) &&
+             Exists(descPath));
+        if (unread && !ReplaceUnreadDescription) {
+            throw UnreadDescriptionError(
+                descPath.string() +
+                " is not a description this editor could read, and saving would replace it "
+                "with the level's own. It is left as it is; save again and choose to replace "
+                "it, or save the level under another name.");
+        }
+    }
+    const bool staleDescription = !description && Exists(descPath) && ReadsAsDescription(descPath);
+
+    // What to put back when the second file cannot be written.
+    const bool hadMap = Exists(Path);
+    journey::BoundedRead oldMap;
+    if (hadMap && (description || staleDescription)) {
+        oldMap = journey::ReadBoundedFile(Path, 64u << 20);
+        if (!oldMap.Error.empty()) {
+            throw FileError(Path +
+                            ": the old map cannot be kept to put back should the "
+                            "description fail (" +
+                            oldMap.Error + "); nothing was written.");
+        }
+    }
     Lines_.SaveToFile(Path);
+    if (description || staleDescription) {
+        try {
+            if (description) {
+                journey::SaveDescriptionFile(descPath, *description);
+            } else if (::unlink(descPath.c_str()) != 0) {
+                throw std::runtime_error(descPath.string() +
+                                         ": cannot remove the description "
+                                         "of the level saved there before: " +
+                                         std::strerror(errno));
+            }
+        } catch (const std::exception& e) {
+            std::string back = "the map was left as it was";
+            try {
+                if (hadMap) {
+                    journey::WriteFileAtomically(Path, oldMap.Bytes);
+                } else if (::unlink(Path.c_str()) != 0) {
+                    throw std::runtime_error(std::strerror(errno));
+                }
+            } catch (const std::exception& again) {
+                back = "and the map, already written, could not be put back: " +
+                       std::string(again.what());
+            }
+            throw std::runtime_error(std::string(e.what()) + "; " + back + ".");
+        }
+    }
     Path_ = Path;
     Clean_ = Done_;
+    if (descPath.string() == UnreadDescription_ && description) {
+        UnreadDescription_.clear();
+        DescriptionProblem_.clear();
+    }
     Notify();
 }
 
@@ -511,6 +653,303 @@ EditResult LevelDocument::MakePlatform(Platform P, int32_t Position) {
                       " changed places.");
 }
 
+// ---------------------------------------------------------------------------
+// The journey's description
+
+std::optional<journey::LevelDescription> LevelSpots::Description() const {
+    if (!Start || !Exit) {
+        return std::nullopt;
+    }
+    return journey::LevelDescription{Name, *Start, *Exit, Fruit, Checkpoints};
+}
+
+const char* SpotName(SpotKind K) {
+    switch (K) {
+    case SpotKind::Start:
+        return "start";
+    case SpotKind::Exit:
+        return "exit";
+    case SpotKind::Fruit:
+        return "fruit";
+    case SpotKind::Checkpoint:
+        return "checkpoint";
+    }
+    return "spot";
+}
+
+journey::Box SpotBox(SpotKind K, const journey::Spot& S) {
+    switch (K) {
+    case SpotKind::Start:
+        return {S.X - 8, S.Y - 24, S.X + 8, S.Y + 4};
+    case SpotKind::Exit:
+        return journey::FlagBox(S);
+    case SpotKind::Fruit:
+        return journey::FruitBox(S);
+    case SpotKind::Checkpoint:
+        return journey::PostBox(S);
+    }
+    return {};
+}
+
+std::string BadLevelName(const std::string& Name) {
+    if (Name.empty()) {
+        return "A level's name may not be empty.";
+    }
+    if (Name.size() > journey::MaxNameLength) {
+        return "A level's name has at most " + std::to_string(journey::MaxNameLength) +
+               " characters.";
+    }
+    if (Name.front() == ' ' || Name.back() == ' ') {
+        return "A level's name neither starts nor ends with a space.";
+    }
+    for (const char c : Name) {
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) {
+            return "A level's name may hold only printable ASCII characters (letters, digits, "
+                   "spaces and punctuation).";
+        }
+    }
+    return "";
+}
+
+std::string DefaultLevelName(const std::string& MapPath) {
+    std::string name;
+    for (const char c : std::filesystem::path(MapPath).stem().string()) {
+        if (name.size() < journey::MaxNameLength) {
+            name += (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e)
+                        ? '_'
+                        : c;
+        }
+    }
+    while (!name.empty() && name.back() == ' ') {
+        name.pop_back();
+    }
+    while (!name.empty() && name.front() == ' ') {
+        name.erase(name.begin());
+    }
+    return name.empty() ? "New level" : name;
+}
+
+std::vector<std::string> LevelDocument::SpotProblems() const {
+    std::vector<std::string> out;
+    if (!Spots_) {
+        return out;
+    }
+    if (!Spots_->Start) {
+        out.push_back("The level has no start yet: place one with the Start tool.");
+    }
+    if (!Spots_->Exit) {
+        out.push_back("The level has no exit yet: place the flag with the Exit tool.");
+    }
+    if (Records_.empty()) {
+        return out;
+    }
+    const journey::Extent area = journey::LevelExtent(EncodeMapRecords(Records_));
+    const auto check = [&](const journey::Spot& S, const char* What) {
+        if (S.X < area.Left || S.X > area.Right || S.Y < area.Top || S.Y > area.Bottom) {
+            out.push_back(std::string(What) + " " + std::to_string(S.X) + "," +
+                          std::to_string(S.Y) + " is outside the level (x " +
+                          std::to_string(area.Left) + ".." + std::to_string(area.Right) + ", y " +
+                          std::to_string(area.Top) + ".." + std::to_string(area.Bottom) +
+                          "): the game refuses the level.");
+        }
+    };
+    if (Spots_->Start) {
+        check(*Spots_->Start, "start");
+    }
+    if (Spots_->Exit) {
+        check(*Spots_->Exit, "exit");
+    }
+    for (const journey::Spot& f : Spots_->Fruit) {
+        check(f, "fruit");
+    }
+    for (const journey::Spot& c : Spots_->Checkpoints) {
+        check(c, "checkpoint");
+    }
+    return out;
+}
+
+std::optional<journey::Spot> LevelDocument::SpotOf(const SpotRef& S) const {
+    if (!Spots_) {
+        return std::nullopt;
+    }
+    switch (S.Kind) {
+    case SpotKind::Start:
+        return Spots_->Start;
+    case SpotKind::Exit:
+        return Spots_->Exit;
+    case SpotKind::Fruit:
+        if (S.Index < Spots_->Fruit.size()) {
+            return Spots_->Fruit[S.Index];
+        }
+        break;
+    case SpotKind::Checkpoint:
+        if (S.Index < Spots_->Checkpoints.size()) {
+            return Spots_->Checkpoints[S.Index];
+        }
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<SpotRef> LevelDocument::SpotAt(int32_t X, int32_t Y, int32_t Slack) const {
+    if (!Spots_) {
+        return std::nullopt;
+    }
+    const auto holds = [&](SpotKind K, const journey::Spot& S) {
+        const journey::Box b = SpotBox(K, S);
+        return int64_t{X} >= int64_t{b.Left} - Slack && int64_t{X} < int64_t{b.Right} + Slack &&
+               int64_t{Y} >= int64_t{b.Top} - Slack && int64_t{Y} < int64_t{b.Bottom} + Slack;
+    };
+    for (std::size_t i = Spots_->Checkpoints.size(); i-- > 0;) {
+        if (holds(SpotKind::Checkpoint, Spots_->Checkpoints[i])) {
+            return SpotRef{SpotKind::Checkpoint, i};
+        }
+    }
+    for (std::size_t i = Spots_->Fruit.size(); i-- > 0;) {
+        if (holds(SpotKind::Fruit, Spots_->Fruit[i])) {
+            return SpotRef{SpotKind::Fruit, i};
+        }
+    }
+    if (Spots_->Exit && holds(SpotKind::Exit, *Spots_->Exit)) {
+        return SpotRef{SpotKind::Exit, 0};
+    }
+    if (Spots_->Start && holds(SpotKind::Start, *Spots_->Start)) {
+        return SpotRef{SpotKind::Start, 0};
+    }
+    return std::nullopt;
+}
+
+EditResult LevelDocument::PlaceSpot(SpotKind Kind, CPoint At) {
+    LevelSpots next = Spots_ ? *Spots_ : LevelSpots{DefaultLevelName(Path_), {}, {}, {}, {}};
+    const journey::Spot at{At.X, At.Y};
+    std::string label;
+    switch (Kind) {
+    case SpotKind::Start:
+        label = next.Start ? "Move the start" : "Place the start";
+        next.Start = at;
+        break;
+    case SpotKind::Exit:
+        label = next.Exit ? "Move the exit" : "Place the exit";
+        next.Exit = at;
+        break;
+    case SpotKind::Fruit:
+        if (next.Fruit.size() >= journey::MaxFruit) {
+            return {false, "A level holds at most " + std::to_string(journey::MaxFruit) +
+                               " fruit, as many as the game has item places."};
+        }
+        next.Fruit.push_back(at);
+        label = "Place fruit " + std::to_string(next.Fruit.size());
+        break;
+    case SpotKind::Checkpoint:
+        if (next.Checkpoints.size() >= journey::MaxCheckpoints) {
+            return {false, "A level holds at most " + std::to_string(journey::MaxCheckpoints) +
+                               " checkpoints."};
+        }
+        next.Checkpoints.push_back(at);
+        label = "Place checkpoint " + std::to_string(next.Checkpoints.size());
+        break;
+    }
+    return CommitSpots(label, std::move(next));
+}
+
+EditResult LevelDocument::MoveSpot(const SpotRef& S, CPoint To) {
+    const std::optional<journey::Spot> was = SpotOf(S);
+    if (!was) {
+        return {false, std::string("There is no such ") + SpotName(S.Kind) + "."};
+    }
+    if (was->X == To.X && was->Y == To.Y) {
+        return {false, ""};
+    }
+    LevelSpots next = *Spots_;
+    const journey::Spot to{To.X, To.Y};
+    std::string label = std::string("Move the ") + SpotName(S.Kind);
+    switch (S.Kind) {
+    case SpotKind::Start:
+        next.Start = to;
+        break;
+    case SpotKind::Exit:
+        next.Exit = to;
+        break;
+    case SpotKind::Fruit:
+        next.Fruit[S.Index] = to;
+        label = "Move fruit " + std::to_string(S.Index + 1);
+        break;
+    case SpotKind::Checkpoint:
+        next.Checkpoints[S.Index] = to;
+        label = "Move checkpoint " + std::to_string(S.Index + 1);
+        break;
+    }
+    return CommitSpots(label, std::move(next));
+}
+
+EditResult LevelDocument::DeleteSpot(const SpotRef& S) {
+    if (!SpotOf(S)) {
+        return {false, std::string("There is no such ") + SpotName(S.Kind) + "."};
+    }
+    std::optional<LevelSpots> next = *Spots_;
+    std::string label = std::string("Delete the ") + SpotName(S.Kind);
+    switch (S.Kind) {
+    case SpotKind::Start:
+        next->Start.reset();
+        break;
+    case SpotKind::Exit:
+        next->Exit.reset();
+        break;
+    case SpotKind::Fruit:
+        next->Fruit.erase(next->Fruit.begin() + static_cast<std::ptrdiff_t>(S.Index));
+        label = "Delete fruit " + std::to_string(S.Index + 1);
+        break;
+    case SpotKind::Checkpoint:
+        next->Checkpoints.erase(next->Checkpoints.begin() + static_cast<std::ptrdiff_t>(S.Index));
+        label = "Delete checkpoint " + std::to_string(S.Index + 1);
+        break;
+    }
+    if (!next->Start && !next->Exit && next->Fruit.empty() && next->Checkpoints.empty()) {
+        next.reset(); // a plain map again
+    }
+    return CommitSpots(label, std::move(next));
+}
+
+EditResult LevelDocument::SetLevelName(const std::string& Name, bool Merge) {
+    if (const std::string why = BadLevelName(Name); !why.empty()) {
+        return {false, why};
+    }
+    LevelSpots next = Spots_ ? *Spots_ : LevelSpots{};
+    if (Spots_ && next.Name == Name) {
+        return {false, ""};
+    }
+    next.Name = Name;
+    return CommitSpots("Rename the level", std::move(next), Merge);
+}
+
+EditResult LevelDocument::CommitSpots(std::string Label, std::optional<LevelSpots> Next,
+                                      bool Merge) {
+    if (Next == Spots_) {
+        return {false, ""};
+    }
+    if (Merge && Done_ > 0 && Done_ == History_.size() && Clean_ != Done_ &&
+        History_.back().SpotsEdit && History_.back().Label == Label) {
+        History_.back().SpotsAfter = Next;
+        Spots_ = std::move(Next);
+        Notify();
+        return {true, ""};
+    }
+    Step s;
+    s.Label = std::move(Label);
+    s.SpotsEdit = true;
+    s.SpotsBefore = Spots_;
+    s.SpotsAfter = Next;
+    History_.resize(Done_);
+    if (Clean_ > Done_) {
+        Clean_ = SIZE_MAX;
+    }
+    History_.push_back(std::move(s));
+    ++Done_;
+    Spots_ = std::move(Next);
+    Notify();
+    return {true, ""};
+}
+
 LevelDocument::Origins LevelDocument::Unmoved() const {
     Origins out(Records_.size());
     std::iota(out.begin(), out.end(), 0);
@@ -620,6 +1059,11 @@ std::vector<std::string> LevelDocument::HistoryTexts() const {
 }
 
 void LevelDocument::Apply(const Step& S, bool Forward) {
+    if (S.SpotsEdit) {
+        Spots_ = Forward ? S.SpotsAfter : S.SpotsBefore;
+        Notify();
+        return;
+    }
     const std::vector<Record>& removed = Forward ? S.Before : S.After;
     const std::vector<Record>& inserted = Forward ? S.After : S.Before;
     const int64_t end = S.First + static_cast<int64_t>(removed.size());
