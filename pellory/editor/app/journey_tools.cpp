@@ -62,7 +62,8 @@ JourneyTools::JourneyTools(leveldoc::LevelDocument& Doc, LevelView& View, const 
     Flag_ = Pattern("jspr00.bmp", journey::FlagWidth, journey::FlagHeight, journeyKey);
     Post_ = Pattern("jspr01.bmp", journey::PostWidth, journey::PostHeight, journeyKey);
     Fruit_ = Pattern("tspr01.bmp", journey::FruitSize, journey::FruitSize, Qt::black);
-    View_.viewport()->installEventFilter(this);
+    Viewport_ = View_.viewport();
+    Viewport_->installEventFilter(this);
 }
 
 void JourneyTools::SetMode(Mode M) {
@@ -80,6 +81,7 @@ void JourneyTools::Select(std::optional<leveldoc::SpotRef> S) {
         View_.SetSelection({}); // one selection at a time: a spot or lines
     }
     View_.viewport()->update();
+    Q_EMIT Picked();
 }
 
 bool JourneyTools::DeleteSelected() {
@@ -88,7 +90,7 @@ bool JourneyTools::DeleteSelected() {
         return false;
     }
     const leveldoc::EditResult r = Doc_.DeleteSpot(*Selected_);
-    Selected_.reset();
+    Select(std::nullopt);
     if (!r && !r.Message.empty()) {
         Q_EMIT Refused(QString::fromStdString(r.Message));
     }
@@ -101,13 +103,14 @@ QPoint JourneyTools::LevelPoint(QPointF Screen) const {
 }
 
 bool JourneyTools::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Watched != View_.viewport()) {
+    // Only mouse events on the viewport, compared by the pointer kept: other
+    // events come while the view itself is being taken down.
+    const QEvent::Type type = Event->type();
+    if (Watched != Viewport_ || (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+                                 type != QEvent::MouseButtonRelease)) {
         return false;
     }
-    const auto* m = dynamic_cast<QMouseEvent*>(Event);
-    if (m == nullptr) {
-        return false;
-    }
+    const auto* m = static_cast<QMouseEvent*>(Event);
     switch (Event->type()) {
     case QEvent::MouseButtonPress: {
         if (m->button() != Qt::LeftButton) {
@@ -140,8 +143,7 @@ bool JourneyTools::eventFilter(QObject* Watched, QEvent* Event) {
                                      static_cast<int32_t>(std::floor(level.y())), slack);
         if (!hit) {
             if (Selected_) {
-                Selected_.reset();
-                View_.viewport()->update();
+                Select(std::nullopt);
             }
             return false; // the view's own pick
         }
@@ -149,6 +151,7 @@ bool JourneyTools::eventFilter(QObject* Watched, QEvent* Event) {
         Dragging_ = true;
         DragMoved_ = false;
         PressAt_ = m->position();
+        PressSnap_ = LevelPoint(m->position());
         const journey::Spot s = *Doc_.SpotOf(*hit);
         DragTo_ = QPoint(s.X, s.Y);
         return true;
@@ -156,7 +159,11 @@ bool JourneyTools::eventFilter(QObject* Watched, QEvent* Event) {
     case QEvent::MouseMove:
         if (Dragging_ && Selected_) {
             DragMoved_ = DragMoved_ || (m->position() - PressAt_).manhattanLength() > 2;
-            DragTo_ = DragMoved_ ? LevelPoint(m->position()) : DragTo_;
+            // The spot keeps where it was taken: it moves by the pointer's steps.
+            if (DragMoved_) {
+                const journey::Spot was = *Doc_.SpotOf(*Selected_);
+                DragTo_ = QPoint(was.X, was.Y) + LevelPoint(m->position()) - PressSnap_;
+            }
             View_.viewport()->update();
             return true;
         }
@@ -312,11 +319,20 @@ void JourneyTools::Refresh() {
         Summary_->setText(tr("A plain map: no journey description yet."));
         return;
     }
-    Summary_->setText(tr("Start %1, exit %2, %3 fruit, %4 checkpoints")
-                          .arg(spots->Start ? tr("placed") : tr("missing"))
-                          .arg(spots->Exit ? tr("placed") : tr("missing"))
-                          .arg(spots->Fruit.size())
-                          .arg(spots->Checkpoints.size()));
+    QString text = tr("Start %1, exit %2, %3 fruit, %4 checkpoints.")
+                       .arg(spots->Start ? tr("placed") : tr("missing"))
+                       .arg(spots->Exit ? tr("placed") : tr("missing"))
+                       .arg(spots->Fruit.size())
+                       .arg(spots->Checkpoints.size());
+    if (const journey::FinishReport* f = Reach_.Finish()) {
+        text += f->Finishable() ? tr(" It can be finished: par %1 frames.").arg(f->Par)
+                                : tr(" It cannot be finished yet: see Problems.");
+    } else if (!Reach_.Enabled()) {
+        text += tr(" The Reach overlay (Ctrl+R) checks whether it can be finished.");
+    } else {
+        text += tr(" Checking whether it can be finished…");
+    }
+    Summary_->setText(text);
 }
 
 } // namespace editor

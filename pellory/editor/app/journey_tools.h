@@ -50,6 +50,8 @@ public:
 
 Q_SIGNALS:
     void Refused(const QString& Message);
+    /// A spot was picked or let go.
+    void Picked();
     void Changed();
 
 protected:
@@ -64,11 +66,13 @@ private:
     leveldoc::LevelDocument& Doc_;
     LevelView& View_;
     const ReachOverlay& Reach_;
+    QObject* Viewport_ = nullptr;
     Mode Mode_ = Mode::None;
     std::optional<leveldoc::SpotRef> Selected_;
     bool Dragging_ = false;
     bool DragMoved_ = false;
     QPointF PressAt_;
+    QPoint PressSnap_;
     QPoint DragTo_;
     QImage Flag_, Post_, Fruit_;
     QLineEdit* Name_ = nullptr;

@@ -79,6 +79,7 @@ MainWindow::MainWindow(QWidget* Parent) : QMainWindow(Parent) {
 
     Reach_ = new ReachOverlay(Doc_, this);
     Journey_ = new JourneyTools(Doc_, *View_, *Reach_, this);
+    connect(Journey_, &JourneyTools::Picked, this, &MainWindow::RefreshProperties);
     connect(Journey_, &JourneyTools::Refused, this,
             [this](const QString& M) { ShowMessage(tr("Not possible"), M); });
     BuildActions();
@@ -89,6 +90,11 @@ MainWindow::MainWindow(QWidget* Parent) : QMainWindow(Parent) {
     statusBar()->addPermanentWidget(Counts_);
 
     Doc_.Changed = [this] { Refresh(); };
+    connect(View_, &LevelView::SelectionChanged, this, [this] {
+        if (!Doc_.Selection().empty() && Journey_->Selected()) {
+            Journey_->Select(std::nullopt); // lines picked: the spot is let go
+        }
+    });
     connect(View_, &LevelView::SelectionChanged, this, &MainWindow::RefreshProperties);
     connect(View_, &LevelView::EditRefused, this,
             [this](const QString& M) { ShowMessage(tr("Not possible"), M); });
@@ -185,6 +191,7 @@ void MainWindow::BuildActions() {
     a = edit->addAction(tr("&Delete"), this, &MainWindow::DeleteSelection);
     a->setShortcuts({QKeySequence::Delete, QKeySequence(Qt::Key_Backspace)});
     SelectionActions_ << a;
+    Delete_ = a;
     a = edit->addAction(tr("Cu&t"), this, &MainWindow::CutSelection);
     a->setShortcut(QKeySequence::Cut);
     SelectionActions_ << a;
@@ -440,6 +447,8 @@ void MainWindow::RefreshProperties() {
     for (QAction* a : SelectionActions_) {
         a->setEnabled(!Doc_.Selection().empty());
     }
+    // Delete takes a picked spot of the journey too.
+    Delete_->setEnabled(!Doc_.Selection().empty() || Journey_->Selected().has_value());
     // The palette marks the selection's tile, when they share one.
     std::set<int32_t> tiles;
     for (const int32_t p : Doc_.Selection()) {
@@ -527,10 +536,6 @@ void MainWindow::RefreshProblems() {
             for (const std::string& p : f->Problems) {
                 spotItem(QString::fromStdString(p));
             }
-        } else if (!Reach_->Enabled()) {
-            spotItem(tr("Turn on the Reach overlay (Ctrl+R) to check that the level can be "
-                        "finished."))
-                ->setFlags(Qt::NoItemFlags);
         }
     }
     if (Problems_->count() == 0) {
@@ -1050,6 +1055,7 @@ void MainWindow::BuildReach() {
         ReachProgress_->setText(text);
         if (Done) {
             RefreshProblems();
+            Journey_->Refresh();
         }
     });
     connect(View_, &LevelView::PointerMoved, this, [this](QPoint P) {

@@ -152,6 +152,7 @@ private:
     QList<QAction*> SelectionActions_;
     ReachOverlay* Reach_ = nullptr;
     JourneyTools* Journey_ = nullptr;
+    QAction* Delete_ = nullptr;
     std::array<QAction*, 4> SpotTools_{};
     QAction* ReachToggle_ = nullptr;
     QLabel* ReachProgress_ = nullptr;

@@ -471,6 +471,19 @@ private Q_SLOTS:
         QVERIFY(ended.wait(20000));
         QFile args(bin.filePath("args"));
         QVERIFY(args.open(QIODevice::ReadOnly));
+        QCOMPARE(args.readLine().trimmed(), QByteArray("--journey-level"));
+        // A journey level: its copy's description starts there instead.
+        const QString map = QString::fromUtf8(args.readLine().trimmed());
+        QCOMPARE(journey::ReadDescriptionFile(journey::DescriptionPathFor(map.toStdString())).Start,
+                 (journey::Spot{600, 1279}));
+        args.close();
+
+        // A plain map: the game's own start option.
+        QVERIFY(Doc().DeleteSpot({leveldoc::SpotKind::Exit, 0}));
+        QVERIFY(Doc().DeleteSpot({leveldoc::SpotKind::Start, 0}));
+        QVERIFY(Window->PlayFromHere({600, 1280}));
+        QVERIFY(ended.wait(20000));
+        QVERIFY(args.open(QIODevice::ReadOnly));
         QCOMPARE(args.readLine().trimmed(), QByteArray("--start"));
         QCOMPARE(args.readLine().trimmed(), QByteArray("600,1279"));
     }
