@@ -236,11 +236,13 @@ void JourneyTools::Paint(QPainter& P) const {
         if (img != nullptr && !img->isNull()) {
             P.drawImage(rect, *img);
         } else if (ref.Kind == leveldoc::SpotKind::Start) {
+            // A green ring about the foot: the view's own white start cross
+            // may stand in it and stays visible.
             const QPointF foot = View_.ToScreen(s.X, s.Y);
-            P.setPen(QPen(QColor(80, 255, 120), 3));
-            P.drawLine(foot + QPointF(-8, 0), foot + QPointF(8, 0));
-            P.drawLine(foot + QPointF(0, -20), foot + QPointF(0, 4));
-            P.drawText(foot + QPointF(8, -10), tr("journey start"));
+            P.setPen(QPen(QColor(80, 255, 120), 2.5));
+            P.setBrush(Qt::NoBrush);
+            P.drawEllipse(foot + QPointF(0, -8), 14, 14);
+            P.drawText(foot + QPointF(-30, -26), tr("level start"));
         }
         if (Selected_ == ref) {
             P.setPen(QPen(QColor(0, 160, 255), 2, Qt::DashLine));
