@@ -142,6 +142,7 @@ constexpr bool IsPoint(const MapRecord& R) {
 constexpr bool IsFloor(const MapRecord& R) {
     return IsFloorShape(R.X1, R.Y1, R.X2, R.Y2);
 }
+
 /// Records as map file bytes (28 a record).
 std::vector<std::uint8_t> EncodeMapRecords(std::span<const MapRecord> Records);
 /// Map file bytes as records, as the loader reads them: a trailing partial

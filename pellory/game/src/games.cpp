@@ -5,6 +5,7 @@
 
 #include "game_events.h"
 #include "game_setup.h"
+#include "game_sound.h"
 #include "journey_game.h"
 #include "keybindings.h"
 #include "sheets.h"
@@ -191,6 +192,9 @@ bool TForm1::DrawFrame(int LagCount) {
     if (!DXDraw.CanDraw()) {
         return false;
     }
+    if (GameSound != nullptr) {
+        GameSound->NextFrame();
+    }
     if (Journey) {
         Journey->DrawFrame(LagCount);
         return true;
@@ -264,6 +268,11 @@ void TForm1::DXTimerTimer(int LagCount) {
 }
 
 void TForm1::FormKeyDown(dx::Word& Key, dx::TShiftState Shift) {
+    // M: sound off and on again (the original design bound nothing to it),
+    // in the journey too.
+    if (Key == 'M' && GameSound != nullptr) {
+        GameSound->ToggleMute();
+    }
     // Alt+Enter is the window's, in the journey too.
     const bool altEnter = Key == 13 && Shift.Contains(dx::ssAlt);
     if (Journey && !altEnter) {
@@ -275,7 +284,7 @@ void TForm1::FormKeyDown(dx::Word& Key, dx::TShiftState Shift) {
     if (Key == 27) {
         Close();
     }
-    if (Key == 'R' && !Journey) {
+    if (Key == 'R') {
         RestartLevel();
     }
     // Only Alt is looked at: Ctrl or Shift held as well changes nothing.

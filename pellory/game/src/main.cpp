@@ -6,6 +6,8 @@
 //     pellory [--start X,Y] MAP  plays that map file (the walker at X,Y)
 //     pellory --replay FILE MAP  plays the keys in FILE first, then the player
 //     pellory --journey        the journey's chooser; --level N plays level N
+//     pellory --mute ...       plays without sound
+#include "game_sound.h"
 #include "games.h"
 #include "journey_progress.h"
 #include "program_args.h"
@@ -62,6 +64,11 @@ int main(int argc, char** argv) {
     }
     try {
         dx::TApplication Application;
+        // Before the window, so that its first frame can already be heard;
+        // closed before the application ends SDL.
+        Games::TGameSound sound(Games::SoundSettingsPath(), args.Mute);
+        Games::GameSound = &sound;
+        sound.Start();
         Application.Title = "Pellory";
         Application.CreateForm<Games::TForm1>(&Games::Form1);
         Application.Run();

@@ -14,8 +14,8 @@
 namespace Games {
 
 const char* const ProgramUsage =
-    "Usage: pellory [--start X,Y] [--replay FILE] [MAP]\n"
-    "       pellory --journey [--level N [--replay FILE]]\n"
+    "Usage: pellory [--start X,Y] [--replay FILE] [--mute] [MAP]\n"
+    "       pellory --journey [--level N [--replay FILE]] [--mute]\n"
     "Plays the level in the map file MAP (default: 123.map in the working\n"
     "directory, else the level installed with the game), or the journey: the\n"
     "game's levels one after another, each with an exit, fruit and checkpoints.\n"
@@ -26,6 +26,7 @@ const char* const ProgramUsage =
     "  --journey      open the journey's level chooser; records are kept in\n"
     "                 $XDG_DATA_HOME/pellory/progress.txt\n"
     "  --level N      with --journey: play its level N at once\n"
+    "  --mute         play without sound this time (M mutes and unmutes in play)\n"
     "  -h, --help     show this help and exit\n"
     "  -v, --version  show the version and exit\n";
 
@@ -100,6 +101,8 @@ TProgramArgs ParseProgramArgs(const std::vector<std::string>& Args) {
                               "2147483647, not '" +
                               value + "'");
             }
+        } else if (option && arg == "--mute") {
+            r.Mute = true;
         } else if (option && (arg == "--replay" || arg.starts_with("--replay="))) {
             if (arg == "--replay") {
                 if (i + 1 == Args.size()) {
