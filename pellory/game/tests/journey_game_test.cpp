@@ -276,6 +276,10 @@ TEST_F(GameTest, RStartsThePlainLevelAgain) {
 TEST_F(JourneyTest, EveryShippedLevelIsFinishedByItsRouteReplayed) {
     const std::vector<journey::JourneyEntry> shipped = journey::ListJourney(PELLORY_JOURNEY_DIR);
     ASSERT_FALSE(shipped.empty());
+    // The first is the original level, its lines unchanged.
+    CLines original;
+    original.LoadFromFile(PELLORY_LEVEL_MAP);
+    EXPECT_EQ(shipped[0].MapBytes, original.SaveToBytes());
     for (std::size_t i = 0; i < shipped.size(); ++i) {
         const journey::JourneyEntry& e = shipped[i];
         SCOPED_TRACE(e.Id);
