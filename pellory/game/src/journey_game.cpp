@@ -639,7 +639,7 @@ void TJourney::DrawChooser() {
             if (const std::size_t cut = why.rfind('/'); cut != std::string::npos) {
                 why = why.substr(cut + 1);
             }
-            Text(c, 250, y + 3, why.substr(0, 58), Broken, 8);
+            Text(c, 280, y + 4, why.size() > 60 ? why.substr(0, 57) + "..." : why, Broken, 8);
             continue;
         }
         Text(c, 90, y, e.Level->Name, colour, 12, true);
