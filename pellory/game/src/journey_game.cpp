@@ -237,6 +237,9 @@ void TJourney::StartLevel(std::size_t Index) {
             posts_.push_back(post);
         }
     });
+    // The sprites are placed with the view around the start from the first
+    // frame on, as the check's search places them.
+    reach::CameraAt(*GameEngine, CameraX, CameraY);
     // The state a fall comes back to: the level as it starts, no key held.
     reach::Snapshot s = reach::Save(*GameEngine, CameraX, CameraY);
     s.JumpKey = s.LeftKey = s.RightKey = false;
@@ -533,6 +536,7 @@ void TJourney::Respawn() {
                      : level.Start;
     GameEngine->WalkerX = back.X;
     GameEngine->WalkerY = back.Y;
+    reach::CameraAt(*GameEngine, CameraX, CameraY);
     for (const auto& s : form_.DXSpriteEngine.Engine()->Children()) {
         if (auto* player = dynamic_cast<TPlayerSprite*>(s.get())) {
             player->Visible = true;
