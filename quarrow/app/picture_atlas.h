@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// BITBACK as an atlas: where the empty board and each block's picture lie in
+// it, and the whole window's picture composed from it for a board. The
+// bitmap is decoded once, when the atlas is made; decoding it for every
+// paint cost nine tenths of the repaint.
+#pragma once
+
+#include "builtin_resources.h"
+#include "quarrow/cells.h"
+
+#include <QImage>
+#include <QRect>
+
+namespace quarrow {
+
+inline constexpr int FormWidth = 230;
+inline constexpr int FormHeight = 280;
+/// Window pixels from the window's edge to the board, and of a cell's side.
+inline constexpr int BoardMargin = 15;
+inline constexpr int CellSize = 50;
+
+/// BITBACK's size: the block pictures on the left, the empty board right.
+inline constexpr QSize AtlasSize{430, 280};
+/// Where block `n`'s picture lies in BITBACK (0..9; empty rect otherwise).
+QRect BlockSourceRect(int n);
+/// The empty board's picture within BITBACK.
+inline constexpr QRect BackgroundSourceRect{200, 0, FormWidth, FormHeight};
+
+class TPictureAtlas {
+public:
+    /// Decodes `path`; throws `TResourceError` unless it is a picture of
+    /// `AtlasSize`.
+    explicit TPictureAtlas(const QString& path = BitbackResource);
+
+    /// The 230 × 280 picture of `cells`: the empty board with each block's
+    /// picture on its anchor, plain copies of equal-sized rectangles. `out` is
+    /// reused when it already has the size and format.
+    void Compose(const TCells& cells, QImage& out) const;
+    QImage Compose(const TCells& cells) const;
+
+private:
+    QImage Bitmap;
+};
+
+} // namespace quarrow
