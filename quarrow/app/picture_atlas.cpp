@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture_atlas.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quarrow {
@@ -33,7 +34,7 @@ TPictureAtlas::TPictureAtlas(const QString& path) {
     CheckPicture(path, AtlasSize);
     // One pixel format for the atlas and the picture, so that every copy is a
     // plain copy of rows (a 24-bit bitmap loses nothing in it).
-    Bitmap = QImage(path).convertToFormat(QImage::Format_RGB32);
+    Atlas = QImage(path).convertToFormat(QImage::Format_RGB32);
 }
 
 namespace {
@@ -53,7 +54,7 @@ void TPictureAtlas::Compose(const TCells& cells, QImage& out) const {
     if (out.size() != QSize(FormWidth, FormHeight) || out.format() != QImage::Format_RGB32) {
         out = QImage(FormWidth, FormHeight, QImage::Format_RGB32);
     }
-    CopyRect(Bitmap, BackgroundSourceRect, out, QPoint(0, 0));
+    CopyRect(Atlas, BackgroundSourceRect, out, QPoint(0, 0));
     for (int c = 0; c < BoardColumns; ++c) {
         for (int r = 0; r < BoardRows; ++r) {
             const std::int32_t n = cells[c][r];
@@ -65,7 +66,7 @@ void TPictureAtlas::Compose(const TCells& cells, QImage& out) const {
             const QRect src = BlockSourceRect(n);
             const QPoint at(CellSize * c + BoardMargin, CellSize * r + BoardMargin);
             const QRect fits = QRect(at, src.size()) & QRect(0, 0, FormWidth, FormHeight);
-            CopyRect(Bitmap, QRect(src.topLeft(), fits.size()), out, at);
+            CopyRect(Atlas, QRect(src.topLeft(), fits.size()), out, at);
         }
     }
 }
@@ -74,6 +75,46 @@ QImage TPictureAtlas::Compose(const TCells& cells) const {
     QImage out;
     Compose(cells, out);
     return out;
+}
+
+QPoint TPictureAtlas::CellSource(const TCells& cells, std::int32_t c, std::int32_t r) {
+    // On a consistent board a covered cell's anchor is up, left or up-left
+    // of it, within the block's size.
+    for (std::int32_t ac = std::max(0, c - 1); ac <= c; ++ac) {
+        for (std::int32_t ar = std::max(0, r - 1); ar <= r; ++ar) {
+            const std::int32_t n = cells[ac][ar];
+            if (!IsBlockNumber(n)) {
+                continue;
+            }
+            const TBlockSize size = BlockSize(n);
+            if (c < ac + size.Width && r < ar + size.Height) {
+                return BlockSourceRect(n).topLeft() +
+                       QPoint(CellSize * (c - ac), CellSize * (r - ar));
+            }
+        }
+    }
+    return BackgroundSourceRect.topLeft() +
+           QPoint(BoardMargin + CellSize * c, BoardMargin + CellSize * r);
+}
+
+const QImage& TBoardPicture::Update(const TPictureAtlas& atlas, const TCells& cells) {
+    const bool consistent = BoardInconsistency(cells).empty();
+    if (!consistent || !Incremental) {
+        atlas.Compose(cells, Picture);
+    } else {
+        for (std::int32_t c = 0; c < BoardColumns; ++c) {
+            for (std::int32_t r = 0; r < BoardRows; ++r) {
+                const QPoint from = TPictureAtlas::CellSource(cells, c, r);
+                if (from != TPictureAtlas::CellSource(Cells, c, r)) {
+                    CopyRect(atlas.Bitmap(), QRect(from, QSize(CellSize, CellSize)), Picture,
+                             QPoint(BoardMargin + CellSize * c, BoardMargin + CellSize * r));
+                }
+            }
+        }
+    }
+    std::copy(&cells[0][0], &cells[0][0] + BoardColumns * BoardRows, &Cells[0][0]);
+    Incremental = consistent;
+    return Picture;
 }
 
 } // namespace quarrow

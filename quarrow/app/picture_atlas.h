@@ -38,8 +38,28 @@ public:
     void Compose(const TCells& cells, QImage& out) const;
     QImage Compose(const TCells& cells) const;
 
+    /// Where the picture of cell (c, r) of a consistent board comes from in
+    /// BITBACK: a part of the block covering it, or the empty board there.
+    static QPoint CellSource(const TCells& cells, std::int32_t c, std::int32_t r);
+    const QImage& Bitmap() const { return Atlas; }
+
 private:
-    QImage Bitmap;
+    QImage Atlas;
+};
+
+/// The window's picture, kept from one draw to the next: a move changes a
+/// block's old and new cells only, so only cells whose picture differs are
+/// copied again (cells that are no consistent board are composed whole).
+class TBoardPicture {
+public:
+    /// The picture of `cells`, the same pixels as `TPictureAtlas::Compose`.
+    const QImage& Update(const TPictureAtlas& atlas, const TCells& cells);
+
+private:
+    QImage Picture;
+    TCells Cells{};
+    /// `Picture` shows `Cells`, which form a consistent board.
+    bool Incremental = false;
 };
 
 } // namespace quarrow

@@ -214,9 +214,8 @@ void TForm1::DrawBoard() {
         }
         return;
     }
-    Atlas.Compose(Game.Board, Frame);
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), Frame);
+    painter.drawImage(QPoint(0, 0), Frame.Update(Atlas, Game.Board));
 }
 
 int TForm1::WinBoxMinimumWidth(const QFont& font) {

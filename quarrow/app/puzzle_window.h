@@ -171,8 +171,8 @@ private:
     QString RecordLine() const;
 
     TPictureAtlas Atlas;
-    /// The picture of the last paint, reused by the next.
-    QImage Frame;
+    /// The picture of the last paint, brought up to date by the next.
+    TBoardPicture Frame;
     TPuzzleBoard Game;
     std::optional<std::size_t> Remembered;
     QString DemoNoteText;

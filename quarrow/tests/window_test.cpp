@@ -531,6 +531,79 @@ private Q_SLOTS:
         QCOMPARE(shown.copy(15, 15, 50, 50), expected.copy(15, 15, 50, 50));
     }
 
+    // The atlas decodes BITBACK once and copies rows, and the window's picture
+    // copies again only the cells a move changed; before, every draw decoded
+    // the resource and composed with QPainter. All ways, and the pixel-by-
+    // pixel reference, on every layout, along a random walk and on cells that
+    // are no board (blocks reaching past the picture's edge).
+    void atlasDrawsWhatDecodingEachTimeDrew() {
+        const auto asBefore = [](const TCells& cells) {
+            const QImage back(BitbackResource);
+            QImage picture(FormWidth, FormHeight, QImage::Format_RGB32);
+            picture.fill(Qt::black);
+            QPainter painter(&picture);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(QPoint(0, 0), back, BackgroundSourceRect);
+            for (int c = 0; c < BoardColumns; ++c) {
+                for (int r = 0; r < BoardRows; ++r) {
+                    if (IsBlockNumber(cells[c][r])) {
+                        painter.drawImage(QPoint(50 * c + 15, 50 * r + 15), back,
+                                          BlockSourceRect(cells[c][r]));
+                    }
+                }
+            }
+            return picture;
+        };
+        const TPictureAtlas atlas;
+        QImage reused;
+        TBoardPicture kept;
+        const auto check = [&](const TCells& cells, const QString& what) {
+            const QImage before = asBefore(cells);
+            atlas.Compose(cells, reused);
+            QVERIFY2(reused == before, qPrintable(what + u' ' + FirstDifference(reused, before)));
+            QCOMPARE(atlas.Compose(cells), before);
+            const QImage& updated = kept.Update(atlas, cells);
+            QVERIFY2(updated == before, qPrintable(what + QStringLiteral(" kept: ") +
+                                                   FirstDifference(updated, before)));
+        };
+        TPuzzleBoard board;
+        for (std::size_t i = 0; i < Layouts().size(); ++i) {
+            board.SetLayout(i);
+            board.ResetBoard();
+            check(board.Board, QStringLiteral("layout %1").arg(i + 1));
+            QCOMPARE(FirstDifference(atlas.Compose(board.Board), ExpectedPicture(board)),
+                     QString());
+        }
+        board.SetLayout(0);
+        board.ResetBoard();
+        std::uint32_t seed = 7;
+        for (int step = 0; step < 300; ++step) {
+            seed = seed * 1103515245u + 12345u;
+            board.SlideBlock(static_cast<std::int32_t>((seed >> 8) % 10),
+                             static_cast<int>((seed >> 16) % 3) - 1,
+                             static_cast<int>((seed >> 20) % 3) - 1);
+            check(board.Board, QStringLiteral("step %1").arg(step));
+        }
+        TCells edges{};
+        for (auto& column : edges) {
+            for (auto& cell : column) {
+                cell = CellEmpty;
+            }
+        }
+        edges[3][4] = 1;
+        edges[3][0] = 6;
+        edges[0][4] = 2;
+        edges[2][4] = 88;
+        edges[1][1] = -7;
+        check(edges, QStringLiteral("edges"));
+        // From no board back to one, and the window's own paint after moves.
+        board.ResetBoard();
+        check(board.Board, QStringLiteral("start again"));
+        Click(CellCentre(0, 4), CellCentre(1, 4));
+        Click(CellCentre(1, 4), CellCentre(1, 3));
+        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(Form->Puzzle())), QString());
+    }
+
     void bitbackIsA24BitBitmapOfTheRightSize() {
         QFile file(QStringLiteral(":/quarrow/BITBACK.bmp"));
         QVERIFY(file.open(QIODevice::ReadOnly));
