@@ -112,7 +112,7 @@ const SheetSpec Sheets[] = {
     {"tspr01.bmp", 192, 24, Black},       {"tspr02.bmp", 5, 5, White},
     {"tspr03.bmp", 5, 5, White},          {"tspr04.bmp", 5, 5, White},
     {"tspr05.bmp", 5, 5, White},          {"jspr00.bmp", 64, 64, BlockKey},
-    {"jspr01.bmp", 32, 48, BlockKey},     {"jspr02.bmp", 64, 64, std::nullopt},
+    {"jspr01.bmp", 32, 48, BlockKey},     {"jspr02.bmp", 128, 128, std::nullopt},
     {"jspr03.bmp", 32, 16, BlockKey},
 };
 

@@ -954,23 +954,29 @@ void drawPost(Sheet& s, int ox, bool lit) {
     });
 }
 
-// The screens' backdrop, one opaque 64 x 64 tile: the level's night sky, a little
-// darker, with a few stars; it repeats without a seam.
+// The screens' backdrop, one opaque 128 x 128 tile: the level's night sky, a little
+// darker, with stars scattered over it (a few brighter, with a glow); it repeats
+// without a seam.
 Sheet screenBackdrop() {
-    Sheet s("jspr02.bmp", 64, 64, std::nullopt);
-    for (int y = 0; y < 64; ++y) {
-        for (int x = 0; x < 64; ++x) {
-            double wave = 0.5 + 0.5 * std::sin((x + y) * 2 * Pi / 64);
+    constexpr int N = 128;
+    Sheet s("jspr02.bmp", N, N, std::nullopt);
+    for (int y = 0; y < N; ++y) {
+        for (int x = 0; x < N; ++x) {
+            double wave = 0.5 + 0.5 * std::sin((x + y) * 2 * Pi / N);
             s.at(x, y) = toRgb(mix(C(14, 20, 52), C(22, 34, 78), 0.35 + 0.3 * wave));
         }
     }
-    const int stars[][2] = {{7, 11}, {41, 5}, {26, 37}, {55, 29}, {12, 53}, {47, 58}};
-    for (const auto& st : stars) {
-        plot(s, st[0], st[1], C(236, 240, 255));
-        plot(s, st[0] + 1, st[1], C(120, 132, 190));
-        plot(s, st[0] - 1, st[1], C(120, 132, 190));
-        plot(s, st[0], st[1] + 1, C(120, 132, 190));
-        plot(s, st[0], st[1] - 1, C(120, 132, 190));
+    for (std::uint32_t i = 0; i < 26; ++i) {
+        const int x = 2 + int(rnd(7000U, 2 * i) * (N - 4));
+        const int y = 2 + int(rnd(7000U, 2 * i + 1) * (N - 4));
+        const bool bright = i % 5 == 0;
+        const Col core = bright ? C(244, 246, 255) : C(150, 160, 210);
+        plot(s, x, y, core);
+        if (bright) {
+            for (const auto& d : {std::array<int, 2>{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                plot(s, x + d[0], y + d[1], C(110, 122, 184));
+            }
+        }
     }
     return s;
 }

@@ -45,7 +45,7 @@ std::span<const TSheetItem> PSprItems();
 std::span<const TSheetItem> TSprItems();
 
 /// `JSpr`, the journey's: "Flag" (two 32 x 64 patterns), "Post" (16 x 48:
-/// dark, lit), "Backdrop" (a 64 x 64 tile of the screens) and "Marks"
+/// dark, lit), "Backdrop" (a 128 x 128 tile of the screens) and "Marks"
 /// (16 x 16: a padlock, a tick).
 std::span<const TSheetItem> JSprItems();
 

@@ -50,7 +50,7 @@ constexpr dx::TColor JourneyKey = RGB(255, 0, 246);
 constexpr TSheetItem JSpr[] = {
     {0, "Flag", "jspr00.bmp", 64, 64, 32, 64, 2, true, JourneyKey},
     {1, "Post", "jspr01.bmp", 32, 48, 16, 48, 2, true, JourneyKey},
-    {2, "Backdrop", "jspr02.bmp", 64, 64, 0, 0, 1, false, Black},
+    {2, "Backdrop", "jspr02.bmp", 128, 128, 0, 0, 1, false, Black},
     {3, "Marks", "jspr03.bmp", 32, 16, 16, 16, 2, true, JourneyKey},
 };
 

@@ -23,14 +23,14 @@ struct TProgramArgs {
     std::optional<TPoint> Start;
     /// --replay FILE: keys to play from the first frame, one byte a frame.
     std::optional<std::string> Replay;
-    /// --mute: no sound in this run.
-    bool Mute = false;
     /// --journey: the journey's chooser instead of one map.
     bool Journey = false;
     /// --level N (with --journey): play the journey's level N at once.
     std::optional<int> Level;
     /// --journey-level MAP: MAP and its description played as a journey level.
     std::optional<std::string> JourneyMap;
+    /// --mute: no sound in this run.
+    bool Mute = false;
     /// Why a usage error was found, for stderr.
     std::string Error;
 };

@@ -268,6 +268,11 @@ void TForm1::DXTimerTimer(int LagCount) {
 }
 
 void TForm1::FormKeyDown(dx::Word& Key, dx::TShiftState Shift) {
+    // M: sound off and on again (the original design bound nothing to it),
+    // in the journey too.
+    if (Key == 'M' && GameSound != nullptr) {
+        GameSound->ToggleMute();
+    }
     // Alt+Enter is the window's, in the journey too.
     const bool altEnter = Key == 13 && Shift.Contains(dx::ssAlt);
     if (Journey && !altEnter) {
@@ -279,11 +284,7 @@ void TForm1::FormKeyDown(dx::Word& Key, dx::TShiftState Shift) {
     if (Key == 27) {
         Close();
     }
-    // M: sound off and on again (the original design bound nothing to it).
-    if (Key == 'M' && GameSound != nullptr) {
-        GameSound->ToggleMute();
-    }
-    if (Key == 'R' && !Journey) {
+    if (Key == 'R') {
         RestartLevel();
     }
     // Only Alt is looked at: Ctrl or Shift held as well changes nothing.

@@ -241,6 +241,9 @@ void TJourney::StartLevel(std::size_t Index) {
             posts_.push_back(post);
         }
     });
+    // The sprites are placed with the view around the start from the first
+    // frame on, as the check's search places them.
+    reach::CameraAt(*GameEngine, CameraX, CameraY);
     // The state a fall comes back to: the level as it starts, no key held.
     reach::Snapshot s = reach::Save(*GameEngine, CameraX, CameraY);
     s.JumpKey = s.LeftKey = s.RightKey = false;
@@ -537,6 +540,7 @@ void TJourney::Respawn() {
                      : level.Start;
     GameEngine->WalkerX = back.X;
     GameEngine->WalkerY = back.Y;
+    reach::CameraAt(*GameEngine, CameraX, CameraY);
     for (const auto& s : form_.DXSpriteEngine.Engine()->Children()) {
         if (auto* player = dynamic_cast<TPlayerSprite*>(s.get())) {
             player->Visible = true;
@@ -643,7 +647,7 @@ void TJourney::DrawChooser() {
             if (const std::size_t cut = why.rfind('/'); cut != std::string::npos) {
                 why = why.substr(cut + 1);
             }
-            Text(c, 250, y + 3, why.substr(0, 58), Broken, 8);
+            Text(c, 280, y + 4, why.size() > 60 ? why.substr(0, 57) + "..." : why, Broken, 8);
             continue;
         }
         Text(c, 90, y, e.Level->Name, colour, 12, true);

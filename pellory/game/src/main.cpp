@@ -5,6 +5,7 @@
 //                              else the level installed with the game
 //     pellory [--start X,Y] MAP  plays that map file (the walker at X,Y)
 //     pellory --replay FILE MAP  plays the keys in FILE first, then the player
+//     pellory --journey        the journey's chooser; --level N plays level N
 //     pellory --mute ...       plays without sound
 //     pellory --journey        the journey's chooser; --level N plays level N
 //     pellory --journey-level MAP  MAP and its description as a journey level

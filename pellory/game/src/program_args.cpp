@@ -27,7 +27,6 @@ const char* const ProgramUsage =
     "                 than the floor's y at X): on the line it falls through\n"
     "  --replay FILE  play the keys in FILE from the first frame, then hand over\n"
     "                 to the player (one byte a frame: 1 left, 2 right, 4 jump)\n"
-    "  --mute         play without sound this time (M mutes and unmutes in play)\n"
     "  --journey      open the journey's level chooser; records are kept in\n"
     "                 $XDG_DATA_HOME/pellory/progress.txt\n"
     "  --level N      with --journey: play its level N at once\n"
@@ -35,6 +34,7 @@ const char* const ProgramUsage =
     "                 play MAP as a level of the journey, with the description\n"
     "                 beside it (MAP's name ending in .level): flag, fruit and\n"
     "                 checkpoints; no records are kept\n"
+    "  --mute         play without sound this time (M mutes and unmutes in play)\n"
     "  -h, --help     show this help and exit\n"
     "  -v, --version  show the version and exit\n";
 

@@ -271,11 +271,49 @@ TEST_F(GameTest, RStartsThePlainLevelAgain) {
     EXPECT_EQ(engine().WalkerY, 1300);
 }
 
+// A walker put back at a post is in the state the check searches from: the
+// check's route from the first level's checkpoint, played from the moment the
+// walker is back, reaches the flag in exactly its frames.
+TEST_F(JourneyTest, BackAtAPostTheWalkerIsWhereTheCheckSearchedFrom) {
+    const journey::JourneyEntry level =
+        journey::ReadJourneyLevel(fs::path(PELLORY_JOURNEY_DIR) / "01-meadow.map");
+    ASSERT_TRUE(level.Level) << level.Error;
+    ASSERT_FALSE(level.Level->Checkpoints.empty());
+    const journey::Spot back = journey::RespawnPoint(level.Level->Checkpoints[0]);
+    reach::Options o;
+    o.Start = reach::Point{back.X, back.Y};
+    o.Targets = {journey::Targets(*level.Level)[0]};
+    const reach::Result found = reach::Search(level.MapBytes, o);
+    const std::vector<pellory::FrameKeys> route = reach::TargetRoute(found, 0);
+    ASSERT_FALSE(route.empty());
+
+    Games::JourneyMode = true;
+    Games::JourneyFolder = PELLORY_JOURNEY_DIR;
+    Games::JourneyLevel = 1;
+    StartGame(std::nullopt);
+    Frames(100, Held({dx::isRight})); // the platforms move on meanwhile
+    journey().LitPost = 0;
+    Key('R');
+    Frames(Games::TJourney::RespawnMoment);
+    ASSERT_EQ(engine().WalkerX, back.X);
+    // As a replay starts: the first keys as if read before the first frame.
+    pellory::HoldKeys(engine(), route[0]);
+    for (std::size_t i = 0; i < route.size(); ++i) {
+        ASSERT_EQ(journey().Screen, Screen::Playing) << "the flag before frame " << i + 1;
+        Frame(i + 1 < route.size() ? Games::StatesOf(route[i + 1]) : dx::TDXInputStates{});
+    }
+    EXPECT_EQ(journey().Screen, Screen::Results);
+}
+
 // Each shipped level: the check passes, and its route, played through the
 // input from the first frame, ends the level at the flag in its par.
 TEST_F(JourneyTest, EveryShippedLevelIsFinishedByItsRouteReplayed) {
     const std::vector<journey::JourneyEntry> shipped = journey::ListJourney(PELLORY_JOURNEY_DIR);
     ASSERT_FALSE(shipped.empty());
+    // The first is the original level, its lines unchanged.
+    CLines original;
+    original.LoadFromFile(PELLORY_LEVEL_MAP);
+    EXPECT_EQ(shipped[0].MapBytes, original.SaveToBytes());
     for (std::size_t i = 0; i < shipped.size(); ++i) {
         const journey::JourneyEntry& e = shipped[i];
         SCOPED_TRACE(e.Id);

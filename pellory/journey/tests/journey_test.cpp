@@ -108,6 +108,23 @@ TEST(Description, EachFaultNamesTheFileAndLine) {
     EXPECT_THROW(journey::ParseDescription(many, "f"), DescriptionError);
 }
 
+TEST(Description, IsSavedWholeOrNotAtAll) {
+    Scratch dir;
+    LevelDescription d = journey::ParseDescription(Good, "a.level");
+    journey::SaveDescriptionFile(dir / "a.level", d);
+    const LevelDescription back = journey::ReadDescriptionFile(dir / "a.level");
+    EXPECT_EQ(journey::WriteDescription(back), journey::WriteDescription(d));
+    EXPECT_EQ(back.Fruit[1].Line, 6); // lines as written: version, name, start, exit, fruit
+    try {
+        journey::SaveDescriptionFile(dir / "no-folder" / "a.level", d);
+        ADD_FAILURE() << "saved";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("no-folder/a.level"), std::string::npos) << e.what();
+    }
+    // Nothing is left beside the saved file.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
 TEST(Description, OnlyASmallRegularFileIsRead) {
     Scratch dir;
     Write(dir / "big.level", std::string(journey::MaxDescriptionBytes + 1, '#'));

@@ -96,6 +96,13 @@ struct Box {
 bool WalkerTouches(const CEngine& E, int32_t PrevCameraX, int32_t PrevCameraY, int32_t CameraX,
                    int32_t CameraY, const Box& Target);
 
+/// The view's corner around the walker where it stands, as the first
+/// frame's UpdateCamera will put it, leaving the engine's own view as it is.
+/// A game started away from its usual start (Game with a Start, the
+/// journey's levels and a walker put back at a checkpoint) places its sprites
+/// with this before its first frame, so they are where the view is.
+void CameraAt(CEngine& E, int32_t& CameraX, int32_t& CameraY);
+
 /// Whether the walker has left the level: below its lowest line by more
 /// than 200 px, or beyond its left or right end.
 bool OutOfLevel(const CEngine& E);

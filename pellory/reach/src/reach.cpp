@@ -503,6 +503,7 @@ Game::Game(std::span<const std::uint8_t> MapBytes, std::optional<Point> Start) {
     if (Start) {
         e.WalkerX = Start->X;
         e.WalkerY = Start->Y;
+        CameraAt(e, CameraX, CameraY);
     }
 }
 
@@ -514,6 +515,7 @@ Game::Game(const std::string& MapPath, std::optional<Point> Start) {
     if (Start) {
         e.WalkerX = Start->X;
         e.WalkerY = Start->Y;
+        CameraAt(e, CameraX, CameraY);
     }
 }
 
@@ -668,6 +670,13 @@ bool WalkerTouches(const CEngine& E, int32_t PrevCameraX, int32_t PrevCameraY, i
     const int64_t tr = int64_t{T.Right} - PrevCameraX;
     const int64_t tb = int64_t{T.Bottom} - PrevCameraY;
     return left < tr && right > tl && top < tb && bottom > tt;
+}
+
+void CameraAt(CEngine& E, int32_t& CameraX, int32_t& CameraY) {
+    const int32_t viewX = E.ViewX, viewY = E.ViewY;
+    E.UpdateCamera(CameraX, CameraY);
+    E.ViewX = viewX;
+    E.ViewY = viewY;
 }
 
 bool OutOfLevel(const CEngine& E) {
