@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -101,10 +102,14 @@ MainWindow::MainWindow(QWidget* Parent) : QMainWindow(Parent) {
 
     BuildReach();
 
-    resize(1100, 760);
-    // The docks where the maker left them.
+    // The window and the docks where the maker left them, unless what the
+    // settings hold is no geometry or one that would put the window off
+    // every screen or shrink it past use: then the default.
     const QSettings settings;
-    restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray());
+    if (!restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray()) ||
+        !GeometryUsable()) {
+        setGeometry(DefaultGeometry());
+    }
     restoreState(settings.value(QStringLiteral("window/state")).toByteArray());
     Doc_.New();
     View_->CenterOn(pellory::StartX, pellory::StartY);
@@ -114,6 +119,31 @@ MainWindow::MainWindow(QWidget* Parent) : QMainWindow(Parent) {
             View_->CenterOn(pellory::StartX, pellory::StartY);
         }
     });
+}
+
+QRect MainWindow::DefaultGeometry() const {
+    QRect r(0, 0, 1100, 760);
+    if (const QScreen* s = screen()) {
+        r.moveCenter(s->availableGeometry().center());
+        r.moveTop(std::max(r.top(), s->availableGeometry().top()));
+        r.moveLeft(std::max(r.left(), s->availableGeometry().left()));
+    }
+    return r;
+}
+
+bool MainWindow::GeometryUsable() const {
+    // Big enough to work in, and its top (the title bar) on some screen.
+    if (width() < 480 || height() < 360) {
+        return false;
+    }
+    const QRect top(geometry().topLeft(), QSize(width(), 48));
+    for (const QScreen* s : QGuiApplication::screens()) {
+        const QRect seen = s->availableGeometry().intersected(top);
+        if (seen.width() >= 100 && seen.height() >= 16) {
+            return true;
+        }
+    }
+    return false;
 }
 
 MainWindow::~MainWindow() {
@@ -792,9 +822,21 @@ bool MainWindow::SaveAs() {
     return SaveTo(path);
 }
 
+QStringList MainWindow::RecentFiles() {
+    // The settings file is the user's to edit: only the first few entries
+    // are taken, and a longer list is cut there for the next start.
+    QSettings settings;
+    const QVariant stored = settings.value(QString::fromLatin1(RecentKey));
+    QStringList files = stored.toStringList().mid(0, MaxRecent);
+    if (stored.toStringList().size() > MaxRecent) {
+        settings.setValue(QString::fromLatin1(RecentKey), files);
+    }
+    return files;
+}
+
 void MainWindow::AddRecent(const QString& Path) {
     QSettings settings;
-    QStringList files = settings.value(QString::fromLatin1(RecentKey)).toStringList();
+    QStringList files = RecentFiles();
     files.removeAll(Path);
     files.prepend(Path);
     while (files.size() > MaxRecent) {
@@ -806,7 +848,7 @@ void MainWindow::AddRecent(const QString& Path) {
 
 void MainWindow::RefreshRecentMenu() {
     Recent_->clear();
-    const QStringList files = QSettings().value(QString::fromLatin1(RecentKey)).toStringList();
+    const QStringList files = RecentFiles();
     for (const QString& f : files) {
         Recent_->addAction(QFileInfo(f).fileName() + QStringLiteral("  (") + f +
                                QStringLiteral(")"),

@@ -111,7 +111,13 @@ private:
     void RefreshTitle();
     void RefreshProperties();
     void RefreshProblems();
+    /// The recent files the settings hold, at most the menu's few.
+    static QStringList RecentFiles();
     void AddRecent(const QString& Path);
+    /// 1100 x 760 in the middle of the window's screen.
+    QRect DefaultGeometry() const;
+    /// The restored geometry can be worked in and is on a screen.
+    bool GeometryUsable() const;
     void RefreshRecentMenu();
     void Report(const leveldoc::EditResult& Result);
     void FieldEdited(int Index, int Value);

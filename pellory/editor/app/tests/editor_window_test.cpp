@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -473,6 +474,43 @@ private Q_SLOTS:
         QVERIFY(args.open(QIODevice::ReadOnly));
         QCOMPARE(args.readLine().trimmed(), QByteArray("--start"));
         QCOMPARE(args.readLine().trimmed(), QByteArray("600,1279"));
+    }
+
+    // What the settings hold is read, not trusted: a window geometry that is
+    // garbage or off every screen gives the default window, and a flood of
+    // recent files gives the few the menu shows.
+    void settingsAreReadWithinBounds() {
+        Window.reset();
+        QByteArray offScreen;
+        {
+            MainWindow w;
+            w.move(-40000, -40000);
+            w.resize(120, 90);
+            offScreen = w.saveGeometry();
+        }
+        QStringList flood;
+        for (int i = 0; i < 5000; ++i) {
+            flood << QStringLiteral("/nowhere/level-%1.map").arg(i);
+        }
+        for (const QByteArray& geometry :
+             {QByteArray("garbage, not a geometry"), QByteArray(64, '\x01'), offScreen}) {
+            {
+                QSettings settings;
+                settings.setValue("window/geometry", geometry);
+                settings.setValue("window/state", QByteArray("garbage"));
+                settings.setValue("recentFiles", flood);
+            }
+            Window = std::make_unique<MainWindow>();
+            Window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+            QCOMPARE(Window->size(), QSize(1100, 760));
+            const QRect screen = Window->screen()->availableGeometry();
+            QVERIFY2(screen.intersects(Window->frameGeometry()),
+                     qPrintable(QStringLiteral("%1,%2").arg(Window->x()).arg(Window->y())));
+            QCOMPARE(Window->RecentMenu()->actions().size(), 8);
+            // The flood is cut on reading.
+            QCOMPARE(QSettings().value("recentFiles").toStringList().size(), 8);
+        }
     }
 
     void aSharedEndPointMovesTheWholeChain() {
