@@ -3,6 +3,7 @@
 
 #include "game_constants.h"
 
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -127,6 +128,15 @@ void LevelView::SetZoom(double Z, QPointF Anchor) {
 
 void LevelView::SetZoom(double Z) {
     SetZoom(Z, QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
+}
+
+void LevelView::SetZoomAtPointer(double Z) {
+    const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
+    if (viewport()->rect().contains(at)) {
+        SetZoom(Z, at);
+    } else {
+        SetZoom(Z);
+    }
 }
 
 void LevelView::CenterOn(double X, double Y) {

@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -144,6 +145,30 @@ bool MainWindow::GeometryUsable() const {
         }
     }
     return false;
+}
+
+void MainWindow::KeepToolKeys(QSpinBox* Box) {
+    Box->installEventFilter(this);
+    // Enter ends the typing: the keys go back to the level.
+    connect(Box, &QAbstractSpinBox::editingFinished, this, [this, Box] {
+        if (Box->hasFocus()) {
+            View_->setFocus(Qt::OtherFocusReason);
+        }
+    });
+}
+
+bool MainWindow::eventFilter(QObject* Watched, QEvent* Event) {
+    // A number field takes digits, signs and editing keys; a letter without
+    // a modifier is a tool's key (S, D, G, W), which the field would
+    // otherwise swallow as text it then refuses.
+    if (Event->type() == QEvent::ShortcutOverride && qobject_cast<QSpinBox*>(Watched)) {
+        const auto* key = static_cast<QKeyEvent*>(Event);
+        if (key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            return true; // not taken: the shortcut runs
+        }
+    }
+    return QMainWindow::eventFilter(Watched, Event);
 }
 
 MainWindow::~MainWindow() {
@@ -278,14 +303,18 @@ void MainWindow::BuildActions() {
     Earth_->setSuffix(tr(" px earth"));
     Earth_->setToolTip(tr("Earth drawn under new ground, down to this depth"));
     connect(Earth_, &QSpinBox::valueChanged, this, [this](int V) { View_->SetEarthDepth(V); });
+    KeepToolKeys(Earth_);
     bar->addWidget(Earth_);
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
-    a = view->addAction(tr("Zoom &In"), this, [this] { View_->SetZoom(View_->Zoom() * 2); });
+    // Around the pointer when it is over the view, as Ctrl+wheel zooms.
+    a = view->addAction(tr("Zoom &In"), this,
+                        [this] { View_->SetZoomAtPointer(View_->Zoom() * 2); });
     a->setShortcut(QKeySequence::ZoomIn);
-    a = view->addAction(tr("Zoom &Out"), this, [this] { View_->SetZoom(View_->Zoom() / 2); });
+    a = view->addAction(tr("Zoom &Out"), this,
+                        [this] { View_->SetZoomAtPointer(View_->Zoom() / 2); });
     a->setShortcut(QKeySequence::ZoomOut);
-    a = view->addAction(tr("&Actual Size"), this, [this] { View_->SetZoom(1.0); });
+    a = view->addAction(tr("&Actual Size"), this, [this] { View_->SetZoomAtPointer(1.0); });
     a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     a = view->addAction(tr("Zoom to &Fit the Level"), this, [this] { View_->ZoomToFit(false); });
     a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_9));
@@ -358,6 +387,7 @@ void MainWindow::BuildDocks() {
         Fields_[static_cast<std::size_t>(i)] = box;
         form->addRow(QString::fromLatin1(FieldNames[i]), box);
         connect(box, &QSpinBox::valueChanged, this, [this, i](int v) { FieldEdited(i, v); });
+        KeepToolKeys(box);
     }
     auto* propsDock = new QDockWidget(tr("Properties"), this);
     propsDock->setObjectName(QStringLiteral("propertiesDock"));

@@ -98,9 +98,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void BuildActions();
+    /// The tool keys work while Box has the focus; Enter gives it back.
+    void KeepToolKeys(QSpinBox* Box);
     void BuildDocks();
     void NewLevel();
     void OpenDialog();

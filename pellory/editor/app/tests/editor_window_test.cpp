@@ -513,6 +513,50 @@ private Q_SLOTS:
         }
     }
 
+    // Typing the earth depth, then G: the tool changes, it is no text for the
+    // field; Enter gives the keys back to the view.
+    void toolKeysWorkWhereverTheFocusIs() {
+        QSpinBox* earth = Window->EarthDepthBox();
+        earth->setFocus();
+        QTRY_VERIFY(earth->hasFocus());
+        earth->selectAll();
+        QTest::keyClicks(earth, "64");
+        QTest::keyClick(earth, Qt::Key_G);
+        QCOMPARE(View()->CurrentTool(), LevelView::Tool::Ground);
+        QTest::keyClick(earth, Qt::Key_Return);
+        QCOMPARE(View()->EarthDepth(), 64);
+        QTRY_VERIFY(View()->hasFocus());
+        QTest::keyClick(View(), Qt::Key_W);
+        QCOMPARE(View()->CurrentTool(), LevelView::Tool::Wall);
+        QVERIFY(Doc().AddLine({0, 0, 32, 0, 0, 0, 0})); // selected: its fields take the focus
+        Window->Field(0)->setFocus();
+        QTRY_VERIFY(Window->Field(0)->hasFocus());
+        QTest::keyClick(Window->Field(0), Qt::Key_S);
+        QCOMPARE(View()->CurrentTool(), LevelView::Tool::Select);
+    }
+
+    // Ctrl+0 and Ctrl++ keep the level point under the pointer in place.
+    void keyboardZoomIsAroundThePointerOverTheView() {
+        View()->SetZoom(0.5);
+        View()->CenterOn(1000, 1000);
+        const QPoint at(60, 50);
+        QCursor::setPos(View()->viewport()->mapToGlobal(at));
+        QTRY_COMPARE(View()->viewport()->mapFromGlobal(QCursor::pos()), at);
+        const QPointF under = View()->ToLevel(at);
+        QTest::keySequence(Window.get(), QKeySequence(Qt::CTRL | Qt::Key_0));
+        QCOMPARE(View()->Zoom(), 1.0);
+        QCOMPARE(View()->ToLevel(at), under);
+        QTest::keySequence(Window.get(), QKeySequence::ZoomIn);
+        QCOMPARE(View()->Zoom(), 2.0);
+        QCOMPARE(View()->ToLevel(at), under);
+        // Off the view: around its middle.
+        QCursor::setPos(Window->mapToGlobal(QPoint(-50, -50)));
+        const QPointF middle(View()->viewport()->width() / 2.0, View()->viewport()->height() / 2.0);
+        const QPointF centre = View()->ToLevel(middle);
+        QTest::keySequence(Window.get(), QKeySequence::ZoomOut);
+        QCOMPARE(View()->ToLevel(middle), centre);
+    }
+
     void aSharedEndPointMovesTheWholeChain() {
         QVERIFY(Doc().AddLines(pmap::GroundChain({0, 200}, {96, 200}), "Draw ground"));
         View()->SetZoom(1.0);
