@@ -154,6 +154,9 @@ void LevelView::UpdateScrollBars() {
     double right = std::max<double>(pellory::StartX, ViewFrame_.x() + pellory::ViewWidth);
     double bottom = std::max<double>(pellory::StartY, ViewFrame_.y() + pellory::ViewHeight);
     for (const leveldoc::Record& r : Doc_.Records()) {
+        if (leveldoc::IsFiller(r)) {
+            continue;
+        }
         left = std::min({left, double(r.X1), double(r.X2), double(r.TileX)});
         right = std::max({right, double(r.X1), double(r.X2), double(r.TileX) + 96});
         top = std::min({top, double(r.Y1), double(r.Y2), double(r.TileY)});
@@ -248,6 +251,9 @@ QPoint LevelView::SnapPoint(QPointF Screen) const {
     double best = std::numeric_limits<double>::max();
     QPoint found;
     for (const leveldoc::Record& rec : Doc_.Records()) {
+        if (leveldoc::IsFiller(rec)) {
+            continue;
+        }
         for (const QPoint e : {QPoint(rec.X1, rec.Y1), QPoint(rec.X2, rec.Y2)}) {
             if (e.x() >= r.Left && e.x() < r.Right && e.y() >= r.Top && e.y() < r.Bottom) {
                 const double d = std::hypot(e.x() - at.x(), e.y() - at.y());
@@ -274,6 +280,9 @@ std::vector<int32_t> LevelView::LinesAt(QPointF Screen) const {
     const double reach = std::max(0.5, PickRadius / Zoom_);
     for (int32_t i = Doc_.Count() - 1; i >= 0; --i) {
         const leveldoc::Record& r = Doc_.Records()[static_cast<std::size_t>(i)];
+        if (leveldoc::IsFiller(r)) {
+            continue;
+        }
         const double ax = r.X1, ay = r.Y1, dx = double(r.X2) - ax, dy = double(r.Y2) - ay;
         const double len2 = dx * dx + dy * dy;
         const double t =
@@ -289,10 +298,10 @@ void LevelView::ZoomToFit(bool SelectionOnly) {
     double left = std::numeric_limits<double>::max(), top = left;
     double right = std::numeric_limits<double>::lowest(), bottom = right;
     for (int32_t i = 0; i < Doc_.Count(); ++i) {
-        if (SelectionOnly && !Selection().count(i)) {
+        const leveldoc::Record& r = Doc_.Records()[static_cast<std::size_t>(i)];
+        if ((SelectionOnly && !Selection().count(i)) || leveldoc::IsFiller(r)) {
             continue;
         }
-        const leveldoc::Record& r = Doc_.Records()[static_cast<std::size_t>(i)];
         left = std::min({left, double(r.X1), double(r.X2)});
         right = std::max({right, double(r.X1), double(r.X2)});
         top = std::min({top, double(r.Y1), double(r.Y2)});
@@ -635,6 +644,9 @@ void LevelView::paintEvent(QPaintEvent*) {
     // Tiles in line order, as the game draws them.
     for (int32_t i = 0; i < count; ++i) {
         const leveldoc::Record r = Shown(i);
+        if (leveldoc::IsFiller(r)) {
+            continue; // out of the game's view: no part of the level
+        }
         const QImage& img = Art_.Tile(r.TileIndex);
         const double w = img.isNull() ? 32 : img.width();
         const double h = img.isNull() ? 32 : img.height();
@@ -680,6 +692,9 @@ void LevelView::paintEvent(QPaintEvent*) {
     // Lines, links, numbers.
     for (int32_t i = 0; i < count; ++i) {
         const leveldoc::Record r = Shown(i);
+        if (leveldoc::IsFiller(r)) {
+            continue;
+        }
         QPointF a = ToScreen(r.X1, r.Y1);
         QPointF b = ToScreen(r.X2, r.Y2);
         const bool wall = IsWallShape(r.X1, r.Y1, r.X2, r.Y2);

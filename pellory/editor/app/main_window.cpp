@@ -251,7 +251,9 @@ void MainWindow::BuildActions() {
     a = edit->addAction(tr("Select &All"), this, [this] {
         std::set<int32_t> all;
         for (int32_t i = 0; i < Doc_.Count(); ++i) {
-            all.insert(i);
+            if (!leveldoc::IsFiller(Doc_.Records()[static_cast<std::size_t>(i)])) {
+                all.insert(i);
+            }
         }
         View_->SetSelection(std::move(all));
     });
@@ -458,7 +460,12 @@ void MainWindow::Refresh() {
                                   : tr("&Undo"));
     Redo_->setText(Doc_.CanRedo() ? tr("&Redo %1").arg(QString::fromStdString(Doc_.RedoText()))
                                   : tr("&Redo"));
-    Counts_->setText(tr("%1 of %2 lines").arg(Doc_.Count()).arg(CLines::LineCapacity));
+    const int32_t filler = Doc_.FillerCount();
+    Counts_->setText(filler == 0 ? tr("%1 of %2 lines").arg(Doc_.Count()).arg(CLines::LineCapacity)
+                                 : tr("%1 of %2 lines (%3 filler)")
+                                       .arg(Doc_.Count() - filler)
+                                       .arg(CLines::LineCapacity)
+                                       .arg(filler));
     RefreshTitle();
     RefreshProperties();
     RefreshProblems();
@@ -514,6 +521,17 @@ void MainWindow::RefreshProperties() {
     QString kind = L.IsWall                         ? tr("wall")
                    : (L.X1 == L.X2 && L.Y1 == L.Y2) ? tr("point")
                                                     : tr("floor");
+    if (leveldoc::IsFiller(r)) {
+        Kind_->setText(tr("Line %1: filler, a point and its tile out of the game's view that keeps "
+                          "the lift and the elevator at lines %2 and %3 (put there when lines "
+                          "before them were deleted). It draws nothing; a new line can take its "
+                          "place.")
+                           .arg(line)
+                           .arg(leveldoc::PlatformLine(leveldoc::Platform::Lift))
+                           .arg(leveldoc::PlatformLine(leveldoc::Platform::Elevator)));
+        Filling_ = false;
+        return;
+    }
     QString text = tr("Line %1: %2").arg(line).arg(kind);
     if (const auto pf = Doc_.PlatformAt(line)) {
         text += tr(", the %1").arg(QString::fromLatin1(leveldoc::PlatformName(*pf)));

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -555,6 +556,43 @@ private Q_SLOTS:
         const QPointF centre = View()->ToLevel(middle);
         QTest::keySequence(Window.get(), QKeySequence::ZoomOut);
         QCOMPARE(View()->ToLevel(middle), centre);
+    }
+
+    // Filler kept for the platforms is not fitted, picked or counted, and the
+    // Properties panel says what it is.
+    void fillerStaysOutOfTheWay() {
+        Doc().New();
+        std::set<int32_t> ground;
+        for (int32_t i = 1; i < 20; ++i) {
+            ground.insert(i);
+        }
+        QVERIFY(Doc().DeleteLines(ground));
+        QVERIFY(Doc().FillerCount() > 0);
+        View()->ZoomToFit(false);
+        const QPointF filler = View()->ToScreen(-1024, -1024);
+        QVERIFY2(!View()->viewport()->rect().contains(filler.toPoint()),
+                 "the fit leaves the filler out");
+        QVERIFY(View()->ToLevel(QPointF(0, 0)).x() > -600);
+        QTest::keySequence(Window.get(), QKeySequence::SelectAll);
+        for (const int32_t p : Doc().Selection()) {
+            QVERIFY(!leveldoc::IsFiller(Doc().Records()[static_cast<std::size_t>(p)]));
+        }
+        int32_t first = -1;
+        for (int32_t i = 0; i < Doc().Count() && first < 0; ++i) {
+            first = leveldoc::IsFiller(Doc().Records()[static_cast<std::size_t>(i)]) ? i : -1;
+        }
+        View()->SetSelection({first});
+        bool said = false;
+        for (const QLabel* l : Window->findChildren<QLabel*>()) {
+            said = said || l->text().contains(QStringLiteral("Line %1: filler").arg(first));
+        }
+        QVERIFY(said);
+        bool counted = false;
+        for (const QLabel* l : Window->statusBar()->findChildren<QLabel*>()) {
+            counted = counted ||
+                      l->text().contains(QStringLiteral("(%1 filler)").arg(Doc().FillerCount()));
+        }
+        QVERIFY(counted);
     }
 
     void aSharedEndPointMovesTheWholeChain() {

@@ -225,9 +225,29 @@ void LevelDocument::Save(const std::string& Path) {
     Notify();
 }
 
+bool IsFiller(const Record& R) {
+    return R == pmap::Filler();
+}
+
+int32_t LevelDocument::FillerCount() const {
+    return static_cast<int32_t>(std::count_if(Records_.begin(), Records_.end(), IsFiller));
+}
+
 int32_t LevelDocument::Pick(const CRect& R) {
-    Lines_.SetHitRect(R);
-    return Lines_.HitIndex;
+    // Filler is passed over: the lines from it up are hidden from the
+    // engine's search, which then finds the next one down.
+    const int32_t count = Lines_.LineCount;
+    int32_t hit = -1;
+    for (;;) {
+        Lines_.SetHitRect(R);
+        hit = Lines_.HitIndex;
+        if (hit < 0 || !IsFiller(Records_[static_cast<std::size_t>(hit)])) {
+            break;
+        }
+        Lines_.LineCount = hit;
+    }
+    Lines_.LineCount = count;
+    return hit;
 }
 
 std::vector<int32_t> LevelDocument::PickAll(const CRect& R) {

@@ -343,6 +343,14 @@ TEST(LevelDocument, DeletingBeforeThePlatformsAddsFillerWhenNothingFollowsThem) 
     EXPECT_EQ(doc.Records()[160], pmap::Filler());
     EXPECT_NE(r.Message.find("19 filler lines"), std::string::npos) << r.Message;
     EXPECT_FALSE(doc.Check().GameRejects());
+    // Filler is no part of the level to pick or count.
+    EXPECT_EQ(doc.FillerCount(), 19);
+    const CRect atFiller{-1030, -1030, -1018, -1018};
+    EXPECT_EQ(doc.Pick(atFiller), -1);
+    EXPECT_TRUE(doc.PickAll(atFiller).empty());
+    ASSERT_TRUE(doc.AddLine({-1024, -1024, -1000, -1024, -1024, -1024, 0}));
+    EXPECT_EQ(doc.Pick(atFiller), doc.Count() - 1) << "a line there is picked";
+    doc.Undo();
     doc.Undo();
     EXPECT_EQ(doc.Records(), Floors(182));
 }
