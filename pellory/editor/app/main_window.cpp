@@ -3,6 +3,7 @@
 
 #include "game_constants.h"
 #include "play_start.h"
+#include "recovery.h"
 #include "shipped_level.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -30,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 namespace editor {
@@ -78,6 +81,9 @@ MainWindow::MainWindow(QWidget* Parent) : QMainWindow(Parent) {
                         tr("The game could not be started: %1").arg(Game_->errorString()));
         }
     });
+
+    Quit = [](int Code) { QCoreApplication::exit(Code); };
+    connect(&EndSignals::Instance(), &EndSignals::Arrived, this, &MainWindow::EndBySignal);
 
     Reach_ = new ReachOverlay(Doc_, this);
     BuildActions();
@@ -905,7 +911,66 @@ void MainWindow::RefreshRecentMenu() {
     Recent_->setEnabled(!files.isEmpty());
 }
 
+void MainWindow::EndBySignal(int Signal) {
+    if (Ending_) {
+        return;
+    }
+    Ending_ = true;
+    if (Doc_.Modified()) {
+        QString error;
+        if (KeepLevel(Doc_, error)) {
+            std::fprintf(stderr,
+                         "pellory-edit: ended by signal %d; the unsaved changes are kept in %s "
+                         "and offered at the next start.\n",
+                         Signal, qPrintable(RecoveryFolder()));
+        } else {
+            std::fprintf(stderr,
+                         "pellory-edit: ended by signal %d; the unsaved changes could not be "
+                         "kept: %s\n",
+                         Signal, qPrintable(error));
+        }
+    }
+    close();
+    Quit(128 + Signal);
+}
+
+bool MainWindow::OfferKeptLevels() {
+    for (const KeptLevel& kept : KeptLevels()) {
+        const QString name =
+            kept.FilePath.isEmpty() ? tr("an untitled level") : QFileInfo(kept.FilePath).fileName();
+        const bool take = Confirm(
+            tr("Recover unsaved changes?"),
+            tr("When the editor was ended (%1), %2 had unsaved changes, which were kept. Open "
+               "them? They open as unsaved changes%3.")
+                .arg(QLocale().toString(kept.When, QLocale::ShortFormat), name,
+                     kept.FilePath.isEmpty() ? QString() : tr(" to %1").arg(kept.FilePath)));
+        if (take) {
+            try {
+                Doc_.Restore(kept.Copy.toStdString(), kept.FilePath.toStdString());
+            } catch (const std::exception& e) {
+                ShowMessage(tr("Recover unsaved changes"),
+                            tr("The kept copy %1 could not be read: %2")
+                                .arg(kept.Copy, QString::fromUtf8(e.what())));
+                ForgetLevel(kept);
+                continue;
+            }
+        }
+        ForgetLevel(kept);
+        if (take) {
+            View_->SetSelection({});
+            View_->CenterOn(pellory::StartX, pellory::StartY);
+            statusBar()->showMessage(tr("Recovered the unsaved changes of %1.").arg(name), 10000);
+            return true;
+        }
+    }
+    return false;
+}
+
 void MainWindow::closeEvent(QCloseEvent* Event) {
+    if (Ending_) {
+        Event->accept();
+        return;
+    }
     if (MaybeSave()) {
         QSettings settings;
         settings.setValue(QStringLiteral("window/geometry"), saveGeometry());

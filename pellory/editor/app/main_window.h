@@ -85,6 +85,16 @@ public:
     /// A yes / no question (saving over a file that was not a whole map).
     std::function<bool(const QString& Title, const QString& Text)> Confirm;
 
+    /// Offers back the level an editor kept when it was ended with unsaved
+    /// changes (one question a kept level, newest first); true when one was
+    /// taken back. Each kept level is offered once.
+    bool OfferKeptLevels();
+    /// Ends the program after SIGTERM, SIGINT or SIGHUP, keeping a copy of
+    /// unsaved changes for the next start.
+    void EndBySignal(int Signal);
+    /// How the program ends after a signal (tests replace it).
+    std::function<void(int ExitCode)> Quit;
+
     /// Applies the fix of a problem in the Problems list, if it has one.
     bool ApplyFix(int Row);
     /// Edit commands on the selection.
@@ -161,6 +171,8 @@ private:
     // The file opened was not a Pellory level: it is open read-only, Save
     // asks for another file and saving over it asks first.
     QString ReadOnlyFile_;
+    // Ending by a signal: the window closes without asking.
+    bool Ending_ = false;
 };
 
 } // namespace editor

@@ -3,6 +3,7 @@
 // engine picks, drawing and dragging with snapping, the property panel, the
 // palette, the problems list, bad maps and unsaved changes.
 #include "main_window.h"
+#include "recovery.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -22,6 +23,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 
 #include <sys/stat.h>
@@ -593,6 +595,49 @@ private Q_SLOTS:
                       l->text().contains(QStringLiteral("(%1 filler)").arg(Doc().FillerCount()));
         }
         QVERIFY(counted);
+    }
+
+    // SIGTERM with unsaved changes keeps them; the next start offers them
+    // back as unsaved changes to the same file, once.
+    void aSignalKeepsUnsavedChangesForTheNextStart() {
+        // The user's data folder, here a scratch one.
+        QStandardPaths::setTestModeEnabled(false);
+        const QByteArray data = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", Dir.filePath("data").toLocal8Bit());
+        auto restore = qScopeGuard([&] {
+            qputenv("XDG_DATA_HOME", data);
+            QStandardPaths::setTestModeEnabled(true);
+        });
+        QVERIFY(editor::KeptLevels().empty());
+        const QString map = Map(pmap::StarterLevel(), "kept.map");
+        QVERIFY(Window->OpenFile(map));
+        QVERIFY(Doc().AddLines(pmap::GroundChain({2000, 1280}, {2320, 1280}), "Draw ground"));
+        const std::vector<Record> edited = Doc().Records();
+        int ended = -1;
+        Window->Quit = [&ended](int Code) { ended = Code; };
+        ::raise(SIGTERM);
+        QTRY_COMPARE(ended, 128 + SIGTERM);
+        QVERIFY(!Window->isVisible());
+        QCOMPARE(editor::KeptLevels().size(), std::size_t{1});
+
+        init();
+        ConfirmAnswer = true;
+        QVERIFY(Window->OfferKeptLevels());
+        QCOMPARE(Messages.size(), 1);
+        QVERIFY2(Messages[0].contains("kept.map had unsaved changes"), qPrintable(Messages[0]));
+        QCOMPARE(Doc().Records(), edited);
+        QVERIFY(Doc().Modified());
+        QCOMPARE(QString::fromStdString(Doc().FilePath()), map);
+        QVERIFY(editor::KeptLevels().empty());
+        QVERIFY(!Window->OfferKeptLevels()); // offered once
+
+        // Nothing unsaved: nothing kept.
+        QVERIFY(Window->Save());
+        ended = -1;
+        Window->Quit = [&ended](int Code) { ended = Code; };
+        ::raise(SIGHUP);
+        QTRY_COMPARE(ended, 128 + SIGHUP);
+        QVERIFY(editor::KeptLevels().empty());
     }
 
     void aSharedEndPointMovesTheWholeChain() {

@@ -93,6 +93,10 @@ public:
     /// (CRangeError) the exception is passed on and the document is left as
     /// it was.
     void Open(const std::string& Path);
+    /// Replaces the level by the copy at CopyPath (as Open does) as unsaved
+    /// changes to the file at FilePath ("" for none): a level kept when the
+    /// editor was ended, taken back.
+    void Restore(const std::string& CopyPath, const std::string& FilePath);
     /// Writes the map through the engine's atomic SaveToFile. Throws
     /// CInOutError, or FileError for a path that is no regular file; on
     /// failure the document and its modified mark stay.

@@ -198,6 +198,13 @@ void LevelDocument::Open(const std::string& Path) {
     Reset(std::move(records), Path);
 }
 
+void LevelDocument::Restore(const std::string& CopyPath, const std::string& FilePath) {
+    Open(CopyPath);
+    Path_ = FilePath;
+    Clean_ = SIZE_MAX; // no state of the history is the file's
+    Notify();
+}
+
 void LevelDocument::SaveCopy(const std::string& Path) const {
     RequireRegularFile(Path);
     CLines copy;
