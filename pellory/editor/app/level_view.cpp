@@ -543,7 +543,16 @@ void LevelView::mouseReleaseEvent(QMouseEvent* Event) {
         if (added.empty()) {
             break;
         }
-        // The document selects what it added, wherever the lines went.
+        // The document selects what it added, wherever the lines went. A
+        // line drawn alone says what it carries.
+        if (Tool_ == Tool::Draw) {
+            leveldoc::EditResult r = Doc_.AddLine(added.front());
+            if (r.Done) {
+                r.Message = leveldoc::DescribeDrawnLine(added.front());
+            }
+            Apply(r);
+            break;
+        }
         Apply(Tool_ == Tool::Draw   ? Doc_.AddLine(added.front())
               : Tool_ == Tool::Wall ? Doc_.AddLines(added, "Draw wall")
                                     : Doc_.AddLines(added, "Draw ground"));
@@ -815,6 +824,17 @@ void LevelView::paintEvent(QPaintEvent*) {
             if (ClipSegment(a, b, screen)) {
                 p.drawLine(a, b);
             }
+        }
+        // One line: what it will carry, by the pointer.
+        if (Tool_ == Tool::Draw && added.size() == 1) {
+            const QString text = QString::fromStdString(leveldoc::DescribeDrawnLine(added.front()));
+            const QRectF box =
+                p.fontMetrics().boundingRect(QRect(0, 0, 360, 200), Qt::TextWordWrap, text);
+            const QRectF at(PointerScreen_ + QPointF(16, 16), box.size() + QSizeF(8, 6));
+            p.fillRect(at, QColor(0, 0, 0, 170));
+            p.setPen(Qt::white);
+            p.drawText(at.adjusted(4, 3, -4, -3), Qt::TextWordWrap, text);
+            p.setPen(QPen(SelectColour, 2, Qt::DashLine));
         }
     } else if (Drag_ == Drag::Box) {
         p.setPen(QPen(SelectColour, 1, Qt::DotLine));

@@ -640,6 +640,24 @@ private Q_SLOTS:
         QVERIFY(editor::KeptLevels().empty());
     }
 
+    // A 64 px wall drawn with D carries one block at its top: the note says
+    // so and names the Wall tool.
+    void theLineToolSaysWhatALineCarries() {
+        View()->SetGrid(32);
+        View()->SetZoom(1.0);
+        View()->CenterOn(200, 300);
+        QTest::keyClick(Window.get(), Qt::Key_D);
+        QCOMPARE(View()->CurrentTool(), LevelView::Tool::Draw);
+        QSignalSpy note(View(), &LevelView::EditNote);
+        Drag(View(), View()->ToScreen(192, 256), View()->ToScreen(192, 320));
+        QCOMPARE(Doc().Count(), 1);
+        QCOMPARE(note.count(), 1);
+        const QString said = note.at(0).at(0).toString();
+        QVERIFY2(said.contains("A wall 64 px high") && said.contains("Wall tool (W)"),
+                 qPrintable(said));
+        QCOMPARE(Window->statusBar()->currentMessage(), said);
+    }
+
     void aSharedEndPointMovesTheWholeChain() {
         QVERIFY(Doc().AddLines(pmap::GroundChain({0, 200}, {96, 200}), "Draw ground"));
         View()->SetZoom(1.0);

@@ -50,6 +50,12 @@ std::string NotALevel(const std::string& Path);
 /// it, so it is not drawn, fitted, picked or counted.
 bool IsFiller(const Record& R);
 
+/// What one line drawn with the line tool gets (DefaultTileFor), said for
+/// the maker: its tile, and when that one picture covers only part of the
+/// line (a wall taller than a block, a floor wider than its tile), which
+/// tool lays the line with a picture all along it.
+std::string DescribeDrawnLine(const Record& R);
+
 /// The outcome of an edit: done, or refused with a sentence saying why.
 struct EditResult {
     bool Done = true;

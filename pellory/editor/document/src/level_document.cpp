@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "level_document.h"
 
+#include "pellory_art.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
@@ -164,6 +166,43 @@ Record DefaultTileFor(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
         r.TileIndex = GentleFall;
     }
     return r;
+}
+
+std::string DescribeDrawnLine(const Record& R) {
+    const bool known = R.TileIndex >= 0 && R.TileIndex < pmap::TileCount;
+    const std::string tile =
+        known ? pellory::art::TileTable[static_cast<std::size_t>(R.TileIndex)].Name
+              : "tile " + std::to_string(R.TileIndex);
+    if (R.X1 == R.X2 && R.Y1 == R.Y2) {
+        return "A point: it carries its tile " + tile + " and stops nothing.";
+    }
+    if (IsWallShape(R.X1, R.Y1, R.X2, R.Y2)) {
+        const int64_t length = std::llabs(int64_t{R.Y2} - R.Y1);
+        const int64_t block =
+            known ? pellory::art::TileTable[static_cast<std::size_t>(R.TileIndex)].Height : 32;
+        std::string out = "A wall " + std::to_string(length) + " px high, with one " + tile +
+                          " block (" + std::to_string(block) + " px) at its top";
+        if (length > block) {
+            out += ": the rest of it shows nothing. The Wall tool (W) lays a wall with a block "
+                   "every " +
+                   std::to_string(block) + " px.";
+        } else {
+            out += ".";
+        }
+        return out;
+    }
+    const int64_t width = std::llabs(int64_t{R.X2} - R.X1);
+    const int64_t tileWidth =
+        known ? pellory::art::TileTable[static_cast<std::size_t>(R.TileIndex)].Width : 32;
+    std::string out = "A floor " + std::to_string(width) + " px wide, with the tile " + tile +
+                      " (" + std::to_string(tileWidth) + " px wide) at its left";
+    if (width > tileWidth) {
+        out += ": the rest of it shows no ground. The Ground tool (G) lays tile-wide floors, each "
+               "with its tile.";
+    } else {
+        out += ".";
+    }
+    return out;
 }
 
 LevelDocument::LevelDocument() = default;

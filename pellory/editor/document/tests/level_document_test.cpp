@@ -648,6 +648,31 @@ TEST(DefaultTile, ANewLineGetsTheTileThatFitsIt) {
     EXPECT_EQ(leveldoc::DefaultTileFor(INT32_MIN, 0, INT32_MIN, 9).TileX, INT32_MIN);
 }
 
+// The line tool says what one line carries, and names the tool that lays a
+// picture all along it when one tile covers only part.
+TEST(DefaultTile, ALineDrawnAloneSaysWhatItCarries) {
+    struct Case {
+        Record Line;
+        const char* Says;
+        bool OffersTool;
+    } cases[] = {
+        {{200, 300, 200, 364}, "A wall 64 px high, with one W2 block (32 px) at its top", true},
+        {{200, 300, 200, 332}, "A wall 32 px high, with one W2 block", false},
+        {{100, 500, 132, 500}, "A floor 32 px wide, with the tile S1", false},
+        {{100, 500, 196, 500}, "A floor 96 px wide, with the tile S1", true},
+        {{100, 532, 132, 500}, "tile S5", false},
+    };
+    for (const Case& c : cases) {
+        const Record r = leveldoc::DefaultTileFor(c.Line.X1, c.Line.Y1, c.Line.X2, c.Line.Y2);
+        const std::string said = leveldoc::DescribeDrawnLine(r);
+        SCOPED_TRACE(said);
+        EXPECT_NE(said.find(c.Says), std::string::npos);
+        EXPECT_EQ(said.find("tool (") != std::string::npos, c.OffersTool);
+    }
+    EXPECT_NE(leveldoc::DescribeDrawnLine({0, 0, 0, 99, 0, 0, 77}).find("tile 77"),
+              std::string::npos);
+}
+
 TEST(PlatformSweep, CoversTheLinesReachAsTheCheckMeasuresIt) {
     const Record lift{100, 500, 196, 500, 100, 500, 20};
     const leveldoc::SweepBox s = leveldoc::PlatformSweep(Platform::Lift, lift);
