@@ -314,7 +314,7 @@ void MainWindow::BuildActions() {
     KeepToolKeys(Earth_);
     bar->addWidget(Earth_);
 
-    QMenu* view = menuBar()->addMenu(tr("&View"));
+    QMenu* view = ViewMenu_ = menuBar()->addMenu(tr("&View"));
     // Around the pointer when it is over the view, as Ctrl+wheel zooms.
     a = view->addAction(tr("Zoom &In"), this,
                         [this] { View_->SetZoomAtPointer(View_->Zoom() * 2); });
@@ -1103,15 +1103,8 @@ void MainWindow::BuildReach() {
     connect(View_, &LevelView::SelectionChanged, this,
             [this] { Reach_->ShowRouteTo(View_->Current()); });
 
-    QMenu* view = nullptr;
-    for (QAction* a : menuBar()->actions()) {
-        if (a->menu() != nullptr && a->text() == tr("&View")) {
-            view = a->menu();
-        }
-    }
-    if (view != nullptr) {
-        view->addSeparator();
-    }
+    QMenu* view = ViewMenu_;
+    view->addSeparator();
     ReachToggle_ = new QAction(tr("&Reach Overlay"), this);
     ReachToggle_->setCheckable(true);
     ReachToggle_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
@@ -1122,9 +1115,7 @@ void MainWindow::BuildReach() {
         RefreshProblems();
     });
     addAction(ReachToggle_);
-    if (view != nullptr) {
-        view->addAction(ReachToggle_);
-    }
+    view->addAction(ReachToggle_);
 
     // The way to the selected floor, played in the game.
     PlayWay_ = new QAction(tr("Play the &Way There"), this);
@@ -1135,9 +1126,7 @@ void MainWindow::BuildReach() {
     connect(Reach_, &ReachOverlay::Updated, this,
             [this] { PlayWay_->setEnabled(!Reach_->RouteKeys().empty()); });
     addAction(PlayWay_);
-    if (view != nullptr) {
-        view->addAction(PlayWay_);
-    }
+    view->addAction(PlayWay_);
 
     auto* playHere = new QAction(tr("Play from &Here"), this);
     playHere->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));

@@ -155,6 +155,7 @@ private:
     QAction* Redo_ = nullptr;
     QAction* Play_ = nullptr;
     QMenu* Recent_ = nullptr;
+    QMenu* ViewMenu_ = nullptr;
     QProcess* Game_ = nullptr;
     std::unique_ptr<QTemporaryDir> PlayDir_;
     QList<QAction*> SelectionActions_;
