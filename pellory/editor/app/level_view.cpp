@@ -3,6 +3,7 @@
 
 #include "game_constants.h"
 
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -129,6 +130,15 @@ void LevelView::SetZoom(double Z) {
     SetZoom(Z, QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
 }
 
+void LevelView::SetZoomAtPointer(double Z) {
+    const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
+    if (viewport()->rect().contains(at)) {
+        SetZoom(Z, at);
+    } else {
+        SetZoom(Z);
+    }
+}
+
 void LevelView::CenterOn(double X, double Y) {
     OriginX_ = X - viewport()->width() / 2.0 / Zoom_;
     OriginY_ = Y - viewport()->height() / 2.0 / Zoom_;
@@ -144,6 +154,9 @@ void LevelView::UpdateScrollBars() {
     double right = std::max<double>(pellory::StartX, ViewFrame_.x() + pellory::ViewWidth);
     double bottom = std::max<double>(pellory::StartY, ViewFrame_.y() + pellory::ViewHeight);
     for (const leveldoc::Record& r : Doc_.Records()) {
+        if (leveldoc::IsFiller(r)) {
+            continue;
+        }
         left = std::min({left, double(r.X1), double(r.X2), double(r.TileX)});
         right = std::max({right, double(r.X1), double(r.X2), double(r.TileX) + 96});
         top = std::min({top, double(r.Y1), double(r.Y2), double(r.TileY)});
@@ -238,6 +251,9 @@ QPoint LevelView::SnapPoint(QPointF Screen) const {
     double best = std::numeric_limits<double>::max();
     QPoint found;
     for (const leveldoc::Record& rec : Doc_.Records()) {
+        if (leveldoc::IsFiller(rec)) {
+            continue;
+        }
         for (const QPoint e : {QPoint(rec.X1, rec.Y1), QPoint(rec.X2, rec.Y2)}) {
             if (e.x() >= r.Left && e.x() < r.Right && e.y() >= r.Top && e.y() < r.Bottom) {
                 const double d = std::hypot(e.x() - at.x(), e.y() - at.y());
@@ -264,6 +280,9 @@ std::vector<int32_t> LevelView::LinesAt(QPointF Screen) const {
     const double reach = std::max(0.5, PickRadius / Zoom_);
     for (int32_t i = Doc_.Count() - 1; i >= 0; --i) {
         const leveldoc::Record& r = Doc_.Records()[static_cast<std::size_t>(i)];
+        if (leveldoc::IsFiller(r)) {
+            continue;
+        }
         const double ax = r.X1, ay = r.Y1, dx = double(r.X2) - ax, dy = double(r.Y2) - ay;
         const double len2 = dx * dx + dy * dy;
         const double t =
@@ -279,10 +298,10 @@ void LevelView::ZoomToFit(bool SelectionOnly) {
     double left = std::numeric_limits<double>::max(), top = left;
     double right = std::numeric_limits<double>::lowest(), bottom = right;
     for (int32_t i = 0; i < Doc_.Count(); ++i) {
-        if (SelectionOnly && !Selection().count(i)) {
+        const leveldoc::Record& r = Doc_.Records()[static_cast<std::size_t>(i)];
+        if ((SelectionOnly && !Selection().count(i)) || leveldoc::IsFiller(r)) {
             continue;
         }
-        const leveldoc::Record& r = Doc_.Records()[static_cast<std::size_t>(i)];
         left = std::min({left, double(r.X1), double(r.X2)});
         right = std::max({right, double(r.X1), double(r.X2)});
         top = std::min({top, double(r.Y1), double(r.Y2)});
@@ -524,7 +543,16 @@ void LevelView::mouseReleaseEvent(QMouseEvent* Event) {
         if (added.empty()) {
             break;
         }
-        // The document selects what it added, wherever the lines went.
+        // The document selects what it added, wherever the lines went. A
+        // line drawn alone says what it carries.
+        if (Tool_ == Tool::Draw) {
+            leveldoc::EditResult r = Doc_.AddLine(added.front());
+            if (r.Done) {
+                r.Message = leveldoc::DescribeDrawnLine(added.front());
+            }
+            Apply(r);
+            break;
+        }
         Apply(Tool_ == Tool::Draw   ? Doc_.AddLine(added.front())
               : Tool_ == Tool::Wall ? Doc_.AddLines(added, "Draw wall")
                                     : Doc_.AddLines(added, "Draw ground"));
@@ -625,6 +653,9 @@ void LevelView::paintEvent(QPaintEvent*) {
     // Tiles in line order, as the game draws them.
     for (int32_t i = 0; i < count; ++i) {
         const leveldoc::Record r = Shown(i);
+        if (leveldoc::IsFiller(r)) {
+            continue; // out of the game's view: no part of the level
+        }
         const QImage& img = Art_.Tile(r.TileIndex);
         const double w = img.isNull() ? 32 : img.width();
         const double h = img.isNull() ? 32 : img.height();
@@ -670,6 +701,9 @@ void LevelView::paintEvent(QPaintEvent*) {
     // Lines, links, numbers.
     for (int32_t i = 0; i < count; ++i) {
         const leveldoc::Record r = Shown(i);
+        if (leveldoc::IsFiller(r)) {
+            continue;
+        }
         QPointF a = ToScreen(r.X1, r.Y1);
         QPointF b = ToScreen(r.X2, r.Y2);
         const bool wall = IsWallShape(r.X1, r.Y1, r.X2, r.Y2);
@@ -790,6 +824,17 @@ void LevelView::paintEvent(QPaintEvent*) {
             if (ClipSegment(a, b, screen)) {
                 p.drawLine(a, b);
             }
+        }
+        // One line: what it will carry, by the pointer.
+        if (Tool_ == Tool::Draw && added.size() == 1) {
+            const QString text = QString::fromStdString(leveldoc::DescribeDrawnLine(added.front()));
+            const QRectF box =
+                p.fontMetrics().boundingRect(QRect(0, 0, 360, 200), Qt::TextWordWrap, text);
+            const QRectF at(PointerScreen_ + QPointF(16, 16), box.size() + QSizeF(8, 6));
+            p.fillRect(at, QColor(0, 0, 0, 170));
+            p.setPen(Qt::white);
+            p.drawText(at.adjusted(4, 3, -4, -3), Qt::TextWordWrap, text);
+            p.setPen(QPen(SelectColour, 2, Qt::DashLine));
         }
     } else if (Drag_ == Drag::Box) {
         p.setPen(QPen(SelectColour, 1, Qt::DotLine));

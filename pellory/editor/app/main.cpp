@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("io.kelvane.PelloryEdit"));
     editor::MainWindow window;
     window.show();
+    window.OfferKeptLevels();
     if (args.Map) {
         window.OpenFile(*args.Map);
     }

@@ -3,6 +3,7 @@
 
 #include "game_constants.h"
 #include "play_start.h"
+#include "recovery.h"
 #include "shipped_level.h"
 
 #include <QAction>
@@ -14,11 +15,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -28,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 namespace editor {
@@ -77,6 +82,9 @@ MainWindow::MainWindow(QWidget* Parent) : QMainWindow(Parent) {
         }
     });
 
+    Quit = [](int Code) { QCoreApplication::exit(Code); };
+    connect(&EndSignals::Instance(), &EndSignals::Arrived, this, &MainWindow::EndBySignal);
+
     Reach_ = new ReachOverlay(Doc_, this);
     Journey_ = new JourneyTools(Doc_, *View_, *Reach_, this);
     connect(Journey_, &JourneyTools::Picked, this, &MainWindow::RefreshProperties);
@@ -110,10 +118,14 @@ MainWindow::MainWindow(QWidget* Parent) : QMainWindow(Parent) {
 
     BuildReach();
 
-    resize(1100, 760);
-    // The docks where the maker left them.
+    // The window and the docks where the maker left them, unless what the
+    // settings hold is no geometry or one that would put the window off
+    // every screen or shrink it past use: then the default.
     const QSettings settings;
-    restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray());
+    if (!restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray()) ||
+        !GeometryUsable()) {
+        setGeometry(DefaultGeometry());
+    }
     restoreState(settings.value(QStringLiteral("window/state")).toByteArray());
     Doc_.New();
     View_->CenterOn(pellory::StartX, pellory::StartY);
@@ -123,6 +135,55 @@ MainWindow::MainWindow(QWidget* Parent) : QMainWindow(Parent) {
             View_->CenterOn(pellory::StartX, pellory::StartY);
         }
     });
+}
+
+QRect MainWindow::DefaultGeometry() const {
+    QRect r(0, 0, 1100, 760);
+    if (const QScreen* s = screen()) {
+        r.moveCenter(s->availableGeometry().center());
+        r.moveTop(std::max(r.top(), s->availableGeometry().top()));
+        r.moveLeft(std::max(r.left(), s->availableGeometry().left()));
+    }
+    return r;
+}
+
+bool MainWindow::GeometryUsable() const {
+    // Big enough to work in, and its top (the title bar) on some screen.
+    if (width() < 480 || height() < 360) {
+        return false;
+    }
+    const QRect top(geometry().topLeft(), QSize(width(), 48));
+    for (const QScreen* s : QGuiApplication::screens()) {
+        const QRect seen = s->availableGeometry().intersected(top);
+        if (seen.width() >= 100 && seen.height() >= 16) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void MainWindow::KeepToolKeys(QSpinBox* Box) {
+    Box->installEventFilter(this);
+    // Enter ends the typing: the keys go back to the level.
+    connect(Box, &QAbstractSpinBox::editingFinished, this, [this, Box] {
+        if (Box->hasFocus()) {
+            View_->setFocus(Qt::OtherFocusReason);
+        }
+    });
+}
+
+bool MainWindow::eventFilter(QObject* Watched, QEvent* Event) {
+    // A number field takes digits, signs and editing keys; a letter without
+    // a modifier is a tool's key (S, D, G, W), which the field would
+    // otherwise swallow as text it then refuses.
+    if (Event->type() == QEvent::ShortcutOverride && qobject_cast<QSpinBox*>(Watched)) {
+        const auto* key = static_cast<QKeyEvent*>(Event);
+        if (key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            return true; // not taken: the shortcut runs
+        }
+    }
+    return QMainWindow::eventFilter(Watched, Event);
 }
 
 MainWindow::~MainWindow() {
@@ -206,7 +267,9 @@ void MainWindow::BuildActions() {
     a = edit->addAction(tr("Select &All"), this, [this] {
         std::set<int32_t> all;
         for (int32_t i = 0; i < Doc_.Count(); ++i) {
-            all.insert(i);
+            if (!leveldoc::IsFiller(Doc_.Records()[static_cast<std::size_t>(i)])) {
+                all.insert(i);
+            }
         }
         View_->SetSelection(std::move(all));
     });
@@ -265,14 +328,18 @@ void MainWindow::BuildActions() {
     Earth_->setSuffix(tr(" px earth"));
     Earth_->setToolTip(tr("Earth drawn under new ground, down to this depth"));
     connect(Earth_, &QSpinBox::valueChanged, this, [this](int V) { View_->SetEarthDepth(V); });
+    KeepToolKeys(Earth_);
     bar->addWidget(Earth_);
 
-    QMenu* view = menuBar()->addMenu(tr("&View"));
-    a = view->addAction(tr("Zoom &In"), this, [this] { View_->SetZoom(View_->Zoom() * 2); });
+    QMenu* view = ViewMenu_ = menuBar()->addMenu(tr("&View"));
+    // Around the pointer when it is over the view, as Ctrl+wheel zooms.
+    a = view->addAction(tr("Zoom &In"), this,
+                        [this] { View_->SetZoomAtPointer(View_->Zoom() * 2); });
     a->setShortcut(QKeySequence::ZoomIn);
-    a = view->addAction(tr("Zoom &Out"), this, [this] { View_->SetZoom(View_->Zoom() / 2); });
+    a = view->addAction(tr("Zoom &Out"), this,
+                        [this] { View_->SetZoomAtPointer(View_->Zoom() / 2); });
     a->setShortcut(QKeySequence::ZoomOut);
-    a = view->addAction(tr("&Actual Size"), this, [this] { View_->SetZoom(1.0); });
+    a = view->addAction(tr("&Actual Size"), this, [this] { View_->SetZoomAtPointer(1.0); });
     a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     a = view->addAction(tr("Zoom to &Fit the Level"), this, [this] { View_->ZoomToFit(false); });
     a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_9));
@@ -345,6 +412,7 @@ void MainWindow::BuildDocks() {
         Fields_[static_cast<std::size_t>(i)] = box;
         form->addRow(QString::fromLatin1(FieldNames[i]), box);
         connect(box, &QSpinBox::valueChanged, this, [this, i](int v) { FieldEdited(i, v); });
+        KeepToolKeys(box);
     }
     auto* propsDock = new QDockWidget(tr("Properties"), this);
     propsDock->setObjectName(QStringLiteral("propertiesDock"));
@@ -421,7 +489,12 @@ void MainWindow::Refresh() {
                                   : tr("&Undo"));
     Redo_->setText(Doc_.CanRedo() ? tr("&Redo %1").arg(QString::fromStdString(Doc_.RedoText()))
                                   : tr("&Redo"));
-    Counts_->setText(tr("%1 of %2 lines").arg(Doc_.Count()).arg(CLines::LineCapacity));
+    const int32_t filler = Doc_.FillerCount();
+    Counts_->setText(filler == 0 ? tr("%1 of %2 lines").arg(Doc_.Count()).arg(CLines::LineCapacity)
+                                 : tr("%1 of %2 lines (%3 filler)")
+                                       .arg(Doc_.Count() - filler)
+                                       .arg(CLines::LineCapacity)
+                                       .arg(filler));
     Journey_->Refresh();
     RefreshTitle();
     RefreshProperties();
@@ -478,6 +551,17 @@ void MainWindow::RefreshProperties() {
     }
     const CLine& L = Doc_.Line(line);
     QString kind = L.IsWall ? tr("wall") : IsPoint(L) ? tr("point") : tr("floor");
+    if (leveldoc::IsFiller(r)) {
+        Kind_->setText(tr("Line %1: filler, a point and its tile out of the game's view that keeps "
+                          "the lift and the elevator at lines %2 and %3 (put there when lines "
+                          "before them were deleted). It draws nothing; a new line can take its "
+                          "place.")
+                           .arg(line)
+                           .arg(leveldoc::PlatformLine(leveldoc::Platform::Lift))
+                           .arg(leveldoc::PlatformLine(leveldoc::Platform::Elevator)));
+        Filling_ = false;
+        return;
+    }
     QString text = tr("Line %1: %2").arg(line).arg(kind);
     if (const auto pf = Doc_.PlatformAt(line)) {
         text += tr(", the %1").arg(QString::fromLatin1(leveldoc::PlatformName(*pf)));
@@ -858,9 +942,21 @@ bool MainWindow::SaveAs() {
     return SaveTo(path);
 }
 
+QStringList MainWindow::RecentFiles() {
+    // The settings file is the user's to edit: only the first few entries
+    // are taken, and a longer list is cut there for the next start.
+    QSettings settings;
+    const QVariant stored = settings.value(QString::fromLatin1(RecentKey));
+    QStringList files = stored.toStringList().mid(0, MaxRecent);
+    if (stored.toStringList().size() > MaxRecent) {
+        settings.setValue(QString::fromLatin1(RecentKey), files);
+    }
+    return files;
+}
+
 void MainWindow::AddRecent(const QString& Path) {
     QSettings settings;
-    QStringList files = settings.value(QString::fromLatin1(RecentKey)).toStringList();
+    QStringList files = RecentFiles();
     files.removeAll(Path);
     files.prepend(Path);
     while (files.size() > MaxRecent) {
@@ -872,7 +968,7 @@ void MainWindow::AddRecent(const QString& Path) {
 
 void MainWindow::RefreshRecentMenu() {
     Recent_->clear();
-    const QStringList files = QSettings().value(QString::fromLatin1(RecentKey)).toStringList();
+    const QStringList files = RecentFiles();
     for (const QString& f : files) {
         Recent_->addAction(QFileInfo(f).fileName() + QStringLiteral("  (") + f +
                                QStringLiteral(")"),
@@ -881,7 +977,66 @@ void MainWindow::RefreshRecentMenu() {
     Recent_->setEnabled(!files.isEmpty());
 }
 
+void MainWindow::EndBySignal(int Signal) {
+    if (Ending_) {
+        return;
+    }
+    Ending_ = true;
+    if (Doc_.Modified()) {
+        QString error;
+        if (KeepLevel(Doc_, error)) {
+            std::fprintf(stderr,
+                         "pellory-edit: ended by signal %d; the unsaved changes are kept in %s "
+                         "and offered at the next start.\n",
+                         Signal, qPrintable(RecoveryFolder()));
+        } else {
+            std::fprintf(stderr,
+                         "pellory-edit: ended by signal %d; the unsaved changes could not be "
+                         "kept: %s\n",
+                         Signal, qPrintable(error));
+        }
+    }
+    close();
+    Quit(128 + Signal);
+}
+
+bool MainWindow::OfferKeptLevels() {
+    for (const KeptLevel& kept : KeptLevels()) {
+        const QString name =
+            kept.FilePath.isEmpty() ? tr("an untitled level") : QFileInfo(kept.FilePath).fileName();
+        const bool take = Confirm(
+            tr("Recover unsaved changes?"),
+            tr("When the editor was ended (%1), %2 had unsaved changes, which were kept. Open "
+               "them? They open as unsaved changes%3.")
+                .arg(QLocale().toString(kept.When, QLocale::ShortFormat), name,
+                     kept.FilePath.isEmpty() ? QString() : tr(" to %1").arg(kept.FilePath)));
+        if (take) {
+            try {
+                Doc_.Restore(kept.Copy.toStdString(), kept.FilePath.toStdString());
+            } catch (const std::exception& e) {
+                ShowMessage(tr("Recover unsaved changes"),
+                            tr("The kept copy %1 could not be read: %2")
+                                .arg(kept.Copy, QString::fromUtf8(e.what())));
+                ForgetLevel(kept);
+                continue;
+            }
+        }
+        ForgetLevel(kept);
+        if (take) {
+            View_->SetSelection({});
+            View_->CenterOn(pellory::StartX, pellory::StartY);
+            statusBar()->showMessage(tr("Recovered the unsaved changes of %1.").arg(name), 10000);
+            return true;
+        }
+    }
+    return false;
+}
+
 void MainWindow::closeEvent(QCloseEvent* Event) {
+    if (Ending_) {
+        Event->accept();
+        return;
+    }
     if (MaybeSave()) {
         QSettings settings;
         settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
@@ -1066,15 +1221,8 @@ void MainWindow::BuildReach() {
     connect(View_, &LevelView::SelectionChanged, this,
             [this] { Reach_->ShowRouteTo(View_->Current()); });
 
-    QMenu* view = nullptr;
-    for (QAction* a : menuBar()->actions()) {
-        if (a->menu() != nullptr && a->text() == tr("&View")) {
-            view = a->menu();
-        }
-    }
-    if (view != nullptr) {
-        view->addSeparator();
-    }
+    QMenu* view = ViewMenu_;
+    view->addSeparator();
     ReachToggle_ = new QAction(tr("&Reach Overlay"), this);
     ReachToggle_->setCheckable(true);
     ReachToggle_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
@@ -1085,9 +1233,7 @@ void MainWindow::BuildReach() {
         RefreshProblems();
     });
     addAction(ReachToggle_);
-    if (view != nullptr) {
-        view->addAction(ReachToggle_);
-    }
+    view->addAction(ReachToggle_);
 
     // The way to the selected floor, played in the game.
     PlayWay_ = new QAction(tr("Play the &Way There"), this);
@@ -1098,9 +1244,7 @@ void MainWindow::BuildReach() {
     connect(Reach_, &ReachOverlay::Updated, this,
             [this] { PlayWay_->setEnabled(!Reach_->RouteKeys().empty()); });
     addAction(PlayWay_);
-    if (view != nullptr) {
-        view->addAction(PlayWay_);
-    }
+    view->addAction(PlayWay_);
 
     auto* playHere = new QAction(tr("Play from &Here"), this);
     playHere->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));

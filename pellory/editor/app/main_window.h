@@ -95,6 +95,16 @@ public:
     /// A yes / no question (saving over a file that was not a whole map).
     std::function<bool(const QString& Title, const QString& Text)> Confirm;
 
+    /// Offers back the level an editor kept when it was ended with unsaved
+    /// changes (one question a kept level, newest first); true when one was
+    /// taken back. Each kept level is offered once.
+    bool OfferKeptLevels();
+    /// Ends the program after SIGTERM, SIGINT or SIGHUP, keeping a copy of
+    /// unsaved changes for the next start.
+    void EndBySignal(int Signal);
+    /// How the program ends after a signal (tests replace it).
+    std::function<void(int ExitCode)> Quit;
+
     /// Applies the fix of a problem in the Problems list, if it has one.
     bool ApplyFix(int Row);
     /// Edit commands on the selection.
@@ -108,9 +118,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void BuildActions();
+    /// The tool keys work while Box has the focus; Enter gives it back.
+    void KeepToolKeys(QSpinBox* Box);
     void BuildDocks();
     void NewLevel();
     void OpenDialog();
@@ -121,7 +134,13 @@ private:
     void RefreshTitle();
     void RefreshProperties();
     void RefreshProblems();
+    /// The recent files the settings hold, at most the menu's few.
+    static QStringList RecentFiles();
     void AddRecent(const QString& Path);
+    /// 1100 x 760 in the middle of the window's screen.
+    QRect DefaultGeometry() const;
+    /// The restored geometry can be worked in and is on a screen.
+    bool GeometryUsable() const;
     void RefreshRecentMenu();
     void Report(const leveldoc::EditResult& Result);
     void FieldEdited(int Index, int Value);
@@ -147,6 +166,7 @@ private:
     QAction* Redo_ = nullptr;
     QAction* Play_ = nullptr;
     QMenu* Recent_ = nullptr;
+    QMenu* ViewMenu_ = nullptr;
     QProcess* Game_ = nullptr;
     std::unique_ptr<QTemporaryDir> PlayDir_;
     QList<QAction*> SelectionActions_;
@@ -166,6 +186,8 @@ private:
     // The file opened was not a Pellory level: it is open read-only, Save
     // asks for another file and saving over it asks first.
     QString ReadOnlyFile_;
+    // Ending by a signal: the window closes without asking.
+    bool Ending_ = false;
 };
 
 } // namespace editor

@@ -3,14 +3,17 @@
 // engine picks, drawing and dragging with snapping, the property panel, the
 // palette, the problems list, bad maps and unsaved changes.
 #include "main_window.h"
+#include "recovery.h"
 
 #include <QApplication>
 #include <QDockWidget>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -20,6 +23,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 
 #include <sys/stat.h>
@@ -486,6 +490,185 @@ private Q_SLOTS:
         QVERIFY(args.open(QIODevice::ReadOnly));
         QCOMPARE(args.readLine().trimmed(), QByteArray("--start"));
         QCOMPARE(args.readLine().trimmed(), QByteArray("600,1279"));
+    }
+
+    // What the settings hold is read, not trusted: a window geometry that is
+    // garbage or off every screen gives the default window, and a flood of
+    // recent files gives the few the menu shows.
+    void settingsAreReadWithinBounds() {
+        Window.reset();
+        QByteArray offScreen;
+        {
+            MainWindow w;
+            w.move(-40000, -40000);
+            w.resize(120, 90);
+            offScreen = w.saveGeometry();
+        }
+        QStringList flood;
+        for (int i = 0; i < 5000; ++i) {
+            flood << QStringLiteral("/nowhere/level-%1.map").arg(i);
+        }
+        for (const QByteArray& geometry :
+             {QByteArray("garbage, not a geometry"), QByteArray(64, '\x01'), offScreen}) {
+            {
+                QSettings settings;
+                settings.setValue("window/geometry", geometry);
+                settings.setValue("window/state", QByteArray("garbage"));
+                settings.setValue("recentFiles", flood);
+            }
+            Window = std::make_unique<MainWindow>();
+            Window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+            QCOMPARE(Window->size(), QSize(1100, 760));
+            const QRect screen = Window->screen()->availableGeometry();
+            QVERIFY2(screen.intersects(Window->frameGeometry()),
+                     qPrintable(QStringLiteral("%1,%2").arg(Window->x()).arg(Window->y())));
+            QCOMPARE(Window->RecentMenu()->actions().size(), 8);
+            // The flood is cut on reading.
+            QCOMPARE(QSettings().value("recentFiles").toStringList().size(), 8);
+        }
+    }
+
+    // Typing the earth depth, then G: the tool changes, it is no text for the
+    // field; Enter gives the keys back to the view.
+    void toolKeysWorkWhereverTheFocusIs() {
+        QSpinBox* earth = Window->EarthDepthBox();
+        earth->setFocus();
+        QTRY_VERIFY(earth->hasFocus());
+        earth->selectAll();
+        QTest::keyClicks(earth, "64");
+        QTest::keyClick(earth, Qt::Key_G);
+        QCOMPARE(View()->CurrentTool(), LevelView::Tool::Ground);
+        QTest::keyClick(earth, Qt::Key_Return);
+        QCOMPARE(View()->EarthDepth(), 64);
+        QTRY_VERIFY(View()->hasFocus());
+        QTest::keyClick(View(), Qt::Key_W);
+        QCOMPARE(View()->CurrentTool(), LevelView::Tool::Wall);
+        QVERIFY(Doc().AddLine({0, 0, 32, 0, 0, 0, 0})); // selected: its fields take the focus
+        Window->Field(0)->setFocus();
+        QTRY_VERIFY(Window->Field(0)->hasFocus());
+        QTest::keyClick(Window->Field(0), Qt::Key_S);
+        QCOMPARE(View()->CurrentTool(), LevelView::Tool::Select);
+    }
+
+    // Ctrl+0 and Ctrl++ keep the level point under the pointer in place.
+    void keyboardZoomIsAroundThePointerOverTheView() {
+        View()->SetZoom(0.5);
+        View()->CenterOn(1000, 1000);
+        const QPoint at(60, 50);
+        QCursor::setPos(View()->viewport()->mapToGlobal(at));
+        QTRY_COMPARE(View()->viewport()->mapFromGlobal(QCursor::pos()), at);
+        const QPointF under = View()->ToLevel(at);
+        QTest::keySequence(Window.get(), QKeySequence(Qt::CTRL | Qt::Key_0));
+        QCOMPARE(View()->Zoom(), 1.0);
+        QCOMPARE(View()->ToLevel(at), under);
+        QTest::keySequence(Window.get(), QKeySequence::ZoomIn);
+        QCOMPARE(View()->Zoom(), 2.0);
+        QCOMPARE(View()->ToLevel(at), under);
+        // Off the view: around its middle.
+        QCursor::setPos(Window->mapToGlobal(QPoint(-50, -50)));
+        const QPointF middle(View()->viewport()->width() / 2.0, View()->viewport()->height() / 2.0);
+        const QPointF centre = View()->ToLevel(middle);
+        QTest::keySequence(Window.get(), QKeySequence::ZoomOut);
+        QCOMPARE(View()->ToLevel(middle), centre);
+    }
+
+    // Filler kept for the platforms is not fitted, picked or counted, and the
+    // Properties panel says what it is.
+    void fillerStaysOutOfTheWay() {
+        Doc().New();
+        std::set<int32_t> ground;
+        for (int32_t i = 1; i < 20; ++i) {
+            ground.insert(i);
+        }
+        QVERIFY(Doc().DeleteLines(ground));
+        QVERIFY(Doc().FillerCount() > 0);
+        View()->ZoomToFit(false);
+        const QPointF filler = View()->ToScreen(-1024, -1024);
+        QVERIFY2(!View()->viewport()->rect().contains(filler.toPoint()),
+                 "the fit leaves the filler out");
+        QVERIFY(View()->ToLevel(QPointF(0, 0)).x() > -600);
+        QTest::keySequence(Window.get(), QKeySequence::SelectAll);
+        for (const int32_t p : Doc().Selection()) {
+            QVERIFY(!leveldoc::IsFiller(Doc().Records()[static_cast<std::size_t>(p)]));
+        }
+        int32_t first = -1;
+        for (int32_t i = 0; i < Doc().Count() && first < 0; ++i) {
+            first = leveldoc::IsFiller(Doc().Records()[static_cast<std::size_t>(i)]) ? i : -1;
+        }
+        View()->SetSelection({first});
+        bool said = false;
+        for (const QLabel* l : Window->findChildren<QLabel*>()) {
+            said = said || l->text().contains(QStringLiteral("Line %1: filler").arg(first));
+        }
+        QVERIFY(said);
+        bool counted = false;
+        for (const QLabel* l : Window->statusBar()->findChildren<QLabel*>()) {
+            counted = counted ||
+                      l->text().contains(QStringLiteral("(%1 filler)").arg(Doc().FillerCount()));
+        }
+        QVERIFY(counted);
+    }
+
+    // SIGTERM with unsaved changes keeps them; the next start offers them
+    // back as unsaved changes to the same file, once.
+    void aSignalKeepsUnsavedChangesForTheNextStart() {
+        // The user's data folder, here a scratch one.
+        QStandardPaths::setTestModeEnabled(false);
+        const QByteArray data = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", Dir.filePath("data").toLocal8Bit());
+        auto restore = qScopeGuard([&] {
+            qputenv("XDG_DATA_HOME", data);
+            QStandardPaths::setTestModeEnabled(true);
+        });
+        QVERIFY(editor::KeptLevels().empty());
+        const QString map = Map(pmap::StarterLevel(), "kept.map");
+        QVERIFY(Window->OpenFile(map));
+        QVERIFY(Doc().AddLines(pmap::GroundChain({2000, 1280}, {2320, 1280}), "Draw ground"));
+        const std::vector<Record> edited = Doc().Records();
+        int ended = -1;
+        Window->Quit = [&ended](int Code) { ended = Code; };
+        ::raise(SIGTERM);
+        QTRY_COMPARE(ended, 128 + SIGTERM);
+        QVERIFY(!Window->isVisible());
+        QCOMPARE(editor::KeptLevels().size(), std::size_t{1});
+
+        init();
+        ConfirmAnswer = true;
+        QVERIFY(Window->OfferKeptLevels());
+        QCOMPARE(Messages.size(), 1);
+        QVERIFY2(Messages[0].contains("kept.map had unsaved changes"), qPrintable(Messages[0]));
+        QCOMPARE(Doc().Records(), edited);
+        QVERIFY(Doc().Modified());
+        QCOMPARE(QString::fromStdString(Doc().FilePath()), map);
+        QVERIFY(editor::KeptLevels().empty());
+        QVERIFY(!Window->OfferKeptLevels()); // offered once
+
+        // Nothing unsaved: nothing kept.
+        QVERIFY(Window->Save());
+        ended = -1;
+        Window->Quit = [&ended](int Code) { ended = Code; };
+        ::raise(SIGHUP);
+        QTRY_COMPARE(ended, 128 + SIGHUP);
+        QVERIFY(editor::KeptLevels().empty());
+    }
+
+    // A 64 px wall drawn with D carries one block at its top: the note says
+    // so and names the Wall tool.
+    void theLineToolSaysWhatALineCarries() {
+        View()->SetGrid(32);
+        View()->SetZoom(1.0);
+        View()->CenterOn(200, 300);
+        QTest::keyClick(Window.get(), Qt::Key_D);
+        QCOMPARE(View()->CurrentTool(), LevelView::Tool::Draw);
+        QSignalSpy note(View(), &LevelView::EditNote);
+        Drag(View(), View()->ToScreen(192, 256), View()->ToScreen(192, 320));
+        QCOMPARE(Doc().Count(), 1);
+        QCOMPARE(note.count(), 1);
+        const QString said = note.at(0).at(0).toString();
+        QVERIFY2(said.contains("A wall 64 px high") && said.contains("Wall tool (W)"),
+                 qPrintable(said));
+        QCOMPARE(Window->statusBar()->currentMessage(), said);
     }
 
     void aSharedEndPointMovesTheWholeChain() {

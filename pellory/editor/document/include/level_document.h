@@ -46,6 +46,17 @@ void RequireRegularFile(const std::string& Path);
 /// Reads at most one record more than a map holds.
 std::string NotALevel(const std::string& Path);
 
+/// Whether R is the filler a delete puts before the platforms to keep them
+/// at their positions (pmap::Filler): no part of the level as the maker sees
+/// it, so it is not drawn, fitted, picked or counted.
+bool IsFiller(const Record& R);
+
+/// What one line drawn with the line tool gets (DefaultTileFor), said for
+/// the maker: its tile, and when that one picture covers only part of the
+/// line (a wall taller than a block, a floor wider than its tile), which
+/// tool lays the line with a picture all along it.
+std::string DescribeDrawnLine(const Record& R);
+
 /// The outcome of an edit: done, or refused with a sentence saying why.
 struct EditResult {
     bool Done = true;
@@ -134,6 +145,10 @@ public:
     /// too; one that cannot be read leaves the level without one and says why
     /// in DescriptionProblem() (its file and line).
     void Open(const std::string& Path);
+    /// Replaces the level by the copy at CopyPath (as Open does) as unsaved
+    /// changes to the file at FilePath ("" for none): a level kept when the
+    /// editor was ended, taken back.
+    void Restore(const std::string& CopyPath, const std::string& FilePath);
     /// Writes the map and, when the level has a description, the description
     /// beside it: both or neither. Each is written atomically (a temporary
     /// file renamed over it); when the description fails after the map was
@@ -195,9 +210,9 @@ public:
     }
 
     /// The highest position with an end point in R, through the engine's
-    /// SetHitRect / FindLineAt; -1 for none.
+    /// SetHitRect / FindLineAt, filler passed over; -1 for none.
     int32_t Pick(const CRect& R);
-    /// Every position with an end point in R.
+    /// Every position with an end point in R, but filler.
     std::vector<int32_t> PickAll(const CRect& R);
     /// The game's map check on the current level; each problem names its line.
     pmap::CheckReport Check();
@@ -211,6 +226,9 @@ public:
     bool SetSelection(std::set<int32_t> Lines);
     /// The one selected line, or -1.
     int32_t Current() const { return Selection_.size() == 1 ? *Selection_.begin() : -1; }
+
+    /// How many lines are filler (IsFiller).
+    int32_t FillerCount() const;
 
     /// Which platform the line at Position is, if any.
     std::optional<Platform> PlatformAt(int32_t Position) const;

@@ -2,6 +2,7 @@
 #include "level_document.h"
 
 #include "bounded_file.h"
+#include "pellory_art.h"
 
 #include <unistd.h>
 
@@ -178,6 +179,43 @@ constexpr int32_t StarterGround = 1280;
 constexpr int32_t StarterExitX = 1600;
 } // namespace
 
+std::string DescribeDrawnLine(const Record& R) {
+    const bool known = R.TileIndex >= 0 && R.TileIndex < pmap::TileCount;
+    const std::string tile =
+        known ? pellory::art::TileTable[static_cast<std::size_t>(R.TileIndex)].Name
+              : "tile " + std::to_string(R.TileIndex);
+    if (R.X1 == R.X2 && R.Y1 == R.Y2) {
+        return "A point: it carries its tile " + tile + " and stops nothing.";
+    }
+    if (IsWallShape(R.X1, R.Y1, R.X2, R.Y2)) {
+        const int64_t length = std::llabs(int64_t{R.Y2} - R.Y1);
+        const int64_t block =
+            known ? pellory::art::TileTable[static_cast<std::size_t>(R.TileIndex)].Height : 32;
+        std::string out = "A wall " + std::to_string(length) + " px high, with one " + tile +
+                          " block (" + std::to_string(block) + " px) at its top";
+        if (length > block) {
+            out += ": the rest of it shows nothing. The Wall tool (W) lays a wall with a block "
+                   "every " +
+                   std::to_string(block) + " px.";
+        } else {
+            out += ".";
+        }
+        return out;
+    }
+    const int64_t width = std::llabs(int64_t{R.X2} - R.X1);
+    const int64_t tileWidth =
+        known ? pellory::art::TileTable[static_cast<std::size_t>(R.TileIndex)].Width : 32;
+    std::string out = "A floor " + std::to_string(width) + " px wide, with the tile " + tile +
+                      " (" + std::to_string(tileWidth) + " px wide) at its left";
+    if (width > tileWidth) {
+        out += ": the rest of it shows no ground. The Ground tool (G) lays tile-wide floors, each "
+               "with its tile.";
+    } else {
+        out += ".";
+    }
+    return out;
+}
+
 LevelDocument::LevelDocument() = default;
 
 void LevelDocument::Reset(std::vector<Record> Records, std::string Path) {
@@ -238,6 +276,13 @@ void LevelDocument::Open(const std::string& Path) {
     if (!problem.empty()) {
         UnreadDescription_ = description.string();
     }
+    Notify();
+}
+
+void LevelDocument::Restore(const std::string& CopyPath, const std::string& FilePath) {
+    Open(CopyPath);
+    Path_ = FilePath;
+    Clean_ = SIZE_MAX; // no state of the history is the file's
     Notify();
 }
 
@@ -367,9 +412,29 @@ void LevelDocument::Save(const std::string& Path, bool ReplaceUnreadDescription)
     Notify();
 }
 
+bool IsFiller(const Record& R) {
+    return R == pmap::Filler();
+}
+
+int32_t LevelDocument::FillerCount() const {
+    return static_cast<int32_t>(std::count_if(Records_.begin(), Records_.end(), IsFiller));
+}
+
 int32_t LevelDocument::Pick(const CRect& R) {
-    Lines_.SetHitRect(R);
-    return Lines_.HitIndex;
+    // Filler is passed over: the lines from it up are hidden from the
+    // engine's search, which then finds the next one down.
+    const int32_t count = Lines_.LineCount;
+    int32_t hit = -1;
+    for (;;) {
+        Lines_.SetHitRect(R);
+        hit = Lines_.HitIndex;
+        if (hit < 0 || !IsFiller(Records_[static_cast<std::size_t>(hit)])) {
+            break;
+        }
+        Lines_.LineCount = hit;
+    }
+    Lines_.LineCount = count;
+    return hit;
 }
 
 std::vector<int32_t> LevelDocument::PickAll(const CRect& R) {

@@ -344,6 +344,14 @@ TEST(LevelDocument, DeletingBeforeThePlatformsAddsFillerWhenNothingFollowsThem) 
     EXPECT_EQ(doc.Records()[160], pmap::Filler());
     EXPECT_NE(r.Message.find("19 filler lines"), std::string::npos) << r.Message;
     EXPECT_FALSE(doc.Check().GameRejects());
+    // Filler is no part of the level to pick or count.
+    EXPECT_EQ(doc.FillerCount(), 19);
+    const CRect atFiller{-1030, -1030, -1018, -1018};
+    EXPECT_EQ(doc.Pick(atFiller), -1);
+    EXPECT_TRUE(doc.PickAll(atFiller).empty());
+    ASSERT_TRUE(doc.AddLine({-1024, -1024, -1000, -1024, -1024, -1024, 0}));
+    EXPECT_EQ(doc.Pick(atFiller), doc.Count() - 1) << "a line there is picked";
+    doc.Undo();
     doc.Undo();
     EXPECT_EQ(doc.Records(), Floors(182));
 }
@@ -639,6 +647,31 @@ TEST(DefaultTile, ANewLineGetsTheTileThatFitsIt) {
     }
     // At the end of the plane the block's anchor saturates instead of wrapping.
     EXPECT_EQ(leveldoc::DefaultTileFor(INT32_MIN, 0, INT32_MIN, 9).TileX, INT32_MIN);
+}
+
+// The line tool says what one line carries, and names the tool that lays a
+// picture all along it when one tile covers only part.
+TEST(DefaultTile, ALineDrawnAloneSaysWhatItCarries) {
+    struct Case {
+        Record Line;
+        const char* Says;
+        bool OffersTool;
+    } cases[] = {
+        {{200, 300, 200, 364}, "A wall 64 px high, with one W2 block (32 px) at its top", true},
+        {{200, 300, 200, 332}, "A wall 32 px high, with one W2 block", false},
+        {{100, 500, 132, 500}, "A floor 32 px wide, with the tile S1", false},
+        {{100, 500, 196, 500}, "A floor 96 px wide, with the tile S1", true},
+        {{100, 532, 132, 500}, "tile S5", false},
+    };
+    for (const Case& c : cases) {
+        const Record r = leveldoc::DefaultTileFor(c.Line.X1, c.Line.Y1, c.Line.X2, c.Line.Y2);
+        const std::string said = leveldoc::DescribeDrawnLine(r);
+        SCOPED_TRACE(said);
+        EXPECT_NE(said.find(c.Says), std::string::npos);
+        EXPECT_EQ(said.find("tool (") != std::string::npos, c.OffersTool);
+    }
+    EXPECT_NE(leveldoc::DescribeDrawnLine({0, 0, 0, 99, 0, 0, 77}).find("tile 77"),
+              std::string::npos);
 }
 
 TEST(PlatformSweep, CoversTheLinesReachAsTheCheckMeasuresIt) {
