@@ -320,7 +320,7 @@ void MainWindow::BuildActions() {
     bar->addAction(draw);
     bar->addAction(GroundTool_);
     bar->addAction(WallTool_);
-    BuildJourney(tools, bar, toolGroup);
+    BuildJourney(tools, toolGroup);
     Earth_ = new QSpinBox(this);
     Earth_->setObjectName(QStringLiteral("earthDepth"));
     Earth_->setRange(0, 1024);
@@ -1133,7 +1133,7 @@ QStringList MainWindow::GameArguments(const QString& Map, std::optional<QPoint> 
     return args << Map;
 }
 
-void MainWindow::BuildJourney(QMenu* Tools, QToolBar* Bar, QActionGroup* Group) {
+void MainWindow::BuildJourney(QMenu* Tools, QActionGroup* Group) {
     Tools->addSeparator();
     struct Entry {
         leveldoc::SpotKind Kind;
@@ -1152,7 +1152,10 @@ void MainWindow::BuildJourney(QMenu* Tools, QToolBar* Bar, QActionGroup* Group) 
         {leveldoc::SpotKind::Checkpoint, JourneyTools::Mode::Checkpoint, tr("&Checkpoint"),
          Qt::Key_C, "checkpointTool"},
     };
-    Bar->addSeparator();
+    // A bar of their own, on a row of its own: the main bar keeps its room.
+    addToolBarBreak();
+    QToolBar* bar = addToolBar(tr("Journey"));
+    bar->setObjectName(QStringLiteral("journeyToolBar"));
     for (const Entry& e : entries) {
         QAction* a = Tools->addAction(e.Text);
         a->setObjectName(QString::fromLatin1(e.Name));
@@ -1161,7 +1164,7 @@ void MainWindow::BuildJourney(QMenu* Tools, QToolBar* Bar, QActionGroup* Group) 
         a->setStatusTip(tr("Click to place; in Select and Move, drag a spot to move it and "
                            "Delete removes it"));
         Group->addAction(a);
-        Bar->addAction(a);
+        bar->addAction(a);
         const JourneyTools::Mode mode = e.Mode;
         connect(a, &QAction::triggered, this, [this, mode] { Journey_->SetMode(mode); });
         SpotTools_[static_cast<std::size_t>(e.Kind)] = a;

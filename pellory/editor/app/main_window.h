@@ -150,7 +150,7 @@ private:
     void MakePlatform(leveldoc::Platform P);
     void GameEnded(int ExitCode, QProcess::ExitStatus Status);
     void BuildReach();
-    void BuildJourney(QMenu* Tools, QToolBar* Bar, QActionGroup* Group);
+    void BuildJourney(QMenu* Tools, QActionGroup* Group);
 
     leveldoc::LevelDocument Doc_;
     TileArt Art_;

@@ -58,6 +58,7 @@ bool KeepLevel(const leveldoc::LevelDocument& Doc, QString& Error) {
         info.write(QString::fromStdString(Doc.FilePath()).toUtf8() + '\n') < 0 || !info.commit()) {
         Error = QStringLiteral("%1: %2").arg(info.fileName(), info.errorString());
         QFile::remove(copy);
+        QFile::remove(QString::fromStdString(journey::DescriptionPathFor(copy.toStdString())));
         return false;
     }
     return true;
@@ -96,6 +97,8 @@ std::vector<KeptLevel> KeptLevels() {
 
 void ForgetLevel(const KeptLevel& Level) {
     QFile::remove(Level.Copy);
+    // The copy's journey description, when the level had one.
+    QFile::remove(QString::fromStdString(journey::DescriptionPathFor(Level.Copy.toStdString())));
     QFile::remove(Level.Info);
 }
 
