@@ -118,8 +118,10 @@ private Q_SLOTS:
         QCOMPARE(name->text(), QString("New level"));
         name->setFocus();
         name->selectAll();
-        QTest::keyClicks(name, "Hill");
-        QCOMPARE(QString::fromStdString(Doc().Spots()->Name), QString("Hill"));
+        // The tools' letters are text here, not tool keys.
+        QTest::keyClicks(name, "Cliff Fort X");
+        QCOMPARE(QString::fromStdString(Doc().Spots()->Name), QString("Cliff Fort X"));
+        QCOMPARE(Window->Journey()->CurrentMode(), editor::JourneyTools::Mode::None);
         QCOMPARE(Doc().HistoryTexts().size(), std::size_t{1});
         Window->UndoAction()->trigger();
         QCOMPARE(name->text(), QString("New level"));
