@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <optional>
 #include <vector>
 
@@ -20,8 +21,10 @@ struct Rec {
 };
 
 // A map of these lines in order; with a lift, zero-length lines fill up to
-// the platforms' positions, and the elevator is put far to the right.
-std::vector<uint8_t> Level(const std::vector<Rec>& Lines, std::optional<Rec> Lift = {}) {
+// the platforms' positions, and the elevator is put far to the right unless
+// given.
+std::vector<uint8_t> Level(const std::vector<Rec>& Lines, std::optional<Rec> Lift = {},
+                           Rec Elevator = {3000, 400, 3100, 400}) {
     CLines l;
     for (const Rec& r : Lines) {
         l.AddLine({r.X1, r.Y1}, {r.X2, r.Y2});
@@ -31,7 +34,7 @@ std::vector<uint8_t> Level(const std::vector<Rec>& Lines, std::optional<Rec> Lif
             l.AddLine({0, 0}, {0, 0});
         }
         l.AddLine({Lift->X1, Lift->Y1}, {Lift->X2, Lift->Y2});
-        l.AddLine({3000, 400}, {3100, 400});
+        l.AddLine({Elevator.X1, Elevator.Y1}, {Elevator.X2, Elevator.Y2});
     }
     return l.SaveToBytes();
 }
@@ -215,6 +218,54 @@ TEST(Reach, LevelsWithoutPlatformsOrLinesAreSearched) {
     const reach::Result r = reach::Search(map, o);
     EXPECT_TRUE(r.Stood[0]);
     EXPECT_FALSE(r.Falls.empty());
+}
+
+// A shaft at either end of the plane, and a walker started at its corner,
+// must be measured without overflow (the sanitized build stops on it).
+TEST(Reach, PlatformsAndStartsAtTheEndsOfThePlaneAreSearched) {
+    constexpr int32_t Min = INT32_MIN;
+    constexpr int32_t Max = INT32_MAX;
+    struct Case {
+        const char* What;
+        std::vector<Rec> Lines;
+        Rec Lift, Elevator;
+        std::optional<reach::Point> Start;
+    };
+    const Case cases[] = {
+        {"elevator at the left end, walker right of it",
+         {Ground, LeftWall, RightWall},
+         {300, 400, 400, 400},
+         {Min, 400, Min + 100, 400},
+         OnGround},
+        {"elevator at the right end, walker left of it",
+         {{Min, 400, Min + 800, 400}},
+         {Min, 300, Min + 100, 300},
+         {Max - 100, 400, Max, 400},
+         reach::Point{Min + 100, 390}},
+        {"a floor at the plane's corner, started on it beside the shaft",
+         {{Max - 300, Max, Max, Max}},
+         {Max - 300, Max - 20, Max - 200, Max - 20},
+         {Max - 360, Max, Max - 330, Max},
+         reach::Point{Max, Max}},
+        {"the shaft's top at the plane's end",
+         {{Max - 300, Max, Max, Max}},
+         {Max - 300, Max - 20, Max - 200, Max - 20},
+         {Max - 360, Max - 2, Max - 330, Max - 2},
+         reach::Point{Max - 300, Max}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const auto map = Level(c.Lines, c.Lift, c.Elevator);
+        reach::Options o;
+        o.Start = c.Start;
+        o.MaxFrames = 200'000;
+        const reach::Result r = reach::Search(map, o);
+        EXPECT_GT(r.Frames, 0);
+        ExpectRoutesLead(map, r, o.Start);
+    }
+    const auto corner = Level({{Max - 300, Max, Max, Max}});
+    EXPECT_NO_FATAL_FAILURE(reach::JumpsFrom(corner, {Max, Max}));
+    EXPECT_NO_FATAL_FAILURE(reach::JumpsFrom(corner, {Min, Min}));
 }
 
 } // namespace
