@@ -20,6 +20,7 @@ if(BUILD_FUZZERS AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   add_executable(fuzz_reach_search ${PELLORY_REACH_FUZZ_DIR}/libfuzzer_entry.cpp
                                    ${PELLORY_REACH_FUZZ_DIR}/reach_search_fuzz.cpp
                                    ${PROJECT_SOURCE_DIR}/pellory/reach/src/reach.cpp
+                                   ${PROJECT_SOURCE_DIR}/pellory/reach/src/why_not.cpp
                                    ${PELLORY_ENGINE_SOURCES})
   target_compile_definitions(fuzz_reach_search PRIVATE PELLORY_FUZZ_ENTRY=FuzzReachSearch)
   target_include_directories(fuzz_reach_search PRIVATE ${PELLORY_REACH_FUZZ_DIR}/../include

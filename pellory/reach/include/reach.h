@@ -8,6 +8,7 @@
 #include "engine.h"
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -130,6 +131,13 @@ struct Result {
     };
     std::vector<Leg> Legs;
     std::vector<int32_t> StoodLeg; ///< by line: the leg ending at the first frame on it, -1
+    /// By line: the least and greatest x the walker stood at on it (the
+    /// stretch the search knows the walker can get to; Lo > Hi when never).
+    struct Span {
+        int32_t Lo = INT32_MAX;
+        int32_t Hi = INT32_MIN;
+    };
+    std::vector<Span> StoodX;
 };
 
 /// Explores the states reachable from the start by walking, jumping and

@@ -62,6 +62,7 @@ public:
         result_.Stood.assign(lines, false);
         result_.Landed.assign(lines, std::nullopt);
         result_.StoodLeg.assign(lines, -1);
+        result_.StoodX.assign(lines, {});
         bottom_ = int64_t{e.LevelHeight} + 200;
         right_ = e.LevelWidth;
         lift_ = PlatformLine(e, pellory::Lift);
@@ -181,6 +182,9 @@ private:
         if (e.StandLine >= 0 && e.StandLine < e.LineCount) {
             const auto line = static_cast<std::size_t>(e.StandLine);
             lastLine_ = e.StandLine;
+            Result::Span& span = result_.StoodX[line];
+            span.Lo = std::min(span.Lo, e.WalkerX);
+            span.Hi = std::max(span.Hi, e.WalkerX);
             if (!result_.Stood[line]) {
                 result_.Stood[line] = true;
                 result_.StoodLeg[line] = AddLeg();

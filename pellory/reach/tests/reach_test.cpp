@@ -3,6 +3,7 @@
 // A standing jump rises 128 px and carries 160 px sideways; the lift rises
 // 3 px a frame and moves 2 px right while it carries the walker.
 #include "reach.h"
+#include "why_not.h"
 
 #include "game_setup.h"
 
@@ -218,6 +219,89 @@ TEST(Reach, LevelsWithoutPlatformsOrLinesAreSearched) {
     const reach::Result r = reach::Search(map, o);
     EXPECT_TRUE(r.Stood[0]);
     EXPECT_FALSE(r.Falls.empty());
+}
+
+// A floor 20 px above the top of every jump from the ground: the explanation
+// names the ground, the shortfall, and a move that, applied, is reached.
+TEST(Reach, AFloorTooHighIsExplainedWithItsShortfallAndAWorkingAdvice) {
+    const Rec high{200, 400 - 128 - 20, 350, 400 - 128 - 20};
+    const auto map = Level({Ground, LeftWall, RightWall, high});
+    reach::Options o;
+    o.Start = OnGround;
+    const reach::Result r = reach::Search(map, o);
+    ASSERT_FALSE(r.Stood[3]);
+    const reach::WhyNot w = reach::Explain(map, r, 3, o);
+    SCOPED_TRACE(w.Text);
+    EXPECT_EQ(w.Why, reach::WhyNot::ShortOfHeight);
+    EXPECT_EQ(w.From, 0);
+    EXPECT_EQ(w.ShortY, 20);
+    EXPECT_EQ(w.ShortX, 0);
+    EXPECT_NE(w.Text.find("not reached by the search"), std::string::npos);
+    EXPECT_NE(w.Text.find("20 px below this floor"), std::string::npos);
+    // The arc is the engine's: it starts on the ground and its top is the
+    // closest point, 20 px under the floor.
+    ASSERT_FALSE(w.Arc.empty());
+    EXPECT_EQ(w.Arc.front().Y, 400);
+    EXPECT_EQ(w.Closest.Y, high.Y1 + 20);
+    ASSERT_TRUE(w.Advice.has_value());
+    EXPECT_EQ(w.Advice->DX, 0);
+    EXPECT_GE(w.Advice->DY, 20);
+    EXPECT_NE(w.Text.find("lower this floor by " + std::to_string(w.Advice->DY) + " px"),
+              std::string::npos);
+    // Applied by hand, the advice makes the floor reached, and its route plays.
+    const auto moved = reach::MovedFloor(map, 3, *w.Advice);
+    const reach::Result after = reach::Search(moved, o);
+    EXPECT_TRUE(after.Stood[3]);
+    ExpectRoutesLead(moved, after, o.Start);
+    // Nothing to explain for a reached floor or a wall.
+    EXPECT_EQ(reach::Explain(map, r, 0, o).Why, reach::WhyNot::Reached);
+    EXPECT_EQ(reach::Explain(map, r, 1, o).Why, reach::WhyNot::NotAFloor);
+    EXPECT_EQ(reach::Explain(map, r, 99, o).Why, reach::WhyNot::NotAFloor);
+}
+
+// What stops the best jump, in a table: a floor too far to the side, one
+// behind a wall, one far above.
+TEST(Reach, TheBestJumpSaysWhatStoppedIt) {
+    struct Case {
+        const char* What;
+        std::vector<Rec> Lines;
+        reach::WhyNot::Cause Why;
+        bool Advice;
+    };
+    const Case cases[] = {
+        // Ground ends at 300 with a pit below; a ledge at the ground's height
+        // 200 px beyond (a running jump carries about 160).
+        {"too far to the side",
+         {{0, 400, 300, 400}, LeftWall, {500, 380, 600, 380}},
+         reach::WhyNot::ShortOfReach,
+         true},
+        // A wall from the ground up to above the jump, the ledge behind it.
+        {"behind a wall",
+         {Ground, LeftWall, RightWall, {400, 200, 400, 400}, {420, 330, 500, 330}},
+         reach::WhyNot::StoppedByWall,
+         false},
+        {"far above",
+         {Ground, LeftWall, RightWall, {300, 100, 400, 100}},
+         reach::WhyNot::ShortOfHeight,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const auto map = Level(c.Lines);
+        reach::Options o;
+        o.Start = OnGround;
+        const reach::Result r = reach::Search(map, o);
+        const int32_t line = static_cast<int32_t>(c.Lines.size()) - 1;
+        ASSERT_FALSE(r.Stood[static_cast<std::size_t>(line)]);
+        const reach::WhyNot w = reach::Explain(map, r, line, o);
+        SCOPED_TRACE(w.Text);
+        EXPECT_EQ(w.Why, c.Why);
+        EXPECT_EQ(w.Advice.has_value(), c.Advice);
+        if (w.Advice) {
+            EXPECT_TRUE(reach::Search(reach::MovedFloor(map, line, *w.Advice), o)
+                            .Stood[static_cast<std::size_t>(line)]);
+        }
+    }
 }
 
 // A shaft at either end of the plane, and a walker started at its corner,
