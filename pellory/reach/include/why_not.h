@@ -52,9 +52,9 @@ struct WhyNot {
 };
 
 /// Explains why R (a search of MapBytes with Opt) did not reach Line.
-/// Bounded: a few hundred jumps of at most a few hundred frames, and at most
-/// three searches of a changed level for the advice, each stopped as soon as
-/// it stands on the floor. Opt.Start, MaxFrames and Cancel are honoured.
+/// Bounded: a few hundred jumps of at most a few hundred frames, and one
+/// search of a changed level for the advice, stopped as soon as it stands on
+/// the floor. Opt.Start, MaxFrames and Cancel are honoured.
 WhyNot Explain(std::span<const std::uint8_t> MapBytes, const Result& R, int32_t Line,
                const Options& Opt = {});
 

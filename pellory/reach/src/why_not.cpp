@@ -73,6 +73,7 @@ Gap GapTo(const CLine& T, Point P) {
 
 struct Jump {
     int32_t From = -1;
+    Point Spot; // where the walker was put to stand (StandAt)
     Point TakeOff;
     unsigned Keys = NoKey;
     std::vector<Point> Arc;
@@ -359,6 +360,7 @@ WhyNot Explain(std::span<const std::uint8_t> MapBytes, const Result& R, int32_t 
                     break;
                 }
                 Jump j = Try(g, target, Line, from, dir);
+                j.Spot = at;
                 ++w.JumpsTried;
                 if (j.Best.Sum() < best.Best.Sum() ||
                     (j.Best.Sum() == best.Best.Sum() && j.Arc.size() < best.Arc.size())) {
@@ -381,24 +383,37 @@ WhyNot Explain(std::span<const std::uint8_t> MapBytes, const Result& R, int32_t 
     w.ShortX = static_cast<int32_t>(std::min<int64_t>(best.Best.X, INT32_MAX));
     w.ShortY = static_cast<int32_t>(std::min<int64_t>(best.Best.Y, INT32_MAX));
     w.Blocker = best.Blocker;
+    const Point spot = best.Spot;
 
-    // The advice: the smallest of a few moves of the floor with which a new
-    // search, from the same start, stands on it.
+    // The advice: the smallest of a few moves of the floor with which the
+    // best jump lands on it, offered only when a new search of the changed
+    // level, from the same start, stands on it too. One such search at most:
+    // the jump's replay picks the move, so a floor it cannot help costs no
+    // search at all.
     std::vector<bool> goal(static_cast<std::size_t>(e.LineCount), false);
     goal[static_cast<std::size_t>(Line)] = true;
+    const unsigned dir = w.Keys & (LeftKey | RightKey);
     for (const WhyNot::Move& m : Changes(w, target)) {
         if (Opt.Cancel != nullptr && Opt.Cancel->load(std::memory_order_relaxed)) {
             break;
+        }
+        const std::vector<std::uint8_t> moved = MovedFloor(MapBytes, Line, m);
+        Game gm(moved, Opt.Start);
+        gm.Engine.FreezeLines();
+        const Snapshot movedStart = Save(gm);
+        if (!StandAt(gm, movedStart, spot) || gm.Engine.StandLine != w.From ||
+            Try(gm, *gm.Engine.GetLine(Line), Line, w.From, dir).Why != WhyNot::JumpLands) {
+            continue;
         }
         Options o;
         o.Start = Opt.Start;
         o.MaxFrames = Opt.MaxFrames;
         o.Cancel = Opt.Cancel;
         o.Goal = &goal;
-        if (Search(MovedFloor(MapBytes, Line, m), o).GoalReached) {
+        if (Search(moved, o).GoalReached) {
             w.Advice = m;
-            break;
         }
+        break;
     }
     w.Text = Describe(w);
     return w;
