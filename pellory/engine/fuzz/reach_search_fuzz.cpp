@@ -1,19 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz entry for the reach search: any bytes become a level, searched with a
 // small frame limit so that one input stays well under a second, and what the
-// search answers is checked against the engine.
+// search answers is checked against the engine; the first floor it does not
+// reach is explained.
 //
 // Input: byte 0 chooses how the rest becomes a search:
 //   bit 0  the records are repeated until the level has the game's 181 lines,
 //          so that both platforms exist even for a short input;
 //   bit 1  the walker starts just above line 0's first end point (the input
 //          then controls the start fully) rather than at the game's start;
-//   bits 2-3  the frame limit, 500 << (2 x that).
+//   bits 2-3  the frame limit, 500 << (2 x that);
+//   bit 4  the first floor the search does not reach is explained (some
+//          hundred jumps: slow, so not for every input).
 #include "fuzz_entries.h"
 
 #include "engine.h"
 #include "game_setup.h"
 #include "reach.h"
+#include "why_not.h"
 
 #include <algorithm>
 #include <climits>
@@ -108,6 +112,16 @@ int FuzzReachSearch(const uint8_t* Data, size_t Size) {
     const std::vector<int32_t> unreached = reach::UnreachedFloors(lines, r);
     for (const int32_t line : unreached) {
         Check(!r.Stood[static_cast<size_t>(line)], "an unreached floor was not stood on");
+    }
+
+    // Why the first floor not reached was not, on the same frame limit.
+    if (!unreached.empty() && (control & 16) != 0) {
+        const reach::WhyNot w = reach::Explain(level, r, unreached.front(), o);
+        Check(w.Why != reach::WhyNot::Reached && w.Why != reach::WhyNot::NotAFloor,
+              "an unreached floor is explained");
+        Check(w.From < 0 || (r.Stood[static_cast<size_t>(w.From)] && !w.Arc.empty()),
+              "the best jump starts on a reached floor and has its arc");
+        Check(!w.Text.empty(), "the explanation is in words");
     }
 
     // The jumps from where line 0 begins.

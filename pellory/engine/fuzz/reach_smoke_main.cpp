@@ -32,6 +32,7 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint8_t Repeat = 1;
 constexpr uint8_t FromLineZero = 2;
 constexpr uint8_t Limit = 4; // times 0..3
+constexpr uint8_t Explain = 16;
 
 void Record(Bytes& Out, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
     const MapRecord r{X1, Y1, X2, Y2, X1, Y1, 0};
@@ -72,7 +73,7 @@ std::vector<Seed> HandMadeSeeds() {
     Record(room, 780, 900, 780, 1300);
     Record(room, 200, 1200, 300, 1200);
     Record(room, 500, 1140, 600, 1140);
-    seeds.push_back({"room", With(Limit * 2, room)});
+    seeds.push_back({"room", With(Limit * 2 | Explain, room)});
     seeds.push_back({"room-platforms", With(Limit, WithPlatforms(room, {300, 1300, 400, 1300},
                                                                  {650, 1250, 700, 1250}))});
     seeds.push_back({"shaft-at-left-end", With(0, WithPlatforms(room, {300, 1300, 400, 1300},
@@ -85,7 +86,7 @@ std::vector<Seed> HandMadeSeeds() {
                                           {Max - 360, Max, Max - 330, Max}))});
     Bytes low;
     Record(low, Min, Min + 2, Min + 300, Min + 2);
-    seeds.push_back({"floor-at-top-corner", With(Repeat | FromLineZero, low)});
+    seeds.push_back({"floor-at-top-corner", With(Repeat | FromLineZero | Explain, low)});
     return seeds;
 }
 
@@ -154,7 +155,8 @@ int main(int argc, char** argv) {
     }
     std::mt19937 rng(20261231u);
     for (int i = 0; i < 300; ++i) {
-        const uint8_t control = static_cast<uint8_t>(rng() % 8); // the two smaller limits
+        // The two smaller limits; one input in ten explained.
+        const auto control = static_cast<uint8_t>(rng() % 8 | (i % 10 == 0 ? Explain : 0));
         Bytes input = With(control, RandomLevel(rng));
         if (i % 5 == 0) {
             input.resize(input.size() - rng() % CLines::RecordSize); // a cut record
