@@ -945,7 +945,7 @@ void MainWindow::BuildReach() {
     // progress bar repaints at once on every step).
     ReachProgress_ = new QLabel(this);
     ReachProgress_->setFixedWidth(
-        fontMetrics().horizontalAdvance(tr("Reach: 2001 of 2001 unreachable")) + 12);
+        fontMetrics().horizontalAdvance(tr("Reach: 2001 of 2001 not reached")) + 12);
     ReachProgress_->setVisible(false);
     statusBar()->addPermanentWidget(ReachProgress_);
     connect(Reach_, &ReachOverlay::Progress, this, [this](int Stood, int Floors, bool Done) {
@@ -953,7 +953,7 @@ void MainWindow::BuildReach() {
             !Done ? tr("Reach: %1 of %2 floors…").arg(Stood).arg(Floors)
             : Reach_->Unreached().empty()
                 ? tr("Reach: all %1 floors").arg(Floors)
-                : tr("Reach: %1 of %2 unreachable").arg(Reach_->Unreached().size()).arg(Floors);
+                : tr("Reach: %1 of %2 not reached").arg(Reach_->Unreached().size()).arg(Floors);
         if (Done && Reach_->Current() != nullptr && Reach_->Current()->Truncated) {
             // The search stopped at its frame limit: what it missed may yet
             // be reachable.
