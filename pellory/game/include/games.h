@@ -81,8 +81,15 @@ public:
     /// Pattern shown: 0..4 facing right, 5..9 facing left.
     std::int32_t AnimFrame = 0;
 
+    /// Frames the walker has been off the ground (for the landing's sound).
+    std::int32_t AirFrames = 0;
+
     void DoCollision(dx::TSprite* Sprite, bool& Done) override;
     void DoMove(int MoveCount) override;
+
+private:
+    /// Jump, Land and Board for the tick just stepped.
+    void RaiseMotionEvents(const CEngine& Engine, bool WasJumping, std::int32_t WasStanding);
 };
 
 /// A collectible item: animates in place until the player touches it, then

@@ -23,6 +23,8 @@ struct TProgramArgs {
     std::optional<TPoint> Start;
     /// --replay FILE: keys to play from the first frame, one byte a frame.
     std::optional<std::string> Replay;
+    /// --mute: no sound in this run.
+    bool Mute = false;
     /// Why a usage error was found, for stderr.
     std::string Error;
 };
@@ -31,7 +33,7 @@ struct TProgramArgs {
 extern const char* const ProgramUsage;
 
 /// Reads the arguments after the program's name: [--start X,Y] [--replay FILE]
-/// [MAP], --help, --version; "--" ends the options. X and Y are whole numbers
+/// [--mute] [MAP], --help, --version; "--" ends the options. X and Y are whole numbers
 /// in the range of a 32-bit level coordinate; anything else is a usage error.
 TProgramArgs ParseProgramArgs(const std::vector<std::string>& Args);
 

@@ -5,6 +5,7 @@
 
 #include "game_events.h"
 #include "game_setup.h"
+#include "game_sound.h"
 #include "keybindings.h"
 #include "sheets.h"
 
@@ -158,6 +159,9 @@ bool TForm1::DrawFrame(int LagCount) {
     if (!DXDraw.CanDraw()) {
         return false;
     }
+    if (GameSound != nullptr) {
+        GameSound->NextFrame();
+    }
     if (ReplayNext != 0 && ReplayNext < ReplayKeys.size()) {
         const std::uint8_t keys = ReplayKeys[ReplayNext++];
         dx::TDXInputStates held;
@@ -227,6 +231,10 @@ void TForm1::DXTimerTimer(int LagCount) {
 void TForm1::FormKeyDown(dx::Word& Key, dx::TShiftState Shift) {
     if (Key == 27) {
         Close();
+    }
+    // M: sound off and on again (the original design bound nothing to it).
+    if (Key == 'M' && GameSound != nullptr) {
+        GameSound->ToggleMute();
     }
     // Only Alt is looked at: Ctrl or Shift held as well changes nothing.
     if (Key == 13 && Shift.Contains(dx::ssAlt)) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The player's sprite: one tick of the level engine per frame, the key flags
 // for the next tick, the walking animation and the collision sweep.
+#include "game_events.h"
+#include "game_sound.h"
 #include "games.h"
 
 namespace Games {
@@ -13,6 +15,22 @@ constexpr std::int64_t FootX = 36;
 constexpr std::int64_t FootY = 90;
 // A walking step shows for this many frames plus one.
 constexpr std::int32_t AnimTicksPerStep = 5;
+// Frames off the ground after which meeting it again is a landing: the
+// moment of air between two tiles of a slope is not.
+constexpr std::int32_t LandingAirFrames = 6;
+
+bool IsMoverLine(const CEngine& Engine, std::int32_t Line) {
+    if (Line < 0) {
+        return false;
+    }
+    for (std::int32_t i = 0; i < Engine.MoverCount; ++i) {
+        if (Engine.Movers[static_cast<std::size_t>(i)] != nullptr &&
+            Engine.Movers[static_cast<std::size_t>(i)]->LineIndex == Line) {
+            return true;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -24,6 +42,8 @@ void TPlayerSprite::DoMove(int MoveCount) {
         return;
     }
     CEngine& engine = *GameEngine;
+    const bool wasJumping = engine.Jumping;
+    const std::int32_t wasStanding = engine.StandLine;
     engine.MoveMovers();
     engine.ProbeOffset = 12;
     // Steps with the key flags set at the end of the previous frame: input
@@ -31,6 +51,7 @@ void TPlayerSprite::DoMove(int MoveCount) {
     engine.Step();
     engine.ResetInput();
     engine.UpdateCamera(CameraX, CameraY);
+    RaiseMotionEvents(engine, wasJumping, wasStanding);
 
     const dx::TDXInputStates states =
         Form1 != nullptr ? Form1->DXInput.States : dx::TDXInputStates{};
@@ -79,6 +100,24 @@ void TPlayerSprite::DoMove(int MoveCount) {
     AnimPos = AnimFrame;
 
     Collision();
+}
+
+void TPlayerSprite::RaiseMotionEvents(const CEngine& Engine, bool WasJumping,
+                                      std::int32_t WasStanding) {
+    if (Engine.Jumping && !WasJumping) {
+        RaiseGameEvent(TGameEvent::Jump);
+    }
+    const bool ontoMover = Engine.StandLine != WasStanding && IsMoverLine(Engine, Engine.StandLine);
+    if (!Engine.OnGround) {
+        ++AirFrames;
+        return;
+    }
+    if (ontoMover) {
+        RaiseGameEvent(TGameEvent::Board);
+    } else if (AirFrames >= LandingAirFrames) {
+        RaiseGameEvent(TGameEvent::Land);
+    }
+    AirFrames = 0;
 }
 
 void TPlayerSprite::DoCollision(dx::TSprite* Sprite, bool& Done) {

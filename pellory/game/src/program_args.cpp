@@ -14,13 +14,14 @@
 namespace Games {
 
 const char* const ProgramUsage =
-    "Usage: pellory [--start X,Y] [--replay FILE] [MAP]\n"
+    "Usage: pellory [--start X,Y] [--replay FILE] [--mute] [MAP]\n"
     "Plays the level in the map file MAP (default: 123.map in the working\n"
     "directory, else the level installed with the game).\n"
     "\n"
     "  --start X,Y    start the walker at level point X,Y (its foot, in pixels)\n"
     "  --replay FILE  play the keys in FILE from the first frame, then hand over\n"
     "                 to the player (one byte a frame: 1 left, 2 right, 4 jump)\n"
+    "  --mute         play without sound this time (M mutes and unmutes in play)\n"
     "  -h, --help     show this help and exit\n"
     "  -v, --version  show the version and exit\n";
 
@@ -95,6 +96,8 @@ TProgramArgs ParseProgramArgs(const std::vector<std::string>& Args) {
                               "2147483647, not '" +
                               value + "'");
             }
+        } else if (option && arg == "--mute") {
+            r.Mute = true;
         } else if (option && (arg == "--replay" || arg.starts_with("--replay="))) {
             if (arg == "--replay") {
                 if (i + 1 == Args.size()) {
