@@ -25,7 +25,7 @@ struct WhyNot {
         ShortOfReach,   ///< the jump is high enough but ends short sideways
         ShortOfBoth,    ///< short sideways and in height
         StoppedByWall,  ///< a wall stops the jump on its way
-        CaughtByFloor,  ///< the jump lands on another floor first
+        CaughtByFloor,  ///< another floor catches the rising walker (a ceiling)
         LeavesLevel,    ///< the jump leaves the level before it comes nearer
         JumpLands,      ///< the jump does land on it: the search missed a play
     };

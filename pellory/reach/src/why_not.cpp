@@ -101,6 +101,13 @@ bool StandAt(Game& G, const Snapshot& Start, Point At) {
     return e.OnGround;
 }
 
+// Whether the wall met at frame WallAt (0: none) stopped the jump on its way
+// to its nearest point: the step toward it fails the frame after the walker
+// arrives there.
+bool WallFirst(std::size_t WallAt, std::size_t ClosestAt) {
+    return WallAt != 0 && WallAt <= ClosestAt + 1;
+}
+
 // One jump from where the walker stands, measured against the floor T.
 Jump Try(Game& G, const CLine& T, int32_t TLine, int32_t From, unsigned Dir) {
     CEngine& e = G.Engine;
@@ -110,8 +117,11 @@ Jump Try(Game& G, const CLine& T, int32_t TLine, int32_t From, unsigned Dir) {
     j.Keys = Dir | UpKey;
     j.TakeOff = {e.WalkerX, e.WalkerY};
     j.Arc.push_back(j.TakeOff);
+    std::size_t wallAt = 0; // the frame a wall first stopped the step, 0 none
+    bool left = false;      // left the level
     for (int i = 0; i < JumpFrames; ++i) {
         const int32_t x = e.WalkerX;
+        const bool rising = e.Jumping;
         G.Frame(i < 2 ? (Dir | UpKey) : Dir);
         const Point p{e.WalkerX, e.WalkerY};
         j.Arc.push_back(p);
@@ -122,16 +132,15 @@ Jump Try(Game& G, const CLine& T, int32_t TLine, int32_t From, unsigned Dir) {
             j.ClosestAt = j.Arc.size() - 1;
         }
         if (p.Y > bottom || p.X < 0 || p.X > e.LevelWidth) {
-            if (j.Why == WhyNot::ShortOfHeight) {
-                j.Why = WhyNot::LeavesLevel;
-            }
+            left = true;
             break;
         }
-        // Held toward the floor but not moved: a wall.
-        if (Dir != NoKey && e.WalkerX == x && j.Blocker < 0 && j.Why == WhyNot::ShortOfHeight) {
+        // Held toward the floor but not moved: a wall. (While the jump
+        // cannot steer the engine probes no wall.)
+        if (Dir != NoKey && e.WalkerX == x && wallAt == 0) {
             const int32_t wall = Dir == RightKey ? e.RightWallLine : e.LeftWallLine;
             if (wall >= 0) {
-                j.Why = WhyNot::StoppedByWall;
+                wallAt = j.Arc.size() - 1;
                 j.Blocker = wall;
             }
         }
@@ -142,27 +151,30 @@ Jump Try(Game& G, const CLine& T, int32_t TLine, int32_t From, unsigned Dir) {
                 j.Why = WhyNot::JumpLands;
                 j.Best = {};
                 j.Closest = j.Arc.back();
-            } else if (j.Why == WhyNot::ShortOfHeight && j.Best.Sum() > 0) {
+                j.Blocker = -1;
+                return j;
+            }
+            if (rising && !WallFirst(wallAt, j.ClosestAt)) {
+                // A floor above caught the rising walker: a ceiling to this jump.
                 j.Why = WhyNot::CaughtByFloor;
                 j.Blocker = e.StandLine;
+                return j;
             }
             break;
         }
     }
-    if (j.Why == WhyNot::LeavesLevel && j.ClosestAt + 2 < j.Arc.size()) {
-        j.Why = WhyNot::ShortOfHeight; // it had passed its nearest: the shortfall is the cause
+    if (WallFirst(wallAt, j.ClosestAt)) {
+        j.Why = WhyNot::StoppedByWall;
+        return j;
     }
-    if (j.Why == WhyNot::ShortOfHeight || j.Why == WhyNot::CaughtByFloor) {
-        // Landing elsewhere after passing nearest is no cause of its own:
-        // the shortfall is.
-        if (j.Why == WhyNot::CaughtByFloor && j.Arc.back().Y < j.Closest.Y) {
-            // caught above the floor's height: that floor is in the way
-        } else {
-            j.Why = j.Best.X == 0 ? WhyNot::ShortOfHeight
-                                  : (j.Best.Y == 0 ? WhyNot::ShortOfReach : WhyNot::ShortOfBoth);
-            j.Blocker = -1;
-        }
+    j.Blocker = -1;
+    if (left && j.ClosestAt + 2 >= j.Arc.size()) {
+        j.Why = WhyNot::LeavesLevel; // still coming nearer when it left
+        return j;
     }
+    // Otherwise the shortfall is the cause.
+    j.Why = j.Best.X == 0 ? WhyNot::ShortOfHeight
+                          : (j.Best.Y == 0 ? WhyNot::ShortOfReach : WhyNot::ShortOfBoth);
     return j;
 }
 
@@ -178,6 +190,19 @@ std::string Direction(unsigned Keys) {
         return "a jump to the left";
     }
     return "a jump straight up";
+}
+
+// "12 px short of this floor", "20 px below this floor", or both.
+std::string Gaps(const WhyNot& W) {
+    const std::string x = std::to_string(W.ShortX) + " px";
+    const std::string y = std::to_string(W.ShortY) + " px";
+    if (W.ShortY == 0) {
+        return x + " short of this floor";
+    }
+    if (W.ShortX == 0) {
+        return y + " below this floor";
+    }
+    return x + " sideways and " + y + " below this floor";
 }
 
 std::string Describe(const WhyNot& W) {
@@ -207,18 +232,15 @@ std::string Describe(const WhyNot& W) {
              std::to_string(W.ShortY) + px + " below this floor";
         break;
     case WhyNot::StoppedByWall:
-        s += ", is stopped by the wall (line " + std::to_string(W.Blocker) + "), " +
-             std::to_string(W.ShortX) + px + " sideways and " + std::to_string(W.ShortY) + px +
-             " below this floor";
+        s += ", is stopped by the wall (line " + std::to_string(W.Blocker) + "), " + Gaps(W);
         break;
     case WhyNot::CaughtByFloor:
-        s += ", lands on line " + std::to_string(W.Blocker) + " first, " +
-             std::to_string(W.ShortX) + px + " sideways and " + std::to_string(W.ShortY) + px +
-             " below this floor";
+        s += ", is caught on its way up by line " + std::to_string(W.Blocker) +
+             " (a floor above acts as a ceiling), " + Gaps(W);
         break;
     case WhyNot::LeavesLevel:
-        s += ", leaves the level " + std::to_string(W.ShortX) + px + " sideways and " +
-             std::to_string(W.ShortY) + px + " below this floor";
+        s += std::string(", leaves the level ") +
+             (W.Closest.X < 0 ? "past its left end, " : "past its right end, ") + Gaps(W);
         break;
     case WhyNot::JumpLands:
         s += ", lands on it from there: a jump the search did not try";

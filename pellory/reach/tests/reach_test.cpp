@@ -260,7 +260,7 @@ TEST(Reach, AFloorTooHighIsExplainedWithItsShortfallAndAWorkingAdvice) {
 }
 
 // What stops the best jump, in a table: a floor too far to the side, one
-// behind a wall, one far above.
+// behind a wall, one beyond the level's edge, one far above.
 TEST(Reach, TheBestJumpSaysWhatStoppedIt) {
     struct Case {
         const char* What;
