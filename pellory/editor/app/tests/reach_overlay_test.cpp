@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <climits>
+
 using editor::MainWindow;
 using leveldoc::Record;
 
@@ -189,6 +191,26 @@ private Q_SLOTS:
         QVERIFY(!reach->Why().has_value()); // it belonged to the old level
         QTRY_VERIFY_WITH_TIMEOUT(reach->Current() != nullptr, 60000);
         QVERIFY(reach->Unreached().empty());
+    }
+
+    // The elevator's shaft at the far left end of the plane, the walker on
+    // the ground: the search measures the distance between them without
+    // overflow (the sanitized editor used to stop on Ctrl+R).
+    void aShaftAtTheEndOfThePlaneIsSearched() {
+        std::vector<Record> level = PlayableSmallLevel();
+        level[static_cast<std::size_t>(pellory::Elevator.LineIndex)] = {
+            INT32_MIN, 1280, INT32_MIN + 100, 1280, INT32_MIN, 1280, 0};
+        const QString map = Dir.filePath("far-shaft.map");
+        QFile file(map);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const std::vector<std::uint8_t> bytes = EncodeMapRecords(level);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        file.close();
+        QVERIFY(Window->OpenFile(map));
+        editor::ReachOverlay* reach = Window->Reach();
+        Window->ReachAction()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(reach->Current() != nullptr, 60000);
+        QVERIFY(reach->Current()->Stood[0]);
     }
 
     void pointingAtAFloorShowsWhereOneJumpLands() {
