@@ -54,7 +54,8 @@ struct WhyNot {
 /// Explains why R (a search of MapBytes with Opt) did not reach Line.
 /// Bounded: a few hundred jumps of at most a few hundred frames, and one
 /// search of a changed level for the advice, stopped as soon as it stands on
-/// the floor. Opt.Start, MaxFrames and Cancel are honoured.
+/// the floor. Opt.Start, MaxFrames and Cancel are honoured. Throws CRangeError
+/// on a map of more than 2001 records, as Search does.
 WhyNot Explain(std::span<const std::uint8_t> MapBytes, const Result& R, int32_t Line,
                const Options& Opt = {});
 
