@@ -76,7 +76,8 @@ BENCHMARK(BM_JumpsFromAFloor)->Unit(benchmark::kMillisecond)->Repetitions(5);
 void BM_ExplainUnreachedFloor(benchmark::State& State) {
     CLines lines;
     lines.LoadFromBytes(ShippedLevel());
-    lines.AddLine({4150, 196 - 128 - 20}, {4250, 196 - 128 - 20});
+    const int32_t high = 196 - CEngine::JumpRiseTicks * CEngine::JumpStep - 20;
+    lines.AddLine({4150, high}, {4250, high});
     const std::vector<std::uint8_t> map = lines.SaveToBytes();
     const reach::Result r = reach::Search(map);
     const int32_t line = lines.LineCount - 1;

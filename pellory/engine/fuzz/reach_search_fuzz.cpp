@@ -104,7 +104,7 @@ int FuzzReachSearch(const uint8_t* Data, size_t Size) {
         }
         ++replayed;
         reach::Game g(level, o.Start);
-        for (const uint8_t k : reach::Route(r, static_cast<int32_t>(line))) {
+        for (const pellory::FrameKeys k : reach::Route(r, static_cast<int32_t>(line))) {
             g.Frame(k);
         }
         Check(g.Engine.StandLine == static_cast<int32_t>(line), "a route ends on its line");

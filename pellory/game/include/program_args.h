@@ -42,12 +42,12 @@ inline constexpr std::size_t MaxReplayBytes = std::size_t{1} << 20;
 
 /// What a replay file holds, or why it cannot be played.
 struct TReplayFile {
-    std::vector<std::uint8_t> Keys;
+    std::vector<pellory::FrameKeys> Keys;
     std::string Error; ///< empty when Keys is the file
 };
 
-/// Reads a replay file: one byte a frame, the keys held in it (ReplayLeft,
-/// ReplayRight, ReplayUp; no other bit). Only a regular file of at most
+/// Reads a replay file: one byte a frame, the keys held in it
+/// (pellory::DecodeFrameKeys). Only a regular file of at most
 /// MaxReplayBytes is read; anything else gives a reason in Error.
 TReplayFile ReadReplayFile(const std::string& Path);
 

@@ -20,7 +20,7 @@ TForm1* Form1 = nullptr;
 CEngine* GameEngine = nullptr;
 std::string MapPath = pellory::DefaultMapName;
 std::optional<TPoint> WalkerStart;
-std::vector<std::uint8_t> ReplayKeys;
+std::vector<pellory::FrameKeys> ReplayKeys;
 std::size_t ReplayNext = 0;
 std::int32_t CameraX = 0;
 std::int32_t CameraY = 0;
@@ -140,9 +140,7 @@ void TForm1::FormCreate() {
     // first frame, and each frame hands the input the keys of the next.
     ReplayNext = 0;
     if (!ReplayKeys.empty()) {
-        GameEngine->LeftKey = (ReplayKeys[0] & ReplayLeft) != 0;
-        GameEngine->RightKey = (ReplayKeys[0] & ReplayRight) != 0;
-        GameEngine->JumpKey = (ReplayKeys[0] & ReplayUp) != 0;
+        pellory::HoldKeys(*GameEngine, ReplayKeys[0]);
         ReplayNext = 1;
     }
 
@@ -163,18 +161,7 @@ bool TForm1::DrawFrame(int LagCount) {
         GameSound->NextFrame();
     }
     if (ReplayNext != 0 && ReplayNext < ReplayKeys.size()) {
-        const std::uint8_t keys = ReplayKeys[ReplayNext++];
-        dx::TDXInputStates held;
-        if ((keys & ReplayLeft) != 0) {
-            held += dx::isLeft;
-        }
-        if ((keys & ReplayRight) != 0) {
-            held += dx::isRight;
-        }
-        if ((keys & ReplayUp) != 0) {
-            held += dx::isUp;
-        }
-        DXInput.InjectStates(held);
+        DXInput.InjectStates(StatesOf(ReplayKeys[ReplayNext++]));
     }
     DXInput.Update();
     dx::TDirectDrawSurface& surface = DXDraw.Surface();

@@ -44,19 +44,15 @@ void TPlayerSprite::DoMove(int MoveCount) {
     CEngine& engine = *GameEngine;
     const bool wasJumping = engine.Jumping;
     const std::int32_t wasStanding = engine.StandLine;
-    engine.MoveMovers();
-    engine.ProbeOffset = 12;
     // Steps with the key flags set at the end of the previous frame: input
     // reaches the walker's motion one frame after it is read.
-    engine.Step();
-    engine.ResetInput();
-    engine.UpdateCamera(CameraX, CameraY);
+    pellory::StepFrame(engine, CameraX, CameraY);
     RaiseMotionEvents(engine, wasJumping, wasStanding);
 
-    const dx::TDXInputStates states =
-        Form1 != nullptr ? Form1->DXInput.States : dx::TDXInputStates{};
-    if (states.Contains(dx::isRight)) {
-        engine.RightKey = true;
+    const pellory::FrameKeys keys =
+        KeysOf(Form1 != nullptr ? Form1->DXInput.States : dx::TDXInputStates{});
+    pellory::HoldKeys(engine, keys);
+    if (keys.Right()) {
         if (++AnimTick > AnimTicksPerStep) {
             AnimTick = 0;
             --AnimFrame;
@@ -69,8 +65,7 @@ void TPlayerSprite::DoMove(int MoveCount) {
         }
     }
     // Both directions held: both rules run, and the left one wins the picture.
-    if (states.Contains(dx::isLeft)) {
-        engine.LeftKey = true;
+    if (keys.Left()) {
         if (++AnimTick > AnimTicksPerStep) {
             AnimTick = 0;
             ++AnimFrame;
@@ -82,10 +77,7 @@ void TPlayerSprite::DoMove(int MoveCount) {
             AnimFrame = 9;
         }
     }
-    if (states.Contains(dx::isUp)) {
-        engine.JumpKey = true;
-    }
-    if (!engine.RightKey && !engine.LeftKey && !engine.JumpKey) {
+    if (!keys.Any()) {
         if (AnimFrame >= 0 && AnimFrame <= 4) {
             AnimFrame = 0;
         } else if (AnimFrame >= 5 && AnimFrame <= 9) {
@@ -118,6 +110,24 @@ void TPlayerSprite::RaiseMotionEvents(const CEngine& Engine, bool WasJumping,
         RaiseGameEvent(TGameEvent::Land);
     }
     AirFrames = 0;
+}
+
+pellory::FrameKeys KeysOf(const dx::TDXInputStates& States) {
+    return {States.Contains(dx::isLeft), States.Contains(dx::isRight), States.Contains(dx::isUp)};
+}
+
+dx::TDXInputStates StatesOf(pellory::FrameKeys Keys) {
+    dx::TDXInputStates states;
+    if (Keys.Left()) {
+        states += dx::isLeft;
+    }
+    if (Keys.Right()) {
+        states += dx::isRight;
+    }
+    if (Keys.Jump()) {
+        states += dx::isUp;
+    }
+    return states;
 }
 
 void TPlayerSprite::DoCollision(dx::TSprite* Sprite, bool& Done) {

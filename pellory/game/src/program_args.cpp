@@ -144,10 +144,10 @@ TReplayFile ReadReplayFile(const std::string& Path) {
         return fail(S_ISDIR(st.st_mode) ? "is a directory" : "not a regular file");
     }
     // Read one byte past the limit, so a file that grows meanwhile is caught too.
-    r.Keys.resize(MaxReplayBytes + 1);
+    std::vector<std::uint8_t> bytes(MaxReplayBytes + 1);
     std::size_t got = 0;
-    while (got < r.Keys.size()) {
-        const ssize_t n = ::read(fd, r.Keys.data() + got, r.Keys.size() - got);
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -165,16 +165,16 @@ TReplayFile ReadReplayFile(const std::string& Path) {
     if (got > MaxReplayBytes) {
         return fail("more than " + std::to_string(MaxReplayBytes) + " bytes (one byte a frame)");
     }
-    r.Keys.resize(got);
-    for (std::size_t i = 0; i < got; ++i) {
-        if ((r.Keys[i] & ~(ReplayLeft | ReplayRight | ReplayUp)) != 0) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "0x%02x", r.Keys[i]);
-            return fail("byte " + std::to_string(i) + " is " + hex +
-                        ", not keys (1 left, 2 right, 4 jump)");
-        }
+    bytes.resize(got);
+    pellory::DecodedFrameKeys decoded = pellory::DecodeFrameKeys(bytes);
+    if (decoded.BadByte) {
+        const std::size_t i = *decoded.BadByte;
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02x", bytes[i]);
+        return fail("byte " + std::to_string(i) + " is " + hex + ", not keys (" +
+                    pellory::FrameKeysByteMeaning + ")");
     }
-    r.Keys.shrink_to_fit();
+    r.Keys = std::move(decoded.Keys);
     return r;
 }
 

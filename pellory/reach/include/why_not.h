@@ -31,14 +31,14 @@ struct WhyNot {
     };
     int32_t Line = -1;
     Cause Why = NotAFloor;
-    int32_t From = -1;      ///< the reached floor the best jump takes off from
-    Point TakeOff;          ///< where it takes off (the foot)
-    unsigned Keys = NoKey;  ///< the direction held through the jump (up at its start)
-    std::vector<Point> Arc; ///< the foot frame by frame from the take-off
-    Point Closest;          ///< the arc's point that comes nearest the floor
-    int32_t ShortX = 0;     ///< px sideways from Closest to the floor's span
-    int32_t ShortY = 0;     ///< px Closest lies below the floor
-    int32_t Blocker = -1;   ///< the wall that stops it or the floor that catches it
+    int32_t From = -1;       ///< the reached floor the best jump takes off from
+    Point TakeOff;           ///< where it takes off (the foot)
+    pellory::FrameKeys Keys; ///< the direction held through the jump (jump at its start)
+    std::vector<Point> Arc;  ///< the foot frame by frame from the take-off
+    Point Closest;           ///< the arc's point that comes nearest the floor
+    int32_t ShortX = 0;      ///< px sideways from Closest to the floor's span
+    int32_t ShortY = 0;      ///< px Closest lies below the floor
+    int32_t Blocker = -1;    ///< the wall that stops it or the floor that catches it
     int32_t FloorsTried = 0;
     int32_t JumpsTried = 0;
     /// A move of the floor (level pixels; +DY is down) with which the search

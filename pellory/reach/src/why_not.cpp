@@ -18,6 +18,12 @@
 
 namespace reach {
 
+using pellory::FrameKeys;
+using pellory::JumpKey;
+using pellory::LeftKey;
+using pellory::NoKeys;
+using pellory::RightKey;
+
 namespace {
 
 constexpr int NearestFloors = 4;    // reached floors jumped from
@@ -75,7 +81,7 @@ struct Jump {
     int32_t From = -1;
     Point Spot; // where the walker was put to stand (StandAt)
     Point TakeOff;
-    unsigned Keys = NoKey;
+    FrameKeys Keys;
     std::vector<Point> Arc;
     Gap Best{INT64_MAX / 4, INT64_MAX / 4};
     Point Closest;
@@ -96,7 +102,7 @@ bool StandAt(Game& G, const Snapshot& Start, Point At) {
     e.JumpTicks = 0;
     e.CarrierLine = -1;
     for (int i = 0; i < 8 && !e.OnGround; ++i) {
-        G.Frame(NoKey);
+        G.Frame(NoKeys);
     }
     return e.OnGround;
 }
@@ -109,12 +115,12 @@ bool WallFirst(std::size_t WallAt, std::size_t ClosestAt) {
 }
 
 // One jump from where the walker stands, measured against the floor T.
-Jump Try(Game& G, const CLine& T, int32_t TLine, int32_t From, unsigned Dir) {
+Jump Try(Game& G, const CLine& T, int32_t TLine, int32_t From, FrameKeys Dir) {
     CEngine& e = G.Engine;
     const int64_t bottom = int64_t{e.LevelHeight} + 200;
     Jump j;
     j.From = From;
-    j.Keys = Dir | UpKey;
+    j.Keys = Dir | JumpKey;
     j.TakeOff = {e.WalkerX, e.WalkerY};
     j.Arc.push_back(j.TakeOff);
     std::size_t wallAt = 0; // the frame a wall first stopped the step, 0 none
@@ -122,7 +128,7 @@ Jump Try(Game& G, const CLine& T, int32_t TLine, int32_t From, unsigned Dir) {
     for (int i = 0; i < JumpFrames; ++i) {
         const int32_t x = e.WalkerX;
         const bool rising = e.Jumping;
-        G.Frame(i < 2 ? (Dir | UpKey) : Dir);
+        G.Frame(i < 2 ? (Dir | JumpKey) : Dir);
         const Point p{e.WalkerX, e.WalkerY};
         j.Arc.push_back(p);
         const Gap g = GapTo(T, p);
@@ -137,15 +143,15 @@ Jump Try(Game& G, const CLine& T, int32_t TLine, int32_t From, unsigned Dir) {
         }
         // Held toward the floor but not moved: a wall. (While the jump
         // cannot steer the engine probes no wall.)
-        if (Dir != NoKey && e.WalkerX == x && wallAt == 0) {
-            const int32_t wall = Dir == RightKey ? e.RightWallLine : e.LeftWallLine;
+        if (Dir.Any() && e.WalkerX == x && wallAt == 0) {
+            const int32_t wall = Dir.Right() ? e.RightWallLine : e.LeftWallLine;
             if (wall >= 0) {
                 wallAt = j.Arc.size() - 1;
                 j.Blocker = wall;
             }
         }
         if (i >= 2 && e.OnGround) {
-            G.Frame(NoKey); // caught a little above, put on the line the next frame
+            G.Frame(NoKeys); // caught a little above, put on the line the next frame
             j.Arc.push_back({e.WalkerX, e.WalkerY});
             if (e.StandLine == TLine) {
                 j.Why = WhyNot::JumpLands;
@@ -182,11 +188,11 @@ std::string Where(Point P) {
     return "(" + std::to_string(P.X) + "," + std::to_string(P.Y) + ")";
 }
 
-std::string Direction(unsigned Keys) {
-    if ((Keys & RightKey) != 0) {
+std::string Direction(FrameKeys Keys) {
+    if (Keys.Right()) {
         return "a jump to the right";
     }
-    if ((Keys & LeftKey) != 0) {
+    if (Keys.Left()) {
         return "a jump to the left";
     }
     return "a jump straight up";
@@ -371,13 +377,13 @@ WhyNot Explain(std::span<const std::uint8_t> MapBytes, const Result& R, int32_t 
             const Point at{static_cast<int32_t>(x),
                            static_cast<int32_t>(std::lround(YAt(f, static_cast<double>(x))))};
             // Straight up and toward the floor; under it, both ways.
-            std::vector<unsigned> dirs{NoKey};
+            std::vector<FrameKeys> dirs{NoKeys};
             if (x < tlo || x > thi) {
                 dirs.push_back(x < tlo ? RightKey : LeftKey);
             } else {
                 dirs.insert(dirs.end(), {RightKey, LeftKey});
             }
-            for (const unsigned dir : dirs) {
+            for (const FrameKeys dir : dirs) {
                 if (!StandAt(g, start, at) || e.StandLine != from) {
                     break;
                 }
@@ -414,7 +420,7 @@ WhyNot Explain(std::span<const std::uint8_t> MapBytes, const Result& R, int32_t 
     // search at all.
     std::vector<bool> goal(static_cast<std::size_t>(e.LineCount), false);
     goal[static_cast<std::size_t>(Line)] = true;
-    const unsigned dir = w.Keys & (LeftKey | RightKey);
+    const FrameKeys dir(w.Keys.Left(), w.Keys.Right(), false);
     for (const WhyNot::Move& m : Changes(w, target)) {
         if (Opt.Cancel != nullptr && Opt.Cancel->load(std::memory_order_relaxed)) {
             break;

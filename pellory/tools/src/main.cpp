@@ -208,7 +208,7 @@ int Reach(const std::vector<std::string>& Args) {
                      "records)\n";
         return ExitUsage;
     }
-    if (why && (*why >= lines.LineCount || !reach::IsFloor(*lines.GetLine(*why)))) {
+    if (why && (*why >= lines.LineCount || !IsFloor(*lines.GetLine(*why)))) {
         std::cerr << "pellory-map: " << map << ": --why " << *why << ": "
                   << (*why >= lines.LineCount
                           ? "no such line (the map has " + std::to_string(lines.LineCount) + ")"
@@ -220,7 +220,7 @@ int Reach(const std::vector<std::string>& Args) {
     const std::vector<int32_t> out = reach::UnreachedFloors(lines, r);
     int32_t floors = 0;
     for (int32_t i = 0; i < lines.LineCount; ++i) {
-        floors += reach::IsFloor(*lines.GetLine(i)) ? 1 : 0;
+        floors += IsFloor(*lines.GetLine(i)) ? 1 : 0;
     }
     for (const int32_t i : out) {
         const CLine& l = *lines.GetLine(i);

@@ -150,7 +150,7 @@ private Q_SLOTS:
         editor::ReachOverlay* reach = Window->Reach();
         Window->ReachAction()->trigger();
         Record step = Doc().Records()[4];
-        step.Y1 = step.Y2 = step.TileY = 1180 - 128 - 20;
+        step.Y1 = step.Y2 = step.TileY = 1180 - CEngine::JumpRiseTicks * CEngine::JumpStep - 20;
         QVERIFY(Doc().SetRecord(4, step).Done);
         QTRY_VERIFY_WITH_TIMEOUT(reach->Current() != nullptr, 60000);
         QCOMPARE(reach->Unreached(), std::vector<int32_t>{4});
@@ -293,7 +293,8 @@ private Q_SLOTS:
         QFile keys(bin.filePath("keys"));
         QVERIFY(keys.open(QIODevice::ReadOnly));
         const QByteArray got = keys.readAll();
-        QCOMPARE(std::vector<uint8_t>(got.begin(), got.end()), reach->RouteKeys());
+        QCOMPARE(std::vector<uint8_t>(got.begin(), got.end()),
+                 pellory::EncodeFrameKeys(reach->RouteKeys()));
         // The file outlives the game, and goes with the editor.
         QVERIFY(QFile::exists(keysFile));
         Window.reset();
