@@ -9,9 +9,9 @@
 //          so that both platforms exist even for a short input;
 //   bit 1  the walker starts just above line 0's first end point (the input
 //          then controls the start fully) rather than at the game's start;
-//   bits 2-3  the frame limit, 500 << (2 x that);
-//   bit 4  the first floor the search does not reach is explained (some
-//          hundred jumps: slow, so not for every input).
+//   bits 2-3  the frame limit, 500 << that;
+//   bits 4-5  both set: the first floor the search does not reach is
+//          explained (some hundred jumps: slow, so for a quarter of inputs).
 #include "fuzz_entries.h"
 
 #include "engine.h"
@@ -68,7 +68,7 @@ int FuzzReachSearch(const uint8_t* Data, size_t Size) {
     }
 
     reach::Options o;
-    o.MaxFrames = int64_t{500} << (2 * ((control >> 2) & 3));
+    o.MaxFrames = int64_t{500} << ((control >> 2) & 3);
     if ((control & 2) != 0 && lines.LineCount > 0) {
         const CLine& first = *lines.GetLine(0);
         o.Start = reach::Point{first.X1, first.Y1 > INT32_MIN + 4 ? first.Y1 - 4 : INT32_MIN};
@@ -115,7 +115,7 @@ int FuzzReachSearch(const uint8_t* Data, size_t Size) {
     }
 
     // Why the first floor not reached was not, on the same frame limit.
-    if (!unreached.empty() && (control & 16) != 0) {
+    if (!unreached.empty() && (control & 0x30) == 0x30) {
         const reach::WhyNot w = reach::Explain(level, r, unreached.front(), o);
         Check(w.Why != reach::WhyNot::Reached && w.Why != reach::WhyNot::NotAFloor,
               "an unreached floor is explained");

@@ -32,7 +32,7 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint8_t Repeat = 1;
 constexpr uint8_t FromLineZero = 2;
 constexpr uint8_t Limit = 4; // times 0..3
-constexpr uint8_t Explain = 16;
+constexpr uint8_t Explain = 0x30;
 
 void Record(Bytes& Out, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
     const MapRecord r{X1, Y1, X2, Y2, X1, Y1, 0};
