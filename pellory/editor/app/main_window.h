@@ -133,6 +133,9 @@ private:
     void Refresh();
     void RefreshTitle();
     void RefreshProperties();
+    /// The explanation of the pointed or selected unreached floor: in the
+    /// status bar and on its Problems entry.
+    void ShowReachWhy();
     void RefreshProblems();
     /// The recent files the settings hold, at most the menu's few.
     static QStringList RecentFiles();

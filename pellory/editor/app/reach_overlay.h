@@ -8,6 +8,7 @@
 #include "finishable.h"
 #include "level_document.h"
 #include "reach.h"
+#include "why_not.h"
 
 #include <QObject>
 #include <QPoint>
@@ -46,8 +47,10 @@ public:
     /// A search of the current revision is under way.
     bool Busy() const { return Busy_; }
     /// The search of the current revision, once it has finished.
-    const reach::Result* Current() const { return Result_ ? &*Result_ : nullptr; }
-    /// Floors of the current revision no play can stand on (empty until known).
+    const reach::Result* Current() const { return Result_.get(); }
+    /// Floors of the current revision the search did not reach (empty until
+    /// known). The search is sound, not complete: such a floor may still be
+    /// reachable by a play it does not try.
     const std::vector<int32_t>& Unreached() const { return Unreached_; }
     /// For a level with a whole description: the finishability check of the
     /// current revision (searched from the level's start, the spots its
@@ -74,6 +77,13 @@ public:
     /// the file could not be written).
     QString WriteRouteFile(QString& Error);
 
+    /// Explains why the search did not reach Line (reach::Explain, in the
+    /// background; the pointed or selected floor); -1, or a reached floor,
+    /// hides the explanation.
+    void ExplainLine(int32_t Line);
+    /// The explanation shown (its arc drawn), once worked out.
+    const std::optional<reach::WhyNot>& Why() const { return Why_; }
+
     /// Draws the overlay over the level view.
     void Paint(QPainter& P, const LevelView& View) const;
 
@@ -82,20 +92,24 @@ Q_SIGNALS:
     void Progress(int FloorsStood, int Floors, bool Done);
     /// Something the view shows changed (a result, the jumps).
     void Updated();
+    /// An explanation of an unreached floor arrived (Why()).
+    void Explained();
 
 private:
     void Start();
+    void PaintWhy(QPainter& P, const LevelView& View) const;
     void Finished(uint64_t Revision, std::shared_ptr<reach::Result> R,
                   std::shared_ptr<std::optional<journey::FinishReport>> F);
 
     leveldoc::LevelDocument& Doc_;
     QThreadPool Pool_;
     QThreadPool JumpPool_;
+    QThreadPool WhyPool_;
     bool Enabled_ = false;
     bool Busy_ = false;
     uint64_t Revision_ = 0;
     std::shared_ptr<std::atomic<bool>> Cancel_;
-    std::optional<reach::Result> Result_;
+    std::shared_ptr<const reach::Result> Result_; // shared with explanations in the background
     std::optional<journey::FinishReport> Finish_;
     std::vector<int32_t> Unreached_;
     std::optional<QPoint> Pointed_;
@@ -106,6 +120,10 @@ private:
     std::vector<pellory::FrameKeys> RouteKeys_;
     std::vector<reach::Point> RoutePath_;
     std::unique_ptr<QTemporaryDir> RouteDir_;
+    int32_t WhyLine_ = -1;
+    bool WhyPending_ = false;
+    uint64_t WhyTicket_ = 0;
+    std::optional<reach::WhyNot> Why_;
 };
 
 } // namespace editor
