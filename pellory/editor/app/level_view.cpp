@@ -707,7 +707,7 @@ void LevelView::paintEvent(QPaintEvent*) {
         QPointF a = ToScreen(r.X1, r.Y1);
         QPointF b = ToScreen(r.X2, r.Y2);
         const bool wall = IsWallShape(r.X1, r.Y1, r.X2, r.Y2);
-        const bool point = r.X1 == r.X2 && r.Y1 == r.Y2;
+        const bool point = IsPoint(r);
         QColor c = wall ? WallColour : point ? PointColour : FloorColour;
         int width = 2;
         if (const auto pf = Doc_.PlatformAt(i)) {
@@ -808,7 +808,7 @@ void LevelView::paintEvent(QPaintEvent*) {
         const std::vector<leveldoc::Record> added = Drawn(SnapPoint(PointerScreen_));
         p.setPen(QPen(SelectColour, 2, Qt::DashLine));
         for (const leveldoc::Record& r : added) {
-            if (r.X1 == r.X2 && r.Y1 == r.Y2) {
+            if (IsPoint(r)) {
                 continue;
             }
             const QImage& img = Art_.Tile(r.TileIndex);

@@ -524,9 +524,7 @@ void MainWindow::RefreshProperties() {
         Fields_[static_cast<std::size_t>(i)]->setValue(FieldOf(r, i));
     }
     const CLine& L = Doc_.Line(line);
-    QString kind = L.IsWall                         ? tr("wall")
-                   : (L.X1 == L.X2 && L.Y1 == L.Y2) ? tr("point")
-                                                    : tr("floor");
+    QString kind = L.IsWall ? tr("wall") : IsPoint(L) ? tr("point") : tr("floor");
     if (leveldoc::IsFiller(r)) {
         Kind_->setText(tr("Line %1: filler, a point and its tile out of the game's view that keeps "
                           "the lift and the elevator at lines %2 and %3 (put there when lines "

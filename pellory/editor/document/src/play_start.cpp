@@ -63,7 +63,7 @@ std::optional<StandingStart> StartOnFloorUnder(std::span<const std::uint8_t> Map
         const CPoint start{Point.X, static_cast<int32_t>(y)};
         reach::Game game(MapBytes, reach::Point{start.X, start.Y});
         for (int frame = 0; frame < SettleFrames; ++frame) {
-            game.Frame(reach::NoKey);
+            game.Frame(pellory::NoKeys);
         }
         const CEngine& e = game.Engine;
         // Standing on that floor, or on a line the game takes in its place

@@ -29,7 +29,7 @@ struct Walker {
 Walker Played(const std::vector<std::uint8_t>& Map, CPoint Start) {
     reach::Game game(Map, reach::Point{Start.X, Start.Y});
     for (int frame = 0; frame < 120; ++frame) {
-        game.Frame(reach::NoKey);
+        game.Frame(pellory::NoKeys);
     }
     const CEngine& e = game.Engine;
     return {e.OnGround, e.StandLine, e.WalkerX, e.WalkerY};
