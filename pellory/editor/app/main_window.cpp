@@ -3,6 +3,7 @@
 
 #include "game_constants.h"
 #include "play_start.h"
+#include "recent_files.h"
 #include "recovery.h"
 #include "shipped_level.h"
 
@@ -39,8 +40,6 @@ namespace editor {
 
 namespace {
 
-constexpr int MaxRecent = 8;
-constexpr const char* RecentKey = "recentFiles";
 const char* const FieldNames[7] = {"X1", "Y1", "X2", "Y2", "TileX", "TileY", "TileIndex"};
 
 int32_t& FieldOf(leveldoc::Record& R, int Index) {
@@ -225,7 +224,8 @@ void MainWindow::BuildActions() {
                         .arg(places.join(QLatin1Char('\n'))));
     });
     a->setObjectName(QStringLiteral("openShippedLevel"));
-    RefreshRecentMenu();
+    RecentFiles_ = new RecentFiles(Recent_, this);
+    connect(RecentFiles_, &RecentFiles::Chosen, this, [this](const QString& F) { OpenFile(F); });
     a = file->addAction(tr("&Save"), this, &MainWindow::Save);
     a->setShortcut(QKeySequence::Save);
     bar->addAction(a);
@@ -891,7 +891,7 @@ bool MainWindow::OpenPath(const QString& Path) {
     ReadOnlyFile_ = notALevel.empty() ? QString() : absolute;
     View_->SetSelection({});
     View_->CenterOn(pellory::StartX, pellory::StartY);
-    AddRecent(absolute);
+    RecentFiles_->Add(absolute);
     RefreshTitle();
     statusBar()->showMessage(ReadOnlyFile_.isEmpty() ? tr("Opened %1").arg(Path)
                                                      : tr("Opened %1 read-only").arg(Path),
@@ -942,7 +942,7 @@ bool MainWindow::SaveTo(const QString& Path) {
         ReadOnlyFile_.clear();
         RefreshTitle();
     }
-    AddRecent(QFileInfo(Path).absoluteFilePath());
+    RecentFiles_->Add(QFileInfo(Path).absoluteFilePath());
     statusBar()->showMessage(tr("Saved %1").arg(Path), 5000);
     return true;
 }
@@ -967,41 +967,6 @@ bool MainWindow::SaveAs() {
         path += QStringLiteral(".map");
     }
     return SaveTo(path);
-}
-
-QStringList MainWindow::RecentFiles() {
-    // The settings file is the user's to edit: only the first few entries
-    // are taken, and a longer list is cut there for the next start.
-    QSettings settings;
-    const QVariant stored = settings.value(QString::fromLatin1(RecentKey));
-    QStringList files = stored.toStringList().mid(0, MaxRecent);
-    if (stored.toStringList().size() > MaxRecent) {
-        settings.setValue(QString::fromLatin1(RecentKey), files);
-    }
-    return files;
-}
-
-void MainWindow::AddRecent(const QString& Path) {
-    QSettings settings;
-    QStringList files = RecentFiles();
-    files.removeAll(Path);
-    files.prepend(Path);
-    while (files.size() > MaxRecent) {
-        files.removeLast();
-    }
-    settings.setValue(QString::fromLatin1(RecentKey), files);
-    RefreshRecentMenu();
-}
-
-void MainWindow::RefreshRecentMenu() {
-    Recent_->clear();
-    const QStringList files = RecentFiles();
-    for (const QString& f : files) {
-        Recent_->addAction(QFileInfo(f).fileName() + QStringLiteral("  (") + f +
-                               QStringLiteral(")"),
-                           this, [this, f] { OpenFile(f); });
-    }
-    Recent_->setEnabled(!files.isEmpty());
 }
 
 void MainWindow::EndBySignal(int Signal) {

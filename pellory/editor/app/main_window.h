@@ -30,6 +30,8 @@ class QToolBar;
 
 namespace editor {
 
+class RecentFiles;
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -137,14 +139,10 @@ private:
     /// status bar and on its Problems entry.
     void ShowReachWhy();
     void RefreshProblems();
-    /// The recent files the settings hold, at most the menu's few.
-    static QStringList RecentFiles();
-    void AddRecent(const QString& Path);
     /// 1100 x 760 in the middle of the window's screen.
     QRect DefaultGeometry() const;
     /// The restored geometry can be worked in and is on a screen.
     bool GeometryUsable() const;
-    void RefreshRecentMenu();
     void Report(const leveldoc::EditResult& Result);
     void FieldEdited(int Index, int Value);
     void TileChosen(int Index);
@@ -169,6 +167,7 @@ private:
     QAction* Redo_ = nullptr;
     QAction* Play_ = nullptr;
     QMenu* Recent_ = nullptr;
+    RecentFiles* RecentFiles_ = nullptr;
     QMenu* ViewMenu_ = nullptr;
     QProcess* Game_ = nullptr;
     std::unique_ptr<QTemporaryDir> PlayDir_;

@@ -184,7 +184,7 @@ std::string DescribeDrawnLine(const Record& R) {
     const std::string tile =
         known ? pellory::art::TileTable[static_cast<std::size_t>(R.TileIndex)].Name
               : "tile " + std::to_string(R.TileIndex);
-    if (R.X1 == R.X2 && R.Y1 == R.Y2) {
+    if (IsPoint(R)) {
         return "A point: it carries its tile " + tile + " and stops nothing.";
     }
     if (IsWallShape(R.X1, R.Y1, R.X2, R.Y2)) {
@@ -536,7 +536,7 @@ EditResult LevelDocument::MoveEndPoint(int32_t Position, int End, CPoint To) {
         Record r = Records_[static_cast<std::size_t>(i)];
         // Points carry tiles and meet nothing; the dragged line moves its own
         // end only, even where its other end lies on the same spot.
-        if (i != Position && r.X1 == r.X2 && r.Y1 == r.Y2) {
+        if (i != Position && IsPoint(r)) {
             continue;
         }
         bool moved = false;
