@@ -6,6 +6,8 @@
 // Each is set against its memory floor, measured in the same run: a memset of
 // the back buffer plus a memcpy of as many bytes as the frame's pictures cover
 // (clipped pattern areas of every drawn sprite and tile, 2 bytes a pixel).
+// Besides: one item's burst (the touch), and the resident memory of the game
+// with 151 items idle and then all bursting.
 //
 // Build in Release and run build/<dir>/bench/bench_game. The level is read
 // from ../pellory/123.map beside the executable's folder, or from
@@ -24,6 +26,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -221,12 +225,90 @@ void BM_Floor_AllItemsBursting(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor_AllItemsBursting)->Unit(benchmark::kMicrosecond);
 
+// One touch: the item's burst of 61 particles and its two dot layers, as the
+// player's collision handler starts it. Timed over 151 items at a time; the
+// items are made before and ended after, untimed.
+void BM_Burst(benchmark::State& state) {
+    Game game(/*withItems=*/false);
+    Games::TForm1& form = game.Form();
+    for (int i = 0; i < 60; ++i) {
+        form.DrawFrame(16);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::vector<Games::TBallSprite*> items = scene::ItemsOverTheView();
+        state.ResumeTiming();
+        for (Games::TBallSprite* item : items) {
+            item->Burst();
+        }
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        for (Games::TBallSprite* item : items) {
+            for (dx::TImageBatch* layer : item->DotLayers) {
+                layer->Dead();
+            }
+            item->Dead();
+        }
+        form.DXSpriteEngine.Dead();
+        state.ResumeTiming();
+    }
+    state.counters["bursts"] = Games::ItemSlotCount;
+}
+BENCHMARK(BM_Burst)->Unit(benchmark::kMicrosecond);
+
+// Resident memory in KiB (what the kernel counts), after the allocator has
+// given back what it holds free, so only memory in use counts.
+double ResidentKiB() {
+    ::malloc_trim(0);
+    std::ifstream statm("/proc/self/statm");
+    long long size = 0;
+    long long resident = 0;
+    statm >> size >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1024;
+}
+
+// The game with 151 items idle over the view, and then with every one of them
+// bursting: how much the bursts add to the resident memory. Times the
+// bursting frames.
+void BM_Memory_AllItemsBursting(benchmark::State& state) {
+    Game game(/*withItems=*/false);
+    Games::TForm1& form = game.Form();
+    const std::vector<Games::TBallSprite*> items = scene::ItemsOverTheView();
+    for (int i = 0; i < 60; ++i) {
+        form.DrawFrame(16);
+    }
+    const double idle = ResidentKiB();
+    for (Games::TBallSprite* item : items) {
+        item->Burst();
+    }
+    for (int i = 0; i < 10; ++i) {
+        form.DrawFrame(16);
+    }
+    const double bursting = ResidentKiB();
+    for (auto _ : state) {
+        form.DrawFrame(16);
+        benchmark::ClobberMemory();
+        if (items[0]->BurstFrames >= Games::TBallSprite::BurstLength - 2) {
+            for (Games::TBallSprite* item : items) {
+                item->BurstFrames = 0;
+            }
+        }
+    }
+    state.counters["idle_KiB"] = idle;
+    state.counters["bursting_KiB"] = bursting;
+    state.counters["ratio"] = bursting / idle;
+}
+BENCHMARK(BM_Memory_AllItemsBursting)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
 } // namespace
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
-    return RunWithRatios(argc, argv,
-                         {{"ShippedLevel: frame", "BM_Frame_ShippedLevel", "BM_Floor_ShippedLevel"},
-                          {"AllItemsBursting: frame", "BM_Frame_AllItemsBursting",
-                           "BM_Floor_AllItemsBursting", 10}});
+    return RunWithRatios(
+        argc, argv,
+        {{"ShippedLevel: frame", "BM_Frame_ShippedLevel", "BM_Floor_ShippedLevel"},
+         {"AllItemsBursting: frame", "BM_Frame_AllItemsBursting", "BM_Floor_AllItemsBursting", 10}},
+        {{"One burst", "BM_Burst", "", 1.0 / Games::ItemSlotCount, " us", 10},
+         {"All items bursting: resident memory / idle game's", "BM_Memory_AllItemsBursting",
+          "ratio", 1, "", 1.2}});
 }
