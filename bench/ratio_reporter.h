@@ -23,6 +23,8 @@ public:
         /// Instead: how many times faster work runs than floor (the other way
         /// of doing it), with goal as the least.
         bool speedup = false;
+        /// What floor is, in the printed line.
+        std::string per = "memory floor";
     };
 
     /// One figure of a benchmark set against its goal: its CPU time per
@@ -66,8 +68,8 @@ public:
                 std::printf("%s: %.2f times faster (CPU time; goal: at least %.0f)\n",
                             p.label.c_str(), floor->second / work->second, goal);
             } else {
-                std::printf("%s / memory floor (CPU time) = %.2f (goal: at most %.0f)\n",
-                            p.label.c_str(), work->second / floor->second, goal);
+                std::printf("%s / %s (CPU time) = %.2f (goal: at most %g)\n", p.label.c_str(),
+                            p.per.c_str(), work->second / floor->second, goal);
             }
         }
         for (const Figure& f : figures_) {

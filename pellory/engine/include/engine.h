@@ -188,6 +188,14 @@ public:
     int32_t HitIndex = 0; ///< result of the last SetHitRect
     CRect HitRect;
     bool Cleared = false; ///< Clear has run and no line was added since
+
+private:
+    /// AddLine without the link: the loader links all lines at the end.
+    void AppendUnlinked(CPoint P1, CPoint P2);
+    /// The links AddLine would have given lines 0..LineCount-1, added one by
+    /// one in order onto no links, found in one pass with the walls kept by
+    /// the x of their second end point.
+    void LinkAsAdded();
 };
 
 /// A moving platform: shifts one line (and its tile) back and forth each tick.
