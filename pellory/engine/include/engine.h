@@ -65,6 +65,15 @@ public:
 /// false when A = B.
 bool IsBetween(int32_t V, int32_t A, int32_t B);
 
+/// Switches the engine's shortcuts on (as they start) or off, for every engine at
+/// once, and returns the setting. They give the same results bit for bit: a
+/// distance to a line measured beyond the line's ends is decided by the sign of
+/// the point's side alone when the point lies plainly off the line, and Probe
+/// passes over floors that plainly lie outside the ground window, measuring only
+/// the last one in full. Off, every distance takes the whole extended-precision
+/// reckoning: for tests and benchmarks that set the two ways side by side.
+bool UseEngineShortcuts(bool On);
+
 /// The engine's wall rule: a line is a wall when it is vertical and not a
 /// point. CLine keeps IsWall by it; the editor and the tools ask it too.
 constexpr bool IsWallShape(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
@@ -322,6 +331,8 @@ private:
     /// The positions Probe scans: all lines, or with FreezeLines the lines
     /// near the view.
     std::span<const int32_t> ProbeCandidates();
+    /// IsNearView for a line.
+    bool NearView(const CLine& L) const;
 
     bool Frozen_ = false;
     bool NearValid_ = false;

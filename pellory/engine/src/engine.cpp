@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 
@@ -44,10 +45,50 @@ const std::array<int32_t, CLines::LineCapacity> AllPositions = [] {
     return a;
 }();
 
+std::atomic<bool> Shortcuts{true};
+
+// The side of the line through (X1, Y1) and (X2, Y2) that (X, Y) lies on, times
+// the line's length: A*X + B*Y + C with A = Y1 - Y2, B = X2 - X1 and
+// C = X1*Y2 - X2*Y1, formed as A*(X - X1) + B*(Y - Y1), the same number from
+// four differences and two products that each fit one multiply.
+inline Int128 Side(int32_t X, int32_t Y, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
+    const int64_t a = static_cast<int64_t>(Y1) - Y2;
+    const int64_t b = static_cast<int64_t>(X2) - X1;
+    return static_cast<Int128>(a) * (static_cast<int64_t>(X) - X1) +
+           static_cast<Int128>(b) * (static_cast<int64_t>(Y) - Y1);
+}
+
+// |A| + |B| of that line: at least its length sqrt(A^2 + B^2).
+inline int64_t SlopeTerms(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
+    const int64_t a = static_cast<int64_t>(Y1) - Y2;
+    const int64_t b = static_cast<int64_t>(X2) - X1;
+    return (a < 0 ? -a : a) + (b < 0 ? -b : b);
+}
+
+inline bool Beyond(const Int128& Side, int64_t Bound) {
+    return Side > Bound || Side < -static_cast<Int128>(Bound);
+}
+
+// How far (in slope terms) the side must be for a point inside the line's x
+// span to lie outside the ground window: then the exact distance |Side| /
+// length exceeds 9, and the extended-precision quotient, within a few parts in
+// 2^64 of it, rounds to 9 or more, outside GroundBelow..GroundAbove.
+constexpr int64_t OutsideWindow = 9;
+static_assert(OutsideWindow > GroundAbove && -OutsideWindow < GroundBelow);
+
 } // namespace
 
+bool UseEngineShortcuts(bool On) {
+    Shortcuts.store(On, std::memory_order_relaxed);
+    return On;
+}
+
 bool CEngine::IsNearView(int32_t Position) {
-    const CLine* L = GetLine(Position);
+    return NearView(*GetLine(Position));
+}
+
+inline bool CEngine::NearView(const CLine& Line) const {
+    const CLine* L = &Line;
     // Differences in 64 bits: a line and the view may lie at opposite ends
     // of the int32 plane.
     const int64_t dx1 = static_cast<int64_t>(L->X1) - ViewX;
@@ -108,6 +149,19 @@ void CEngine::DistanceToLine(int32_t X, int32_t Y, int32_t X1, int32_t Y1, int32
     if (X1 == X2) {
         return;
     }
+    const int32_t spanLeft = std::min(X1, X2);
+    const int32_t spanRight = std::max(X1, X2);
+    if ((X < spanLeft || X > spanRight) && Shortcuts.load(std::memory_order_relaxed)) {
+        // Beyond the line's ends only the sign of the rounded distance counts.
+        // With |Side| > |A| + |B| >= the length, the exact distance exceeds 1,
+        // the reckoning below comes within a few parts in 2^64 of it and
+        // rounds to a nonzero number of the side's sign (oriented as below).
+        const Int128 side = Side(X, Y, X1, Y1, X2, Y2);
+        if (Beyond(side, SlopeTerms(X1, Y1, X2, Y2))) {
+            Distance = (X2 > X1) == (side < 0) ? 100 : -100;
+            return;
+        }
+    }
     const Int128 A = static_cast<int64_t>(Y1) - Y2;
     const Int128 B = static_cast<int64_t>(X2) - X1;
     const Int128 C = static_cast<Int128>(X1) * Y2 - static_cast<Int128>(X2) * Y1;
@@ -116,8 +170,6 @@ void CEngine::DistanceToLine(int32_t X, int32_t Y, int32_t X1, int32_t Y1, int32
     // Oriented so that a point above the line is positive whichever end comes
     // first. A distance beyond int32 saturates; it lies far outside any window.
     int32_t d = X2 > X1 ? RoundSaturate(-e) : RoundSaturate(e);
-    const int32_t spanLeft = std::min(X1, X2);
-    const int32_t spanRight = std::max(X1, X2);
     if (X < spanLeft || X > spanRight) {
         // Beyond the line's ends: far enough to miss every probe window.
         d = d > 0 ? 100 : (d < 0 ? -100 : 200);
@@ -193,7 +245,7 @@ void CEngine::Probe(int32_t X, int32_t Y) {
         const int32_t farX = WrapAdd(X, right ? WallProbeLength : -WallProbeLength);
         for (const int32_t i : candidates) {
             const CLine* W = GetLine(i);
-            if (!W->IsWall || !IsNearView(i)) {
+            if (!W->IsWall || !NearView(*W)) {
                 continue;
             }
             if (!IntersectLines(W->X1, W->Y1, W->X2, W->Y2, X, P, farX, P, WallHitX, WallHitY)) {
@@ -218,9 +270,14 @@ void CEngine::Probe(int32_t X, int32_t Y) {
         }
     }
 
+    // Each floor measured leaves its distance in GroundDistance, but only one
+    // in the window does more; a floor plainly outside it is passed over, and
+    // only the last floor is measured whatever it is.
+    const bool shortcuts = Shortcuts.load(std::memory_order_relaxed);
+    const CLine* unmeasured = nullptr;
     for (const int32_t i : candidates) {
         const CLine* F = GetLine(i);
-        if (F->IsWall || !IsNearView(i)) {
+        if (F->IsWall || !NearView(*F)) {
             continue;
         }
         // A zero-length line has no direction to measure from: passed over.
@@ -228,6 +285,17 @@ void CEngine::Probe(int32_t X, int32_t Y) {
         // written directly), which would otherwise divide by zero below.
         if (F->X1 == F->X2) {
             continue;
+        }
+        if (shortcuts) {
+            // Beyond its ends a floor measures +-100 or 200; inside them it
+            // is plainly outside the window when its side is.
+            if (X < std::min(F->X1, F->X2) || X > std::max(F->X1, F->X2) ||
+                Beyond(Side(X, Y, F->X1, F->Y1, F->X2, F->Y2),
+                       OutsideWindow * SlopeTerms(F->X1, F->Y1, F->X2, F->Y2))) {
+                unmeasured = F;
+                continue;
+            }
+            unmeasured = nullptr;
         }
         DistanceToLine(X, Y, F->X1, F->Y1, F->X2, F->Y2, GroundDistance);
         if (GroundDistance >= GroundBelow && GroundDistance <= GroundAbove) {
@@ -240,6 +308,11 @@ void CEngine::Probe(int32_t X, int32_t Y) {
                 Jumping = false;
             }
         }
+    }
+
+    if (unmeasured != nullptr) {
+        DistanceToLine(X, Y, unmeasured->X1, unmeasured->Y1, unmeasured->X2, unmeasured->Y2,
+                       GroundDistance);
     }
 
     if (StandLine >= 0) {
