@@ -288,9 +288,16 @@ public:
     /// when the view leaves the area it covers, instead of all lines twice a
     /// tick. The results are the same: the list is in ascending order, holds
     /// every line IsNearView can pass and every mover's line, and each entry
-    /// still goes through IsNearView. A change of LineCount or MoverCount
-    /// rebuilds the list; other writes to lines break the promise.
+    /// still goes through IsNearView. The list keeps the end points of the
+    /// lines that do not move, walls and floors apart, so a scan reads them
+    /// side by side. A change of LineCount, MoverCount or a mover's LineIndex
+    /// rebuilds it; other writes to lines break the promise.
     void FreezeLines();
+    /// The positions, ascending, of the lines that may pass IsNearView for the
+    /// current view: all lines, or after FreezeLines the list Probe scans. A
+    /// caller still asks IsNearView of each. Valid until the next call of
+    /// Probe or of this.
+    std::span<const int32_t> LinesNearView();
 
     int32_t WalkerX = 0; ///< the walker's foot point
     int32_t WalkerY = 0;
@@ -328,19 +335,39 @@ public:
     std::array<std::unique_ptr<CMovingObjects>, MoverCapacity> Movers;
 
 private:
-    /// The positions Probe scans: all lines, or with FreezeLines the lines
-    /// near the view.
-    std::span<const int32_t> ProbeCandidates();
-    /// IsNearView for a line.
-    bool NearView(const CLine& L) const;
+    /// A line near the view as a frozen engine keeps it: its end points
+    /// (read from the line itself for a mover's line, which moves).
+    struct NearLine {
+        int32_t X1, Y1, X2, Y2;
+        int32_t Index;
+        bool Mover;
+    };
+    /// Bounds of every line, kept by a frozen engine to rebuild its lists.
+    struct LineBounds {
+        int32_t Left, Right, Top, Bottom;
+    };
+    /// A frozen engine's lists for the current view, rebuilt when the view
+    /// leaves the area they cover or the lines or movers change.
+    void UpdateNear();
+    /// IsNearView for a line's end points.
+    bool NearView(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) const;
+    /// Probe's scans over the candidates the sources yield: walls in order,
+    /// floors in order and floors last first.
+    template <class Walls, class Floors, class FloorsBack>
+    void ProbeLines(int32_t X, int32_t Y, Walls, Floors, FloorsBack);
 
     bool Frozen_ = false;
     bool NearValid_ = false;
-    int32_t NearLineCount_ = 0; ///< LineCount and MoverCount the list was built for
+    int32_t NearLineCount_ = 0; ///< LineCount and MoverCount the lists were built for
     int32_t NearMoverCount_ = 0;
-    int64_t NearLeft_ = 0; ///< the area the list covers (the view's test area plus a margin)
+    int64_t NearLeft_ = 0; ///< the area the lists cover (the view's test area plus a margin)
     int64_t NearRight_ = 0;
     int64_t NearTop_ = 0;
     int64_t NearBottom_ = 0;
-    std::vector<int32_t> Near_; ///< ascending positions
+    std::vector<int32_t> NearMoverLines_; ///< the movers' lines the lists were built with
+    std::vector<LineBounds> Bounds_;      ///< per line, as the lists were built
+    std::vector<bool> IsMoverLine_;
+    std::vector<NearLine> NearWalls_; ///< ascending positions
+    std::vector<NearLine> NearFloors_;
+    std::vector<int32_t> Near_; ///< both, ascending
 };

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -23,7 +24,17 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Scratch(const std::string& Name) {
-    const fs::path dir = fs::path(::testing::TempDir()) / "pellory_map_tool";
+    // One folder a test process: ctest runs the cases side by side, and other
+    // builds' tests may run on the same machine.
+    static const struct Folder {
+        fs::path path =
+            fs::path(::testing::TempDir()) / ("pellory_map_tool-" + std::to_string(::getpid()));
+        ~Folder() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } folder;
+    const fs::path& dir = folder.path;
     fs::create_directories(dir);
     return (dir / Name).string();
 }
