@@ -15,6 +15,7 @@
 #include "burst_scene.h"
 #include "game_harness.h"
 #include "games.h"
+#include "map_maker.h"
 
 #include "ratio_reporter.h"
 
@@ -59,8 +60,15 @@ public:
 // surface made (no window is shown; the frame never presents).
 class Game {
 public:
-    explicit Game(bool withItems) : level_(fs::absolute(LevelMap())), dir_("bench") {
-        fs::copy_file(level_, dir_.Path() / "123.map", fs::copy_options::overwrite_existing);
+    explicit Game(bool withItems) : Game(withItems, {}) {}
+    /// The game on the given records instead (none: the shipped level).
+    Game(bool withItems, const std::vector<MapRecord>& records)
+        : level_(fs::absolute(LevelMap())), dir_("bench") {
+        if (records.empty()) {
+            fs::copy_file(level_, dir_.Path() / "123.map", fs::copy_options::overwrite_existing);
+        } else {
+            harness::WriteMap(dir_.Path() / "123.map", records);
+        }
         random_.settingUp = !withItems;
         Games::SetRandomSource(&random_);
         app_ = std::make_unique<dx::TApplication>();
@@ -225,6 +233,47 @@ void BM_Floor_AllItemsBursting(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor_AllItemsBursting)->Unit(benchmark::kMicrosecond);
 
+// The frame on a level of the editor's starter (181 lines, the walker at its
+// start), and on the same level with 1820 floors more, with their tiles, in
+// rows far to the right and below it: the same picture, with the table full.
+// The walker walks right for 100 frames and back, so that the view scrolls.
+std::vector<MapRecord> StarterLevel(bool full) {
+    std::vector<MapRecord> level = pmap::StarterLevel();
+    for (std::int32_t i = 0; full && level.size() < CLines::LineCapacity; ++i) {
+        const std::int32_t x = 8000 + 160 * (i % 60);
+        const std::int32_t y = 3000 + 100 * (i / 60);
+        level.push_back({x, y, x + 120, y, x, y, 0});
+    }
+    return level;
+}
+
+void StarterFrame(benchmark::State& state, bool full) {
+    Game game(/*withItems=*/false, StarterLevel(full));
+    Games::TForm1& form = game.Form();
+    for (int i = 0; i < 120; ++i) {
+        form.DrawFrame(16); // landed
+    }
+    std::uint64_t frame = 0;
+    for (auto _ : state) {
+        const bool right = (frame++ / 100) % 2 == 0;
+        dx::TDXInputStates held;
+        held += right ? dx::isRight : dx::isLeft;
+        form.DXInput.InjectStates(held);
+        form.DrawFrame(16);
+        benchmark::DoNotOptimize(form.DXDraw.Surface().Pixels());
+        benchmark::ClobberMemory();
+    }
+    state.counters["lines"] = Games::GameEngine->LineCount;
+}
+void BM_Frame_StarterLevel(benchmark::State& state) {
+    StarterFrame(state, false);
+}
+BENCHMARK(BM_Frame_StarterLevel)->Unit(benchmark::kMicrosecond);
+void BM_Frame_StarterLevel2001Lines(benchmark::State& state) {
+    StarterFrame(state, true);
+}
+BENCHMARK(BM_Frame_StarterLevel2001Lines)->Unit(benchmark::kMicrosecond);
+
 // One touch: the item's burst of 61 particles and its two dot layers, as the
 // player's collision handler starts it. Timed over 151 items at a time; the
 // items are made before and ended after, untimed.
@@ -307,7 +356,9 @@ int main(int argc, char** argv) {
     return RunWithRatios(
         argc, argv,
         {{"ShippedLevel: frame", "BM_Frame_ShippedLevel", "BM_Floor_ShippedLevel"},
-         {"AllItemsBursting: frame", "BM_Frame_AllItemsBursting", "BM_Floor_AllItemsBursting", 10}},
+         {"AllItemsBursting: frame", "BM_Frame_AllItemsBursting", "BM_Floor_AllItemsBursting", 10},
+         {"Starter level with 2001 lines: frame", "BM_Frame_StarterLevel2001Lines",
+          "BM_Frame_StarterLevel", 1.2, false, "181 lines"}},
         {{"One burst", "BM_Burst", "", 1.0 / Games::ItemSlotCount, " us", 10},
          {"All items bursting: resident memory / idle game's", "BM_Memory_AllItemsBursting",
           "ratio", 1, "", 1.2}});

@@ -198,6 +198,11 @@ public:
     CRect HitRect;
     bool Cleared = false; ///< Clear has run and no line was added since
 
+protected:
+    /// Counts the set's changes through its operations (a line added, deleted
+    /// or the set cleared), so an owner of copies can tell they are stale.
+    uint64_t SetChanges_ = 0;
+
 private:
     /// AddLine without the link: the loader links all lines at the end.
     void AppendUnlinked(CPoint P1, CPoint P2);
@@ -290,8 +295,9 @@ public:
     /// every line IsNearView can pass and every mover's line, and each entry
     /// still goes through IsNearView. The list keeps the end points of the
     /// lines that do not move, walls and floors apart, so a scan reads them
-    /// side by side. A change of LineCount, MoverCount or a mover's LineIndex
-    /// rebuilds it; other writes to lines break the promise.
+    /// side by side. A line added or deleted, a load, or a change of
+    /// LineCount, MoverCount or a mover's LineIndex rebuilds it; other writes
+    /// to lines break the promise.
     void FreezeLines();
     /// The positions, ascending, of the lines that may pass IsNearView for the
     /// current view: all lines, or after FreezeLines the list Probe scans. A
@@ -360,7 +366,8 @@ private:
     bool NearValid_ = false;
     int32_t NearLineCount_ = 0; ///< LineCount and MoverCount the lists were built for
     int32_t NearMoverCount_ = 0;
-    int64_t NearLeft_ = 0; ///< the area the lists cover (the view's test area plus a margin)
+    uint64_t NearSetChanges_ = 0; ///< and SetChanges_
+    int64_t NearLeft_ = 0;        ///< the area the lists cover (the view's test area plus a margin)
     int64_t NearRight_ = 0;
     int64_t NearTop_ = 0;
     int64_t NearBottom_ = 0;

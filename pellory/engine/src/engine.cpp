@@ -189,7 +189,8 @@ void CEngine::UpdateNear() {
     const int64_t right = static_cast<int64_t>(ViewX) + ViewWidth + 32;
     const int64_t top = static_cast<int64_t>(ViewY) - 64;
     const int64_t bottom = static_cast<int64_t>(ViewY) + ViewHeight;
-    bool same = NearValid_ && NearLineCount_ == LineCount && NearMoverCount_ == MoverCount;
+    bool same = NearValid_ && NearLineCount_ == LineCount && NearMoverCount_ == MoverCount &&
+                NearSetChanges_ == SetChanges_;
     for (int32_t m = 0; same && m < MoverCount; ++m) {
         same = GetMover(m)->LineIndex == NearMoverLines_[static_cast<std::size_t>(m)];
     }
@@ -222,6 +223,7 @@ void CEngine::UpdateNear() {
     NearBottom_ = bottom + NearMargin;
     NearLineCount_ = LineCount;
     NearMoverCount_ = MoverCount;
+    NearSetChanges_ = SetChanges_;
     NearValid_ = true;
     NearWalls_.clear();
     NearFloors_.clear();

@@ -101,6 +101,7 @@ void CLines::AppendUnlinked(CPoint P1, CPoint P2) {
     slot->Y2 = P2.Y;
     slot->UpdateGeometry();
     Cleared = false;
+    ++SetChanges_;
 }
 
 namespace {
@@ -271,6 +272,7 @@ void CLines::DeleteLine(int32_t K) {
     }
     Lines[static_cast<std::size_t>(LineCount - 1)].reset();
     LineCount -= 1;
+    ++SetChanges_;
 }
 
 void CLines::Clear() {
@@ -282,6 +284,7 @@ void CLines::Clear() {
     }
     Cleared = true;
     LineCount = 0;
+    ++SetChanges_;
 }
 
 void CLines::SetHitRect(const CRect& R) {
