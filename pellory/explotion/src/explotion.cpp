@@ -267,7 +267,9 @@ bool TFlash::AddPixel(long double speed, long double angle) {
         if (block >= blocks_.size()) {
             blocks_.resize(block + 1);
         }
-        blocks_[block] = std::make_unique<TPixel[]>(BlockSize);
+        // Each particle gets its defaults as it is added; the block is not
+        // cleared first.
+        blocks_[block] = std::unique_ptr<TPixel[]>(new TPixel[BlockSize]);
     }
     TPixel* pixel = &blocks_[block][index % BlockSize];
     *pixel = TPixel{}; // a place given up by lowering PixelCount starts afresh too
