@@ -232,8 +232,8 @@ private:
     void AppendUnlinked(CPoint P1, CPoint P2);
     /// The links AddLine would have given lines 0..LineCount-1, added one by
     /// one in order onto no links, found in one pass with the walls kept by
-    /// the x of their second end point.
-    void LinkAsAdded();
+    /// the x of their second end point. Records are the lines' own, in order.
+    void LinkAsAdded(std::span<const MapRecord> Records);
 };
 
 /// A moving platform: shifts one line (and its tile) back and forth each tick.

@@ -212,14 +212,16 @@ private:
 
 } // namespace
 
-void CLines::LinkAsAdded() {
+void CLines::LinkAsAdded(std::span<const MapRecord> Records) {
     // LinkNeighbours(K) scans the walls before K in order and the last match
     // decides both links; that last match is the last wall before K ending at
-    // K's first end point or straight below it.
-    std::vector<LineEnds> ends(static_cast<std::size_t>(LineCount));
-    for (int32_t k = 0; k < LineCount; ++k) {
-        const CLine* L = GetLine(k);
-        ends[static_cast<std::size_t>(k)] = {L->X1, L->Y1, L->X2, L->Y2, L->IsWall};
+    // K's first end point or straight below it. The end points are read from
+    // the records, side by side, rather than from the line objects.
+    assert(Records.size() == static_cast<std::size_t>(LineCount));
+    std::vector<LineEnds> ends(Records.size());
+    for (std::size_t k = 0; k < Records.size(); ++k) {
+        const MapRecord& r = Records[k];
+        ends[k] = {r.X1, r.Y1, r.X2, r.Y2, IsWallShape(r.X1, r.Y1, r.X2, r.Y2)};
     }
     WallsByEndX walls(ends);
     for (int32_t k = 0; k < LineCount; ++k) {

@@ -142,6 +142,9 @@ void CLines::LoadFromBytes(std::span<const std::uint8_t> Data) {
     // AddLine gives it, in one pass instead of a scan of every line before it.
     // Lines read before an error are linked too, as they were added.
     bool tooMany = false;
+    std::vector<MapRecord> records;
+    records.reserve(
+        std::min<std::size_t>(LineCapacity, (Data.size() + RecordSize - 1) / RecordSize));
     try {
         std::size_t pos = 0;
         for (int32_t record = 0; pos < Data.size(); ++record) {
@@ -157,12 +160,13 @@ void CLines::LoadFromBytes(std::span<const std::uint8_t> Data) {
             L->TileX = r.TileX;
             L->TileY = r.TileY;
             L->TileIndex = r.TileIndex;
+            records.push_back(r); // within the room reserved
         }
     } catch (...) {
-        LinkAsAdded();
+        LinkAsAdded(records);
         throw;
     }
-    LinkAsAdded();
+    LinkAsAdded(records);
     if (tooMany) {
         throw CRangeError();
     }
