@@ -29,8 +29,12 @@ void WriteLE32(std::uint8_t* p, int32_t value) {
 /// The record at the start of Data; bytes past its end read as zero, so a
 /// trailing partial record reads as the loader has always read it.
 MapRecord ReadRecord(std::span<const std::uint8_t> Data) {
-    std::uint8_t r[CLines::RecordSize] = {};
-    std::copy_n(Data.data(), std::min(CLines::RecordSize, Data.size()), r);
+    std::uint8_t padded[CLines::RecordSize] = {};
+    const std::uint8_t* r = Data.data();
+    if (Data.size() < CLines::RecordSize) {
+        std::copy_n(Data.data(), Data.size(), padded);
+        r = padded;
+    }
     return {ReadLE32(r + 0),  ReadLE32(r + 4),  ReadLE32(r + 8), ReadLE32(r + 12),
             ReadLE32(r + 16), ReadLE32(r + 20), ReadLE32(r + 24)};
 }
@@ -134,19 +138,37 @@ CRangeError::CRangeError() : std::runtime_error("Range check error") {}
 
 void CLines::LoadFromBytes(std::span<const std::uint8_t> Data) {
     Clear();
-    std::size_t pos = 0;
-    for (int32_t record = 0; pos < Data.size(); ++record) {
-        if (record > LineCapacity - 1) {
-            throw CRangeError();
-        }
-        const MapRecord r = ReadRecord(Data.subspan(pos));
-        pos += RecordSize;
+    // The lines are linked once they are all in: each line's links are those
+    // AddLine gives it, in one pass instead of a scan of every line before it.
+    // Lines read before an error are linked too, as they were added.
+    bool tooMany = false;
+    std::vector<MapRecord> records;
+    records.reserve(
+        std::min<std::size_t>(LineCapacity, (Data.size() + RecordSize - 1) / RecordSize));
+    try {
+        std::size_t pos = 0;
+        for (int32_t record = 0; pos < Data.size(); ++record) {
+            if (record > LineCapacity - 1) {
+                tooMany = true;
+                break;
+            }
+            const MapRecord r = ReadRecord(Data.subspan(pos));
+            pos += RecordSize;
 
-        AddLine(CPoint{r.X1, r.Y1}, CPoint{r.X2, r.Y2});
-        CLine* L = GetLine(LineCount - 1);
-        L->TileX = r.TileX;
-        L->TileY = r.TileY;
-        L->TileIndex = r.TileIndex;
+            AppendUnlinked(CPoint{r.X1, r.Y1}, CPoint{r.X2, r.Y2});
+            CLine* L = GetLine(LineCount - 1);
+            L->TileX = r.TileX;
+            L->TileY = r.TileY;
+            L->TileIndex = r.TileIndex;
+            records.push_back(r); // within the room reserved
+        }
+    } catch (...) {
+        LinkAsAdded(records);
+        throw;
+    }
+    LinkAsAdded(records);
+    if (tooMany) {
+        throw CRangeError();
     }
 }
 

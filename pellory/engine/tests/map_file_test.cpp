@@ -14,6 +14,7 @@
 #include <grp.h>
 #include <iterator>
 #include <ostream>
+#include <random>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -446,6 +447,68 @@ TEST(MapBytesTest, LoadFromBytesMatchesSaveToBytes) {
     CLines set;
     set.LoadFromBytes(bytes);
     EXPECT_EQ(set.SaveToBytes(), bytes);
+}
+
+// The loader links the lines once they are all in, instead of scanning every earlier
+// line for each new one. On random maps crowded onto a few verticals (walls ending at a
+// floor's start, above it and below it, before it and after it, walls shadowing walls,
+// floors starting on walls, coordinates at the plane's ends), up to and past the record
+// limit and with a partial last record, each line's links are those that adding the
+// lines one by one with AddLine gives.
+TEST(MapBytesTest, LoaderLinksAsAddingTheLinesOneByOneDoes) {
+    std::mt19937 random(31);
+    const auto between = [&random](int32_t lo, int32_t hi) {
+        return std::uniform_int_distribution<int32_t>(lo, hi)(random);
+    };
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        const int count = round % 50 == 0 ? between(1995, 2010) : between(0, 120);
+        const int32_t spread = 1 + round % 5; // few values: end points meet often
+        const auto coord = [&] {
+            const int32_t r = between(0, 40);
+            return r == 0 ? INT32_MIN : r == 1 ? INT32_MAX : between(0, spread);
+        };
+        std::vector<Record> recs;
+        for (int i = 0; i < count; ++i) {
+            const int32_t x = coord();
+            const int32_t y = coord();
+            if (between(0, 2) == 0) {
+                recs.push_back({x, y, x, coord(), 0, 0, 0}); // a wall, or a point
+            } else {
+                recs.push_back({x, y, coord(), coord(), 0, 0, 0});
+            }
+        }
+        std::vector<uint8_t> bytes = Encode(recs);
+        if (!bytes.empty() && between(0, 4) == 0) {
+            bytes.resize(bytes.size() - static_cast<std::size_t>(between(1, 27)));
+        }
+
+        CLines loaded;
+        bool tooMany = false;
+        try {
+            loaded.LoadFromBytes(bytes);
+        } catch (const CRangeError&) {
+            tooMany = true;
+        }
+        const std::vector<MapRecord> read = DecodeMapRecords(bytes);
+        EXPECT_EQ(tooMany, read.size() > 2001);
+        CLines added;
+        for (const MapRecord& r : read) {
+            if (!added.AddLine({r.X1, r.Y1}, {r.X2, r.Y2})) {
+                break;
+            }
+        }
+        ASSERT_EQ(loaded.LineCount, added.LineCount);
+        for (int32_t i = 0; i < loaded.LineCount; ++i) {
+            const CLine& a = *loaded.GetLine(i);
+            const CLine& b = *added.GetLine(i);
+            ASSERT_EQ(a.IsWall, b.IsWall) << "line " << i;
+            ASSERT_EQ(a.LeftJoinWall, b.LeftJoinWall) << "line " << i;
+            ASSERT_EQ(a.LeftPassWall, b.LeftPassWall) << "line " << i;
+            ASSERT_EQ(a.RightJoinWall, -1);
+            ASSERT_EQ(a.RightPassWall, -1);
+        }
+    }
 }
 
 // The layout itself, byte by byte: every other test writes its maps with the

@@ -160,6 +160,9 @@ void TForm1::SetUpLevel(const std::vector<std::uint8_t>* MapBytes,
     }
 
     pellory::ConfigureEngine(*GameEngine);
+    // From here on only the platforms move lines: the frame looks at the
+    // lines near the view (the tick and the tiles), not at all of them.
+    GameEngine->FreezeLines();
 
     // The player's move steps the walker with the keys read in the frame
     // before, so a replay's first keys are set here, as if read before the
@@ -225,7 +228,8 @@ void TForm1::DrawLevel(int LagCount, bool Move) {
     // Tiles go over the sprites: their opaque pixels cover walker and items.
     if (GameEngine != nullptr) {
         const int tileCount = PSpr.Items.Count();
-        for (std::int32_t i = 0; i < GameEngine->LineCount; ++i) {
+        // Ascending, as the tiles overlap.
+        for (const std::int32_t i : GameEngine->LinesNearView()) {
             if (!GameEngine->IsNearView(i)) {
                 continue;
             }
