@@ -21,6 +21,9 @@ for a in "$@"; do
 done
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# The programs' settings (the editor's recent files, Quarrow's records) go to
+# this run's own folder, never the user's or another test's.
+export XDG_CONFIG_HOME=$tmp/config
 display=${DISPLAY:-}
 failures=0
 cases=0

@@ -16,16 +16,36 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// Each test runs in a process of its own (ctest runs them side by side), so
+// the folder is named for the test and the process, and goes with it.
+const fs::path& ScratchDir() {
+    // Kept to the end of the process: the removal at exit still needs it.
+    static const fs::path* dir = [] {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string name =
+            test ? std::string(test->test_suite_name()) + "." + test->name() : "any";
+        auto* d = new fs::path(fs::path(::testing::TempDir()) /
+                               ("pellory_map_tool-" + name + "-" + std::to_string(::getpid())));
+        fs::remove_all(*d);
+        fs::create_directories(*d);
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(ScratchDir(), ec);
+        });
+        return d;
+    }();
+    return *dir;
+}
+
 std::string Scratch(const std::string& Name) {
-    const fs::path dir = fs::path(::testing::TempDir()) / "pellory_map_tool";
-    fs::create_directories(dir);
-    return (dir / Name).string();
+    return (ScratchDir() / Name).string();
 }
 
 std::string ReadFile(const std::string& Path) {
