@@ -157,6 +157,9 @@ endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${PQ_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screenshots DESTINATION ${PQ_DOCDIR}/docs
         FILES_MATCHING PATTERN "*.png")
+# Lintian's overrides for the package, where Debian keeps them.
+install(FILES ${PQ_PACKAGING_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME pellory-quarrow)
 # The license of everything installed, in Debian's machine-readable form; it
 # refers to the GPL text in /usr/share/common-licenses, as Debian asks.
 install(FILES ${PQ_PACKAGING_DIR}/copyright DESTINATION ${PQ_DOCDIR})
