@@ -18,7 +18,7 @@ int FuzzMapLoad(const std::uint8_t* Data, std::size_t Size);
 
 /// Byte 0 chooses how the rest becomes a level (see engine_step_fuzz.cpp);
 /// the level is loaded, set up as the game sets it up, and the walker is
-/// stepped for 400 ticks with held keys read from the input's end.
+/// stepped for 64 ticks with held keys read from the input's end.
 int FuzzEngineStep(const std::uint8_t* Data, std::size_t Size);
 
 } // namespace pellory_fuzz
