@@ -708,6 +708,17 @@ TEST(MapMaker, WallsCarryBlocksAndComeBeforeTheirFloors) {
     EXPECT_TRUE(pmap::FloorsBeforeWall(level, 0).empty());
 }
 
+// A wall dragged across the whole plane (the editor's wall tool far out)
+// gets no more blocks than a map holds, its lowest ones, instead of memory
+// for some 134 million.
+TEST(MapMaker, AWallAcrossThePlaneCarriesAtMostAMapOfBlocks) {
+    const std::vector<MapRecord> wall = pmap::WallWithBlocks({0, INT32_MIN}, {0, INT32_MAX});
+    ASSERT_EQ(wall.size(), static_cast<std::size_t>(CLines::LineCapacity));
+    EXPECT_EQ(wall[0].Y2, INT32_MAX);
+    EXPECT_EQ(wall[1].TileY, INT32_MAX - 2 * 32);
+    EXPECT_EQ(wall.back().TileY, INT32_MAX - 2001 * 32);
+}
+
 TEST(MapCheck, TheShippedLevelShowsEveryTileAndLinksEveryWall) {
     CLines lines;
     pmap::ReadLevelTextFile(PELLORY_LEVEL_TEXT, lines);
