@@ -128,7 +128,7 @@ endif()
 # The level, where Debian keeps a game's data; the game finds it from its own
 # directory (PQ_PELLORY_DATA_FROM_PROGRAMS), whatever the prefix.
 if(TARGET pellory_level)
-  install(FILES ${CMAKE_BINARY_DIR}/pellory/123.map DESTINATION ${PQ_PELLORY_DATADIR})
+  install(FILES ${PELLORY_LEVEL_MAP} DESTINATION ${PQ_PELLORY_DATADIR})
 endif()
 
 # The map tool ships with the editor whose manual names it.
