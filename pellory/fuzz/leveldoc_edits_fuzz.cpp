@@ -83,7 +83,7 @@ void CheckPlatforms(LevelDocument& Doc) {
         return;
     }
     bool broken = false;
-    for (const std::int32_t p : {pmap::MoverLineA, pmap::MoverLineB}) {
+    for (const std::int32_t p : {pellory::Lift.LineIndex, pellory::Elevator.LineIndex}) {
         const CLine& L = Doc.Line(p);
         broken = broken || L.IsWall || (L.X1 == L.X2 && L.Y1 == L.Y2);
     }

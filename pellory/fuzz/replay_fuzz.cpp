@@ -53,7 +53,8 @@ int FuzzReplay(const std::uint8_t* Data, std::size_t Size) {
     if (replay.Error.empty()) {
         Check(replay.Keys.size() == Size, "every byte is a frame");
         for (std::size_t i = 0; i < Size; ++i) {
-            Check(replay.Keys[i] == Data[i] && (Data[i] & ~7) == 0, "a frame holds keys only");
+            Check(replay.Keys[i].Byte() == Data[i] && (Data[i] & ~7) == 0,
+                  "a frame holds keys only");
         }
     } else {
         Check(replay.Keys.empty(), "a refused file plays nothing");
