@@ -87,7 +87,7 @@ void WriteNew(const std::string& Path, std::span<const std::uint8_t> Bytes, bool
 }
 
 // A map the game would not read whole gets a word on stderr; true when so.
-bool WarnAboutLength(const std::string& Map, const pmap::LoadedMap& Loaded) {
+bool WarnAboutLength(const std::string& Map, const pmap::LoadedMap& Loaded, bool AsText) {
     if (Loaded.TooMany) {
         std::cerr << "pellory-map: " << Map << ": more than " << CLines::LineCapacity
                   << " records; the game's loader stops with a range error after the first "
@@ -97,8 +97,8 @@ bool WarnAboutLength(const std::string& Map, const pmap::LoadedMap& Loaded) {
     if (Loaded.CutShort) {
         std::cerr << "pellory-map: " << Map << ": its length, " << Loaded.Bytes
                   << " bytes, is not a whole number of 28-byte records: the last record is "
-                     "cut short and read with zeros for its missing bytes, so this text does "
-                     "not build back to the same bytes\n";
+                     "cut short and read with zeros for its missing bytes"
+                  << (AsText ? ", so this text does not build back to the same bytes" : "") << "\n";
         return true;
     }
     return false;
@@ -118,7 +118,7 @@ int Dump(const std::string& Map) {
     const pmap::LoadedMap loaded = pmap::LoadMapFile(Map, lines);
     pmap::WriteLevelText(lines, std::cout);
     std::cout.flush();
-    const bool lossy = WarnAboutLength(Map, loaded);
+    const bool lossy = WarnAboutLength(Map, loaded, true);
     return std::cout && !lossy ? ExitOk : ExitFailed;
 }
 
@@ -178,7 +178,7 @@ int Render(const std::vector<std::string>& Args) {
         return Usage("render needs a map and a picture file to write");
     }
     CLines lines;
-    WarnAboutLength(files[0], pmap::LoadMapFile(files[0], lines));
+    WarnAboutLength(files[0], pmap::LoadMapFile(files[0], lines), false);
     pmap::RenderOptions options;
     options.DrawLines = drawLines;
     const pmap::Image img = pmap::RenderLevel(lines, options);
