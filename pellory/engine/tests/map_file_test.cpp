@@ -418,17 +418,20 @@ TEST_F(MapFileTest, FailedSaveLeavesOldMapWhole) {
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     int code = 0;
     std::string message;
+    std::string detail;
     try {
         set.SaveToFile(Path("123.map"));
     } catch (const CInOutError& e) {
         code = e.ErrorCode;
         message = e.what();
+        detail = e.Detail;
     }
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(code, EFBIG);
     EXPECT_EQ(message, "I/O error 27");
+    EXPECT_EQ(detail, "cannot write " + Path("123.map") + ": file too large");
     EXPECT_EQ(Read("123.map"), old);
     EXPECT_EQ(Entries(), std::vector<std::string>{"123.map"}); // the temporary is gone
 }
