@@ -92,4 +92,6 @@ has_focus() {
     xdotool windowactivate "$wid" >/dev/null 2>&1 || true
     return 1
 }
-focus_window() { wait_for 100 has_focus; }
+# Up to 30 s: on a machine loaded past its cores (a whole suite at -j64 beside
+# other builds) the window manager has been seen to take more than 10.
+focus_window() { wait_for 300 has_focus; }
