@@ -92,6 +92,6 @@ has_focus() {
     xdotool windowactivate "$wid" >/dev/null 2>&1 || true
     return 1
 }
-# Up to 30 s: on a machine loaded past its cores (a whole suite at -j64 beside
-# other builds) the window manager has been seen to take more than 10.
+# Up to 30 s: with 10 the editor's test missed the focus twice in whole-suite
+# runs on a machine loaded past its cores, and passed when run again.
 focus_window() { wait_for 300 has_focus; }
