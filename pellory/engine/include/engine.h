@@ -43,14 +43,18 @@ struct CRect {
 
 /// A file error of LoadFromFile / SaveToFile. `ErrorCode` is the operating
 /// system's errno value; what() is "File not found" (ENOENT), "File access
-/// denied" (EACCES, EPERM, EISDIR) or "I/O error <code>" for any other code.
+/// denied" (EACCES, EPERM, EISDIR) or "I/O error <code>" for any other code,
+/// the game's own texts for its error box. `Detail` says the same for a
+/// person: the file (or folder) and the cause in words, no number.
 class CInOutError : public std::runtime_error {
 public:
     explicit CInOutError(int Code);
+    CInOutError(int Code, std::string InWords);
     /// The message for an errno value, as described above.
     static std::string MessageFor(int Code);
 
     int ErrorCode;
+    std::string Detail; ///< "cannot write /x/o.map: the folder /x does not exist"
 };
 
 /// Raised by the loader when a map holds more records than the line table has
@@ -196,7 +200,8 @@ public:
     virtual void DeleteLine(int32_t K);
     /// Write the set as a map file. Writes a temporary file beside FileName
     /// and renames it over the old one, so a failed save never leaves a
-    /// truncated map behind. Throws CInOutError.
+    /// truncated map behind; temporary files a killed save left are removed,
+    /// and a file that is not a regular one is refused. Throws CInOutError.
     virtual void SaveToFile(const std::string& FileName);
     /// Replace the set by the content of a map file (opened read-only).
     /// Throws CInOutError on a file error (the set is then empty, or holds

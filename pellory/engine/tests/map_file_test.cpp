@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -219,16 +220,22 @@ TEST_F(MapFileTest, SaveReplacesOldMapAndKeepsItsMode) {
 TEST_F(MapFileTest, LoadErrors) {
     fs::create_directory(Path("dir.map"));
     Write("plain", {1, 2, 3});
+    fs::create_symlink(Path("loop.map"), Path("loop.map"));
+    // The game's own texts for its box, and the same in words with the file.
     struct Case {
         std::string path;
         int code;
         std::string message;
+        std::string detail;
     };
     const Case cases[] = {
-        {Path("missing.map"), ENOENT, "File not found"},
-        {Path("no-such-dir/123.map"), ENOENT, "File not found"},
-        {Path("dir.map"), EISDIR, "File access denied"},
-        {Path("plain/123.map"), ENOTDIR, "I/O error 20"},
+        {Path("missing.map"), ENOENT, "File not found",
+         "cannot read " + Path("missing.map") + ": no such file or folder"},
+        {Path("no-such-dir/123.map"), ENOENT, "File not found", "no such file or folder"},
+        {Path("dir.map"), EISDIR, "File access denied", "it is a folder, not a map"},
+        {Path("plain/123.map"), ENOTDIR, "I/O error 20", "a part of the path is not a folder"},
+        {Path("loop.map"), ELOOP, "I/O error 40",
+         "cannot read " + Path("loop.map") + ": too many levels of symbolic links"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -240,6 +247,7 @@ TEST_F(MapFileTest, LoadErrors) {
         } catch (const CInOutError& e) {
             EXPECT_EQ(e.ErrorCode, c.code);
             EXPECT_EQ(std::string(e.what()), c.message);
+            EXPECT_NE(e.Detail.find(c.detail), std::string::npos) << e.Detail;
         }
         // The set was cleared before the file was opened.
         EXPECT_EQ(set.LineCount, 0);
@@ -355,16 +363,25 @@ TEST_F(MapFileTest, TrailingPartialRecordBecomesALine) {
 TEST_F(MapFileTest, SaveErrors) {
     fs::create_directory(Path("dir.map"));
     Write("plain", {1});
+    fs::create_symlink(Path("loop.map"), Path("loop.map"));
+    // Nothing ever reads the pipe: writing into it would wait for good.
+    ASSERT_EQ(::mkfifo(Path("pipe.map").c_str(), 0600), 0);
     struct Case {
         std::string path;
         int code;
         std::string message;
+        std::string detail;
     };
     const Case cases[] = {
-        {Path("dir.map"), EISDIR, "File access denied"},
-        {Path("no-such-dir/123.map"), ENOENT, "File not found"},
-        {Path("plain/123.map"), ENOTDIR, "I/O error 20"},
-        {"/dev/full", ENOSPC, "I/O error 28"}, // a device is written in place
+        {Path("dir.map"), EISDIR, "File access denied",
+         "cannot write " + Path("dir.map") + ": it is a folder"},
+        {Path("no-such-dir/123.map"), ENOENT, "File not found",
+         "cannot write " + Path("no-such-dir/123.map") + ": the folder " + Path("no-such-dir") +
+             " does not exist"},
+        {Path("plain/123.map"), ENOTDIR, "I/O error 20", "a part of the path is not a folder"},
+        {Path("loop.map"), ELOOP, "I/O error 40", "too many levels of symbolic links"},
+        {Path("pipe.map"), EINVAL, "I/O error 22", "it is a named pipe, not a regular file"},
+        {"/dev/full", EINVAL, "I/O error 22", "it is a character device, not a regular file"},
     };
     CLines set;
     AddSegs(set, {{1, 2, 3, 4}});
@@ -376,9 +393,11 @@ TEST_F(MapFileTest, SaveErrors) {
         } catch (const CInOutError& e) {
             EXPECT_EQ(e.ErrorCode, c.code);
             EXPECT_EQ(std::string(e.what()), c.message);
+            EXPECT_NE(e.Detail.find(c.detail), std::string::npos) << e.Detail;
         }
     }
     EXPECT_TRUE(fs::is_directory(Path("dir.map")));
+    EXPECT_TRUE(fs::is_fifo(Path("pipe.map")));
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
@@ -400,17 +419,20 @@ TEST_F(MapFileTest, FailedSaveLeavesOldMapWhole) {
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     int code = 0;
     std::string message;
+    std::string detail;
     try {
         set.SaveToFile(Path("123.map"));
     } catch (const CInOutError& e) {
         code = e.ErrorCode;
         message = e.what();
+        detail = e.Detail;
     }
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(code, EFBIG);
     EXPECT_EQ(message, "I/O error 27");
+    EXPECT_EQ(detail, "cannot write " + Path("123.map") + ": file too large");
     EXPECT_EQ(Read("123.map"), old);
     EXPECT_EQ(Entries(), std::vector<std::string>{"123.map"}); // the temporary is gone
 }
@@ -436,6 +458,69 @@ TEST_F(MapFileTest, WriteProtectedMapIsNotReplaced) {
     EXPECT_EQ(got, Outcome::AccessDenied);
     EXPECT_EQ(Read("123.map"), old);
     EXPECT_EQ(Entries(), std::vector<std::string>{"123.map"}); // no temporary left
+}
+
+// A save killed half-way leaves its temporary file; the next save of the
+// same map removes those whose writer is gone, and nothing else.
+TEST_F(MapFileTest, SaveRemovesTemporariesOfKilledSaves) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string gone = std::to_string(child);
+    const std::string alive = std::to_string(::getppid());
+    const std::vector<std::string> stale = {"123.map.tmp-" + gone + "-1",
+                                            "123.map.tmp-" + gone + "-27"};
+    const std::vector<std::string> kept = {
+        "123.map.tmp-" + alive + "-3",  // a save running now in another process
+        "other.map.tmp-" + gone + "-1", // another map's
+        "123.map.tmp-" + gone + "-x",   // not a name a save gives
+        "123.map.tmp-" + gone,
+    };
+    for (const std::string& name : stale) {
+        Write(name, {1, 2});
+    }
+    for (const std::string& name : kept) {
+        Write(name, {3});
+    }
+    CLines set;
+    AddSegs(set, {{1, 2, 3, 4}});
+    set.SaveToFile(Path("123.map"));
+    std::vector<std::string> expected = kept;
+    expected.push_back("123.map");
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> got = Entries();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected);
+}
+
+// The folder is not the user's to write in, though the map is: the message
+// says so, not "access denied" to a file that is writable.
+TEST_F(MapFileTest, SaveInAFolderNotWritableSaysSo) {
+    fs::create_directory(Path("locked"));
+    Write("locked/123.map", Encode(kSample));
+    ASSERT_EQ(::chmod(Path("locked/123.map").c_str(), 0666), 0);
+    const std::string path = Path("locked/123.map");
+    const std::string folder = Path("locked");
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    const Outcome got = AsUnprivilegedUser(dir_, [&] {
+        CLines set;
+        AddSegs(set, {{1, 2, 3, 4}});
+        try {
+            set.SaveToFile(path);
+        } catch (const CInOutError& e) {
+            return e.Detail == "cannot write " + path +
+                                   ": no permission to create files in the folder " + folder
+                       ? Outcome::AccessDenied
+                       : Outcome::OtherError;
+        }
+        return Outcome::NoError;
+    });
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(got, Outcome::AccessDenied);
+    EXPECT_EQ(Read("locked/123.map"), Encode(kSample));
 }
 
 TEST(MapBytesTest, LoadFromBytesMatchesSaveToBytes) {

@@ -2,6 +2,7 @@
 // The main window: its stored settings, the set-up of the level, the frame,
 // the keys it answers and the switch between window and full screen.
 #include "games.h"
+#include "whole_file.h"
 
 #include "game_events.h"
 #include "game_setup.h"
@@ -152,10 +153,18 @@ void TForm1::SetUpLevel(const std::vector<std::uint8_t>* MapBytes,
             GameEngine->LoadFromFile(MapPath);
         }
     } catch (const std::exception& e) {
+        // Beside the box's text, the cause in words ("I/O error 40" is a
+        // symbolic link loop).
+        std::string cause;
+        if (const auto* io = dynamic_cast<const CInOutError*>(&e)) {
+            cause = " (" + pellory::ErrnoInWords(io->ErrorCode) + ")";
+        } else if (dynamic_cast<const CRangeError*>(&e) != nullptr) {
+            cause = " (more than " + std::to_string(CLines::LineCapacity) + " records)";
+        }
         std::error_code ec;
         const std::filesystem::path tried = std::filesystem::absolute(MapPath, ec);
-        std::fprintf(stderr, "pellory: cannot play the map %s: %s\n",
-                     (ec ? MapPath : tried.string()).c_str(), e.what());
+        std::fprintf(stderr, "pellory: cannot play the map %s: %s%s\n",
+                     (ec ? MapPath : tried.string()).c_str(), e.what(), cause.c_str());
         throw;
     }
 
