@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Level engine: one tick of the player's move on a full 2001-line level, and
-// loading a 2001-line map.
+// loading a 2001-line map, against loading 200 lines of it (the loader's work
+// grows with the lines; goal: 2001 lines at most 10 times 200).
 #include "engine.h"
 #include "game_frame.h"
 #include "game_setup.h"
+
+#include "ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -88,9 +91,12 @@ void BM_TickAllLinesInView(benchmark::State& state) {
 }
 BENCHMARK(BM_TickAllLinesInView);
 
-std::vector<uint8_t> FullMapBytes() {
+std::vector<uint8_t> FullMapBytes(int32_t Lines = CLines::LineCapacity) {
     CEngine e;
     AddGridLevel(e);
+    while (e.LineCount > Lines) {
+        e.DeleteLine(e.LineCount - 1);
+    }
     for (int32_t i = 0; i < e.LineCount; ++i) {
         CLine* L = e.GetLine(i);
         L->TileX = L->X1;
@@ -111,6 +117,17 @@ void BM_LoadMapFromBytes(benchmark::State& state) {
                             static_cast<int64_t>(bytes.size()));
 }
 BENCHMARK(BM_LoadMapFromBytes);
+
+// The first 200 lines of the same level.
+void BM_LoadMap200Lines(benchmark::State& state) {
+    const std::vector<uint8_t> bytes = FullMapBytes(200);
+    auto e = std::make_unique<CEngine>();
+    for (auto _ : state) {
+        e->LoadFromBytes(bytes);
+        benchmark::DoNotOptimize(e->LineCount);
+    }
+}
+BENCHMARK(BM_LoadMap200Lines);
 
 void BM_LoadMapFromFile(benchmark::State& state) {
     const std::vector<uint8_t> bytes = FullMapBytes();
@@ -134,4 +151,8 @@ BENCHMARK(BM_LoadMapFromFile);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return RunWithRatios(argc, argv,
+                         {{"Loading 2001 lines", "BM_LoadMapFromBytes", "BM_LoadMap200Lines", 10,
+                           false, "200 lines"}});
+}

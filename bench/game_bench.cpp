@@ -6,6 +6,8 @@
 // Each is set against its memory floor, measured in the same run: a memset of
 // the back buffer plus a memcpy of as many bytes as the frame's pictures cover
 // (clipped pattern areas of every drawn sprite and tile, 2 bytes a pixel).
+// Besides: one item's burst (the touch), and the resident memory of the game
+// with 151 items idle and then all bursting.
 //
 // Build in Release and run build/<dir>/bench/bench_game. The level is read
 // from ../pellory/123.map beside the executable's folder, or from
@@ -13,6 +15,7 @@
 #include "burst_scene.h"
 #include "game_harness.h"
 #include "games.h"
+#include "map_maker.h"
 
 #include "ratio_reporter.h"
 
@@ -24,6 +27,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,8 +60,15 @@ public:
 // surface made (no window is shown; the frame never presents).
 class Game {
 public:
-    explicit Game(bool withItems) : level_(fs::absolute(LevelMap())), dir_("bench") {
-        fs::copy_file(level_, dir_.Path() / "123.map", fs::copy_options::overwrite_existing);
+    explicit Game(bool withItems) : Game(withItems, {}) {}
+    /// The game on the given records instead (none: the shipped level).
+    Game(bool withItems, const std::vector<MapRecord>& records)
+        : level_(fs::absolute(LevelMap())), dir_("bench") {
+        if (records.empty()) {
+            fs::copy_file(level_, dir_.Path() / "123.map", fs::copy_options::overwrite_existing);
+        } else {
+            harness::WriteMap(dir_.Path() / "123.map", records);
+        }
         random_.settingUp = !withItems;
         Games::SetRandomSource(&random_);
         app_ = std::make_unique<dx::TApplication>();
@@ -221,12 +233,133 @@ void BM_Floor_AllItemsBursting(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor_AllItemsBursting)->Unit(benchmark::kMicrosecond);
 
+// The frame on a level of the editor's starter (181 lines, the walker at its
+// start), and on the same level with 1820 floors more, with their tiles, in
+// rows far to the right and below it: the same picture, with the table full.
+// The walker walks right for 100 frames and back, so that the view scrolls.
+std::vector<MapRecord> StarterLevel(bool full) {
+    std::vector<MapRecord> level = pmap::StarterLevel();
+    for (std::int32_t i = 0; full && level.size() < CLines::LineCapacity; ++i) {
+        const std::int32_t x = 8000 + 160 * (i % 60);
+        const std::int32_t y = 3000 + 100 * (i / 60);
+        level.push_back({x, y, x + 120, y, x, y, 0});
+    }
+    return level;
+}
+
+void StarterFrame(benchmark::State& state, bool full) {
+    Game game(/*withItems=*/false, StarterLevel(full));
+    Games::TForm1& form = game.Form();
+    for (int i = 0; i < 120; ++i) {
+        form.DrawFrame(16); // landed
+    }
+    std::uint64_t frame = 0;
+    for (auto _ : state) {
+        const bool right = (frame++ / 100) % 2 == 0;
+        dx::TDXInputStates held;
+        held += right ? dx::isRight : dx::isLeft;
+        form.DXInput.InjectStates(held);
+        form.DrawFrame(16);
+        benchmark::DoNotOptimize(form.DXDraw.Surface().Pixels());
+        benchmark::ClobberMemory();
+    }
+    state.counters["lines"] = Games::GameEngine->LineCount;
+}
+void BM_Frame_StarterLevel(benchmark::State& state) {
+    StarterFrame(state, false);
+}
+BENCHMARK(BM_Frame_StarterLevel)->Unit(benchmark::kMicrosecond);
+void BM_Frame_StarterLevel2001Lines(benchmark::State& state) {
+    StarterFrame(state, true);
+}
+BENCHMARK(BM_Frame_StarterLevel2001Lines)->Unit(benchmark::kMicrosecond);
+
+// One touch: the item's burst of 61 particles and its two dot layers, as the
+// player's collision handler starts it. Timed over 151 items at a time; the
+// items are made before and ended after, untimed.
+void BM_Burst(benchmark::State& state) {
+    Game game(/*withItems=*/false);
+    Games::TForm1& form = game.Form();
+    for (int i = 0; i < 60; ++i) {
+        form.DrawFrame(16);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::vector<Games::TBallSprite*> items = scene::ItemsOverTheView();
+        state.ResumeTiming();
+        for (Games::TBallSprite* item : items) {
+            item->Burst();
+        }
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        for (Games::TBallSprite* item : items) {
+            for (dx::TImageBatch* layer : item->DotLayers) {
+                layer->Dead();
+            }
+            item->Dead();
+        }
+        form.DXSpriteEngine.Dead();
+        state.ResumeTiming();
+    }
+    state.counters["bursts"] = Games::ItemSlotCount;
+}
+BENCHMARK(BM_Burst)->Unit(benchmark::kMicrosecond);
+
+// Resident memory in KiB (what the kernel counts), after the allocator has
+// given back what it holds free, so only memory in use counts.
+double ResidentKiB() {
+    ::malloc_trim(0);
+    std::ifstream statm("/proc/self/statm");
+    long long size = 0;
+    long long resident = 0;
+    statm >> size >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1024;
+}
+
+// The game with 151 items idle over the view, and then with every one of them
+// bursting: how much the bursts add to the resident memory. Times the
+// bursting frames.
+void BM_Memory_AllItemsBursting(benchmark::State& state) {
+    Game game(/*withItems=*/false);
+    Games::TForm1& form = game.Form();
+    const std::vector<Games::TBallSprite*> items = scene::ItemsOverTheView();
+    for (int i = 0; i < 60; ++i) {
+        form.DrawFrame(16);
+    }
+    const double idle = ResidentKiB();
+    for (Games::TBallSprite* item : items) {
+        item->Burst();
+    }
+    for (int i = 0; i < 10; ++i) {
+        form.DrawFrame(16);
+    }
+    const double bursting = ResidentKiB();
+    for (auto _ : state) {
+        form.DrawFrame(16);
+        benchmark::ClobberMemory();
+        if (items[0]->BurstFrames >= Games::TBallSprite::BurstLength - 2) {
+            for (Games::TBallSprite* item : items) {
+                item->BurstFrames = 0;
+            }
+        }
+    }
+    state.counters["idle_KiB"] = idle;
+    state.counters["bursting_KiB"] = bursting;
+    state.counters["ratio"] = bursting / idle;
+}
+BENCHMARK(BM_Memory_AllItemsBursting)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
 } // namespace
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
-    return RunWithRatios(argc, argv,
-                         {{"ShippedLevel: frame", "BM_Frame_ShippedLevel", "BM_Floor_ShippedLevel"},
-                          {"AllItemsBursting: frame", "BM_Frame_AllItemsBursting",
-                           "BM_Floor_AllItemsBursting", 10}});
+    return RunWithRatios(
+        argc, argv,
+        {{"ShippedLevel: frame", "BM_Frame_ShippedLevel", "BM_Floor_ShippedLevel"},
+         {"AllItemsBursting: frame", "BM_Frame_AllItemsBursting", "BM_Floor_AllItemsBursting", 10},
+         {"Starter level with 2001 lines: frame", "BM_Frame_StarterLevel2001Lines",
+          "BM_Frame_StarterLevel", 1.2, false, "181 lines"}},
+        {{"One burst", "BM_Burst", "", 1.0 / Games::ItemSlotCount, " us", 10},
+         {"All items bursting: resident memory / idle game's", "BM_Memory_AllItemsBursting",
+          "ratio", 1, "", 1.2}});
 }

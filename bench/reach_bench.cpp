@@ -1,13 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where the walker can go: the whole search over the shipped level and over
 // a full 2001-line level, the one-jump landings the editor shows while the
-// pointer rests on a floor, and the explanation of an unreached floor.
+// pointer rests on a floor, and the explanation of an unreached floor. Both
+// searches run twice in the same run: with the engine's shortcuts, and with
+// every distance reckoned in full (UseEngineShortcuts(false)), which is how the
+// engine measured before them; the answers must be the same, and the times are
+// set side by side.
 #include "reach.h"
 #include "why_not.h"
+
+#include "ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -32,23 +40,58 @@ std::vector<std::uint8_t> FullLevel() {
     return lines.SaveToBytes();
 }
 
-void BM_ReachShippedLevel(benchmark::State& State) {
+/// Sets the engine's shortcuts for one benchmark and puts them back on after.
+class Reckoning {
+public:
+    explicit Reckoning(bool Shortcuts) { UseEngineShortcuts(Shortcuts); }
+    ~Reckoning() { UseEngineShortcuts(true); }
+    Reckoning(const Reckoning&) = delete;
+    Reckoning& operator=(const Reckoning&) = delete;
+};
+
+/// The answer's lines stood on, to check that both ways agree.
+std::vector<bool>& StoodBy(const std::string& Level) {
+    static std::map<std::string, std::vector<bool>> stood;
+    return stood[Level];
+}
+
+void Agree(benchmark::State& State, const std::string& Level, const reach::Result& R) {
+    std::vector<bool>& before = StoodBy(Level);
+    if (before.empty()) {
+        before = R.Stood;
+    } else if (before != R.Stood) {
+        State.SkipWithError("the two ways found different answers");
+    }
+}
+
+void ReachShippedLevel(benchmark::State& State, bool Shortcuts) {
+    const Reckoning way(Shortcuts);
     const std::vector<std::uint8_t> map = ShippedLevel();
     for (auto _ : State) {
         const reach::Result r = reach::Search(map);
         benchmark::DoNotOptimize(r.Frames);
         State.counters["frames"] = static_cast<double>(r.Frames);
+        Agree(State, "shipped", r);
     }
 }
+void BM_ReachShippedLevel(benchmark::State& State) {
+    ReachShippedLevel(State, true);
+}
+void BM_ReachShippedLevel_InFull(benchmark::State& State) {
+    ReachShippedLevel(State, false);
+}
 BENCHMARK(BM_ReachShippedLevel)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_ReachShippedLevel_InFull)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // A full level of 2001 lines: the whole answer fits the default frame limit.
-void BM_Reach2001Lines(benchmark::State& State) {
+void Reach2001Lines(benchmark::State& State, bool Shortcuts) {
+    const Reckoning way(Shortcuts);
     const std::vector<std::uint8_t> map = FullLevel();
     reach::Options o;
     o.Start = reach::Point{3200, 2000};
     for (auto _ : State) {
         const reach::Result r = reach::Search(map, o);
+        Agree(State, "2001", r);
         benchmark::DoNotOptimize(r.Frames);
         int64_t stood = 0;
         for (const bool s : r.Stood) {
@@ -60,7 +103,14 @@ void BM_Reach2001Lines(benchmark::State& State) {
         State.counters["truncated"] = r.Truncated ? 1 : 0;
     }
 }
+void BM_Reach2001Lines(benchmark::State& State) {
+    Reach2001Lines(State, true);
+}
+void BM_Reach2001Lines_InFull(benchmark::State& State) {
+    Reach2001Lines(State, false);
+}
 BENCHMARK(BM_Reach2001Lines)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Reach2001Lines_InFull)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_JumpsFromAFloor(benchmark::State& State) {
     const std::vector<std::uint8_t> map = ShippedLevel();
@@ -96,4 +146,10 @@ BENCHMARK(BM_ExplainUnreachedFloor)->Unit(benchmark::kMillisecond)->Repetitions(
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return RunWithRatios(argc, argv,
+                         {{"Shipped level's search", "BM_ReachShippedLevel",
+                           "BM_ReachShippedLevel_InFull", 0.7, false, "in full"},
+                          {"2001-line search", "BM_Reach2001Lines", "BM_Reach2001Lines_InFull", 0.6,
+                           false, "in full"}});
+}

@@ -128,7 +128,7 @@ endif()
 # The level, where Debian keeps a game's data; the game finds it from its own
 # directory (PQ_PELLORY_DATA_FROM_PROGRAMS), whatever the prefix.
 if(TARGET pellory_level)
-  install(FILES ${CMAKE_BINARY_DIR}/pellory/123.map DESTINATION ${PQ_PELLORY_DATADIR})
+  install(FILES ${PELLORY_LEVEL_MAP} DESTINATION ${PQ_PELLORY_DATADIR})
 endif()
 # The journey's levels, each a map and its description, in journey/ beside it.
 if(TARGET pellory_journey_levels)
@@ -162,6 +162,9 @@ endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${PQ_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screenshots DESTINATION ${PQ_DOCDIR}/docs
         FILES_MATCHING PATTERN "*.png")
+# Lintian's overrides for the package, where Debian keeps them.
+install(FILES ${PQ_PACKAGING_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME pellory-quarrow)
 # The license of everything installed, in Debian's machine-readable form; it
 # refers to the GPL text in /usr/share/common-licenses, as Debian asks.
 install(FILES ${PQ_PACKAGING_DIR}/copyright DESTINATION ${PQ_DOCDIR})

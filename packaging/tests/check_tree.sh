@@ -96,6 +96,7 @@ for game in "${games[@]}"; do
 done
 expect_file share/doc/pellory-quarrow/README.md
 expect_file share/doc/pellory-quarrow/copyright
+expect_file share/lintian/overrides/pellory-quarrow
 if [ -f "$dir/share/doc/pellory-quarrow/copyright" ] &&
   ! cmp -s "$dir/share/doc/pellory-quarrow/copyright" "$packaging/copyright"; then
   fail "$prefix/share/doc/pellory-quarrow/copyright differs from packaging/copyright"

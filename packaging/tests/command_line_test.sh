@@ -21,6 +21,9 @@ for a in "$@"; do
 done
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# The programs' settings (the editor's recent files, Quarrow's records) go to
+# this run's own folder, never the user's or another test's.
+export XDG_CONFIG_HOME=$tmp/config
 display=${DISPLAY:-}
 failures=0
 cases=0
@@ -73,6 +76,11 @@ row() {
   done
 }
 
+# A named pipe nothing writes to: reading or writing it would wait for good.
+# Beside the working directory, which must stay empty.
+pipes=$(mktemp -d)
+trap 'rm -rf "$tmp" "$pipes"' EXIT
+mkfifo "$pipes/pipe"
 v=${version//./\\.}
 #   status stdout                     stderr                                      program       arguments
 row 0 "^Usage: pellory \[--start X,Y\] \[--replay FILE\] \[--mute\] \[MAP\]" "" pellory --help
@@ -86,8 +94,8 @@ row 2 ""                              "two whole numbers"                       
 row 2 ""                              "two whole numbers"                         pellory       --start=2147483648,0
 row 2 ""                              "two whole numbers"                         pellory       --start x,y
 row 2 ""                              "'--replay' needs a file"                   pellory       --replay
-row 2 ""                              "^pellory: cannot replay /nonexistent/w: No such file" pellory --replay /nonexistent/w a.map
-row 2 ""                              "cannot replay /: is a directory"           pellory       --replay / a.map
+row 2 ""                              "^pellory: cannot replay /nonexistent/w: no such file or folder" pellory --replay /nonexistent/w a.map
+row 2 ""                              "cannot replay /: it is a folder"           pellory       --replay / a.map
 row 2 ""                              "takes no map and no --start"               pellory       --journey a.map
 row 2 ""                              "^pellory: --level needs --journey"         pellory       --level 1
 row 2 ""                              "a level number from 1 to 99"               pellory       --journey --level 100
@@ -111,7 +119,10 @@ row 2 ""                              "no command takes"                        
 row 2 ""                              "no command takes"                          pellory-map   dump
 row 2 ""                              "no command takes"                          pellory-map   frobnicate a.map
 row 2 ""                              "needs a map and a picture"                 pellory-map   render a.map
-row 2 ""                              "'--art' needs a directory"                 pellory-map   render a.map out.ppm --art
+row 2 ""                              "unknown option '--art'"                    pellory-map   render a.map out.ppm --art dir
+row 1 ""                              "^pellory-map: $pipes/pipe: cannot read it: it is a named pipe, not a regular file$" pellory-map build "$pipes/pipe" o.map
+row 1 ""                              "^pellory-map: cannot write $pipes/pipe: it exists already \(--force replaces it\)$" pellory-map new "$pipes/pipe"
+row 1 ""                              "^pellory-map: cannot write /nonexistent/o.map: the folder /nonexistent does not exist$" pellory-map new /nonexistent/o.map
 row 2 ""                              "unknown option '--bogus'"                  pellory-map   render a.map out.ppm --bogus
 row 2 ""                              "'--version' takes no arguments"            pellory-map   --version extra
 row 0 "reach <map> \[--from X,Y\] \[--why LINE\] \[--route-to-exit FILE\]" ""                             pellory-map   --help

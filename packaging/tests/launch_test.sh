@@ -22,6 +22,9 @@ cleanup() {
   rm -rf "$tmp"
 }
 trap cleanup EXIT
+# The programs' settings (the editor's recent files, Quarrow's records) go to
+# this run's own folder, never the user's or another test's.
+export XDG_CONFIG_HOME=$tmp/config
 fail() {
   echo "FAIL: $*" >&2
   import -window root "$PWD/packaging_deb_failure.png" 2>/dev/null &&

@@ -3,7 +3,8 @@
 # Debian's package checker on the package of this build, at information level
 # (lintian --display-info): fails on any error, warning or information tag
 # but those accepted below, each of which docs/packaging.md lists with its
-# reason. Pedantic tags are printed for the log. The package of an optimised
+# reason, and those the package overrides itself. Pedantic tags are printed
+# for the log. The package of an optimised
 # build is hardened as Debian's are (HARDENED=ON) and must show no tag at all;
 # the sanitized test build is not hardened (its checks overlap and
 # fortification needs the optimiser), so there the hardening tags are
@@ -19,10 +20,11 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 # Tags that may stay, each a tag or a tag with the start of its details;
 # keep docs/packaging.md's list in step.
+# The package's own overrides (packaging/lintian-overrides) take the misread
+# pieces of merged strings; a build whose compiler merged none leaves that
+# override unused.
 accepted=(
-  # GCC builds the message "... overlaps another block" in place from pieces
-  # of the literal; lintian reads the piece "anothe" as a misspelt word.
-  "spelling-error-in-binary anothe another [usr/games/quarrow]"
+  "unused-override spelling-error-in-binary"
 )
 if [ "$hardened" != ON ]; then
   accepted+=(hardening-no-bindnow hardening-no-fortify-functions hardening-no-pie

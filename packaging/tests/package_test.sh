@@ -47,6 +47,18 @@ dpkg-deb -x "$deb" "$tmp/root"
 # The package's programs are stripped (cpack), and with them the compiler's notes.
 PQ_EXPECT_STRIPPED=1 bash "$here/check_tree.sh" "$tmp/root" /usr "$games" "$gamesdir"
 
+# The map tool draws the installed level with its tiles from the package
+# alone: the pictures are the game's own, built into the program.
+if [[ ",$games," == *,pellory-map,* && ",$games," == *,pellory,* ]]; then
+  "$tmp/root/usr/$gamesdir/pellory-map" render --no-lines "$tmp/root/usr/share/games/pellory/123.map" \
+    "$tmp/level.ppm" >/dev/null || fail "pellory-map render of the installed level failed"
+  # Sky alone (no tiles) is a gradient of some 50 colours; the tiles bring
+  # thousands.
+  colours=$(identify -format '%k' "$tmp/level.ppm")
+  [ "$colours" -gt 1000 ] || fail "pellory-map render drew no tiles ($colours colours)"
+  echo "pellory-map render: the installed level with its tiles ($colours colours)"
+fi
+
 "$source_dir/scripts/with-xvfb" bash "$here/launch_test.sh" "$tmp/root" /usr "$games" "$gamesdir"
 # The installed programs' command lines, typed anywhere, with the package's
 # version.

@@ -92,4 +92,6 @@ has_focus() {
     xdotool windowactivate "$wid" >/dev/null 2>&1 || true
     return 1
 }
-focus_window() { wait_for 100 has_focus; }
+# Up to 30 s: with 10 the editor's test missed the focus twice in whole-suite
+# runs on a machine loaded past its cores, and passed when run again.
+focus_window() { wait_for 300 has_focus; }

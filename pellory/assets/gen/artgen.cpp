@@ -11,6 +11,8 @@
 // half-key pixels shows once the key is dropped. Every finished sheet is checked so that
 // no art pixel lands on (or collapses at 16 bits onto) its key colour.
 
+#include "bmp_encode.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -1056,47 +1058,14 @@ bool checkSheet(const Sheet& s) {
     return ok;
 }
 
-void put16(std::vector<std::uint8_t>& o, std::uint32_t v) {
-    o.push_back(std::uint8_t(v));
-    o.push_back(std::uint8_t(v >> 8));
-}
-void put32(std::vector<std::uint8_t>& o, std::uint32_t v) {
-    put16(o, v & 0xffffU);
-    put16(o, v >> 16);
-}
-
 bool writeBmp(const Sheet& s, const std::string& dir) {
-    const std::uint32_t stride = (std::uint32_t(s.w) * 3 + 3) & ~3U;
-    const std::uint32_t image = stride * std::uint32_t(s.h);
-    std::vector<std::uint8_t> o;
-    o.reserve(54 + image);
-    o.push_back('B');
-    o.push_back('M');
-    put32(o, 54 + image); // file size
-    put32(o, 0);          // reserved
-    put32(o, 54);         // offset of the pixels
-    put32(o, 40);         // BITMAPINFOHEADER
-    put32(o, std::uint32_t(s.w));
-    put32(o, std::uint32_t(s.h)); // positive: rows bottom-up
-    put16(o, 1);                  // planes
-    put16(o, 24);                 // bits per pixel
-    put32(o, 0);                  // BI_RGB
-    put32(o, image);
-    put32(o, 2835); // 72 dpi
-    put32(o, 2835);
-    put32(o, 0); // no colour table
-    put32(o, 0);
-    for (int y = s.h - 1; y >= 0; --y) {
-        for (int x = 0; x < s.w; ++x) {
+    const std::vector<std::uint8_t> o = pq::bmp::Encode24(
+        s.w, s.h,
+        [&s](int x, int y) {
             const Rgb& c = s.at(x, y);
-            o.push_back(c.b);
-            o.push_back(c.g);
-            o.push_back(c.r);
-        }
-        for (std::uint32_t pad = std::uint32_t(s.w) * 3; pad < stride; ++pad) {
-            o.push_back(0);
-        }
-    }
+            return pq::bmp::Rgb{c.r, c.g, c.b};
+        },
+        pq::bmp::Dpi72);
     std::string path = dir + "/" + s.file;
     std::ofstream f(path, std::ios::binary);
     f.write(reinterpret_cast<const char*>(o.data()), std::streamsize(o.size()));

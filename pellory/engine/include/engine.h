@@ -43,14 +43,18 @@ struct CRect {
 
 /// A file error of LoadFromFile / SaveToFile. `ErrorCode` is the operating
 /// system's errno value; what() is "File not found" (ENOENT), "File access
-/// denied" (EACCES, EPERM, EISDIR) or "I/O error <code>" for any other code.
+/// denied" (EACCES, EPERM, EISDIR) or "I/O error <code>" for any other code,
+/// the game's own texts for its error box. `Detail` says the same for a
+/// person: the file (or folder) and the cause in words, no number.
 class CInOutError : public std::runtime_error {
 public:
     explicit CInOutError(int Code);
+    CInOutError(int Code, std::string InWords);
     /// The message for an errno value, as described above.
     static std::string MessageFor(int Code);
 
     int ErrorCode;
+    std::string Detail; ///< "cannot write /x/o.map: the folder /x does not exist"
 };
 
 /// Raised by the loader when a map holds more records than the line table has
@@ -64,6 +68,15 @@ public:
 /// True when V lies between A and B, both ends included, in either order;
 /// false when A = B.
 bool IsBetween(int32_t V, int32_t A, int32_t B);
+
+/// Switches the engine's shortcuts on (as they start) or off, for every engine at
+/// once, and returns the setting. They give the same results bit for bit: a
+/// distance to a line measured beyond the line's ends is decided by the sign of
+/// the point's side alone when the point lies plainly off the line, and Probe
+/// passes over floors that plainly lie outside the ground window, measuring only
+/// the last one in full. Off, every distance takes the whole extended-precision
+/// reckoning: for tests and benchmarks that set the two ways side by side.
+bool UseEngineShortcuts(bool On);
 
 /// The engine's wall rule: a line is a wall when it is vertical and not a
 /// point. CLine keeps IsWall by it; the editor and the tools ask it too.
@@ -187,7 +200,8 @@ public:
     virtual void DeleteLine(int32_t K);
     /// Write the set as a map file. Writes a temporary file beside FileName
     /// and renames it over the old one, so a failed save never leaves a
-    /// truncated map behind. Throws CInOutError.
+    /// truncated map behind; temporary files a killed save left are removed,
+    /// and a file that is not a regular one is refused. Throws CInOutError.
     virtual void SaveToFile(const std::string& FileName);
     /// Replace the set by the content of a map file (opened read-only).
     /// Throws CInOutError on a file error (the set is then empty, or holds
@@ -212,6 +226,19 @@ public:
     int32_t HitIndex = 0; ///< result of the last SetHitRect
     CRect HitRect;
     bool Cleared = false; ///< Clear has run and no line was added since
+
+protected:
+    /// Counts the set's changes through its operations (a line added, deleted
+    /// or the set cleared), so an owner of copies can tell they are stale.
+    uint64_t SetChanges_ = 0;
+
+private:
+    /// AddLine without the link: the loader links all lines at the end.
+    void AppendUnlinked(CPoint P1, CPoint P2);
+    /// The links AddLine would have given lines 0..LineCount-1, added one by
+    /// one in order onto no links, found in one pass with the walls kept by
+    /// the x of their second end point. Records are the lines' own, in order.
+    void LinkAsAdded(std::span<const MapRecord> Records);
 };
 
 /// A moving platform: shifts one line (and its tile) back and forth each tick.
@@ -300,9 +327,17 @@ public:
     /// when the view leaves the area it covers, instead of all lines twice a
     /// tick. The results are the same: the list is in ascending order, holds
     /// every line IsNearView can pass and every mover's line, and each entry
-    /// still goes through IsNearView. A change of LineCount or MoverCount
-    /// rebuilds the list; other writes to lines break the promise.
+    /// still goes through IsNearView. The list keeps the end points of the
+    /// lines that do not move, walls and floors apart, so a scan reads them
+    /// side by side. A line added or deleted, a load, or a change of
+    /// LineCount, MoverCount or a mover's LineIndex rebuilds it; other writes
+    /// to lines break the promise.
     void FreezeLines();
+    /// The positions, ascending, of the lines that may pass IsNearView for the
+    /// current view: all lines, or after FreezeLines the list Probe scans. A
+    /// caller still asks IsNearView of each. Valid until the next call of
+    /// Probe or of this.
+    std::span<const int32_t> LinesNearView();
 
     int32_t WalkerX = 0; ///< the walker's foot point
     int32_t WalkerY = 0;
@@ -340,17 +375,40 @@ public:
     std::array<std::unique_ptr<CMovingObjects>, MoverCapacity> Movers;
 
 private:
-    /// The positions Probe scans: all lines, or with FreezeLines the lines
-    /// near the view.
-    std::span<const int32_t> ProbeCandidates();
+    /// A line near the view as a frozen engine keeps it: its end points
+    /// (read from the line itself for a mover's line, which moves).
+    struct NearLine {
+        int32_t X1, Y1, X2, Y2;
+        int32_t Index;
+        bool Mover;
+    };
+    /// Bounds of every line, kept by a frozen engine to rebuild its lists.
+    struct LineBounds {
+        int32_t Left, Right, Top, Bottom;
+    };
+    /// A frozen engine's lists for the current view, rebuilt when the view
+    /// leaves the area they cover or the lines or movers change.
+    void UpdateNear();
+    /// IsNearView for a line's end points.
+    bool NearView(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) const;
+    /// Probe's scans over the candidates the sources yield: walls in order,
+    /// floors in order and floors last first.
+    template <class Walls, class Floors, class FloorsBack>
+    void ProbeLines(int32_t X, int32_t Y, Walls, Floors, FloorsBack);
 
     bool Frozen_ = false;
     bool NearValid_ = false;
-    int32_t NearLineCount_ = 0; ///< LineCount and MoverCount the list was built for
+    int32_t NearLineCount_ = 0; ///< LineCount and MoverCount the lists were built for
     int32_t NearMoverCount_ = 0;
-    int64_t NearLeft_ = 0; ///< the area the list covers (the view's test area plus a margin)
+    uint64_t NearSetChanges_ = 0; ///< and SetChanges_
+    int64_t NearLeft_ = 0;        ///< the area the lists cover (the view's test area plus a margin)
     int64_t NearRight_ = 0;
     int64_t NearTop_ = 0;
     int64_t NearBottom_ = 0;
-    std::vector<int32_t> Near_; ///< ascending positions
+    std::vector<int32_t> NearMoverLines_; ///< the movers' lines the lists were built with
+    std::vector<LineBounds> Bounds_;      ///< per line, as the lists were built
+    std::vector<bool> IsMoverLine_;
+    std::vector<NearLine> NearWalls_; ///< ascending positions
+    std::vector<NearLine> NearFloors_;
+    std::vector<int32_t> Near_; ///< both, ascending
 };

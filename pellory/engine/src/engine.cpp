@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 
@@ -43,16 +44,56 @@ const std::array<int32_t, CLines::LineCapacity> AllPositions = [] {
     return a;
 }();
 
+std::atomic<bool> Shortcuts{true};
+
+// The side of the line through (X1, Y1) and (X2, Y2) that (X, Y) lies on, times
+// the line's length: A*X + B*Y + C with A = Y1 - Y2, B = X2 - X1 and
+// C = X1*Y2 - X2*Y1, formed as A*(X - X1) + B*(Y - Y1), the same number from
+// four differences and two products that each fit one multiply.
+inline Int128 Side(int32_t X, int32_t Y, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
+    const int64_t a = static_cast<int64_t>(Y1) - Y2;
+    const int64_t b = static_cast<int64_t>(X2) - X1;
+    return static_cast<Int128>(a) * (static_cast<int64_t>(X) - X1) +
+           static_cast<Int128>(b) * (static_cast<int64_t>(Y) - Y1);
+}
+
+// |A| + |B| of that line: at least its length sqrt(A^2 + B^2).
+inline int64_t SlopeTerms(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
+    const int64_t a = static_cast<int64_t>(Y1) - Y2;
+    const int64_t b = static_cast<int64_t>(X2) - X1;
+    return (a < 0 ? -a : a) + (b < 0 ? -b : b);
+}
+
+inline bool Beyond(const Int128& Side, int64_t Bound) {
+    return Side > Bound || Side < -static_cast<Int128>(Bound);
+}
+
+// How far (in slope terms) the side must be for a point inside the line's x
+// span to lie outside the ground window: then the exact distance |Side| /
+// length exceeds 9, and the extended-precision quotient, within a few parts in
+// 2^64 of it, rounds to 9 or more, outside GroundBelow..GroundAbove.
+constexpr int64_t OutsideWindow = 9;
+static_assert(OutsideWindow > GroundAbove && -OutsideWindow < GroundBelow);
+
 } // namespace
+
+bool UseEngineShortcuts(bool On) {
+    Shortcuts.store(On, std::memory_order_relaxed);
+    return On;
+}
 
 bool CEngine::IsNearView(int32_t Position) {
     const CLine* L = GetLine(Position);
+    return NearView(L->X1, L->Y1, L->X2, L->Y2);
+}
+
+inline bool CEngine::NearView(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) const {
     // Differences in 64 bits: a line and the view may lie at opposite ends
     // of the int32 plane.
-    const int64_t dx1 = static_cast<int64_t>(L->X1) - ViewX;
-    const int64_t dx2 = static_cast<int64_t>(L->X2) - ViewX;
-    const int64_t dy1 = static_cast<int64_t>(L->Y1) - ViewY;
-    const int64_t dy2 = static_cast<int64_t>(L->Y2) - ViewY;
+    const int64_t dx1 = static_cast<int64_t>(X1) - ViewX;
+    const int64_t dx2 = static_cast<int64_t>(X2) - ViewX;
+    const int64_t dy1 = static_cast<int64_t>(Y1) - ViewY;
+    const int64_t dy2 = static_cast<int64_t>(Y2) - ViewY;
     const int64_t right = static_cast<int64_t>(ViewWidth) + 32;
     if (dx1 < 0 && dx2 < 0) {
         return false;
@@ -107,6 +148,19 @@ void CEngine::DistanceToLine(int32_t X, int32_t Y, int32_t X1, int32_t Y1, int32
     if (X1 == X2) {
         return;
     }
+    const int32_t spanLeft = std::min(X1, X2);
+    const int32_t spanRight = std::max(X1, X2);
+    if ((X < spanLeft || X > spanRight) && Shortcuts.load(std::memory_order_relaxed)) {
+        // Beyond the line's ends only the sign of the rounded distance counts.
+        // With |Side| > |A| + |B| >= the length, the exact distance exceeds 1,
+        // the reckoning below comes within a few parts in 2^64 of it and
+        // rounds to a nonzero number of the side's sign (oriented as below).
+        const Int128 side = Side(X, Y, X1, Y1, X2, Y2);
+        if (Beyond(side, SlopeTerms(X1, Y1, X2, Y2))) {
+            Distance = (X2 > X1) == (side < 0) ? 100 : -100;
+            return;
+        }
+    }
     const Int128 A = static_cast<int64_t>(Y1) - Y2;
     const Int128 B = static_cast<int64_t>(X2) - X1;
     const Int128 C = static_cast<Int128>(X1) * Y2 - static_cast<Int128>(X2) * Y1;
@@ -115,8 +169,6 @@ void CEngine::DistanceToLine(int32_t X, int32_t Y, int32_t X1, int32_t Y1, int32
     // Oriented so that a point above the line is positive whichever end comes
     // first. A distance beyond int32 saturates; it lies far outside any window.
     int32_t d = X2 > X1 ? RoundSaturate(-e) : RoundSaturate(e);
-    const int32_t spanLeft = std::min(X1, X2);
-    const int32_t spanRight = std::max(X1, X2);
     if (X < spanLeft || X > spanRight) {
         // Beyond the line's ends: far enough to miss every probe window.
         d = d > 0 ? 100 : (d < 0 ? -100 : 200);
@@ -129,20 +181,40 @@ void CEngine::FreezeLines() {
     NearValid_ = false;
 }
 
-std::span<const int32_t> CEngine::ProbeCandidates() {
-    const auto count = static_cast<std::size_t>(std::clamp(LineCount, 0, LineCapacity));
-    if (!Frozen_) {
-        return {AllPositions.data(), count};
-    }
+void CEngine::UpdateNear() {
     // IsNearView passes a line only if its bounds meet this area (in 64 bits,
     // like the test itself): max x >= left, min x <= right, and so on.
     const int64_t left = ViewX;
     const int64_t right = static_cast<int64_t>(ViewX) + ViewWidth + 32;
     const int64_t top = static_cast<int64_t>(ViewY) - 64;
     const int64_t bottom = static_cast<int64_t>(ViewY) + ViewHeight;
-    if (NearValid_ && NearLineCount_ == LineCount && NearMoverCount_ == MoverCount &&
-        left >= NearLeft_ && right <= NearRight_ && top >= NearTop_ && bottom <= NearBottom_) {
-        return Near_;
+    bool same = NearValid_ && NearLineCount_ == LineCount && NearMoverCount_ == MoverCount &&
+                NearSetChanges_ == SetChanges_;
+    for (int32_t m = 0; same && m < MoverCount; ++m) {
+        same = GetMover(m)->LineIndex == NearMoverLines_[static_cast<std::size_t>(m)];
+    }
+    if (same && left >= NearLeft_ && right <= NearRight_ && top >= NearTop_ &&
+        bottom <= NearBottom_) {
+        return;
+    }
+    const auto count = static_cast<std::size_t>(std::clamp(LineCount, 0, LineCapacity));
+    if (!same) {
+        // The lines as they are now; from here on only the movers' lines move.
+        NearMoverLines_.clear();
+        IsMoverLine_.assign(count, false);
+        for (int32_t m = 0; m < MoverCount; ++m) {
+            const int32_t i = GetMover(m)->LineIndex;
+            NearMoverLines_.push_back(i);
+            if (i >= 0 && i < LineCount) {
+                IsMoverLine_[static_cast<std::size_t>(i)] = true;
+            }
+        }
+        Bounds_.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const CLine* L = GetLine(static_cast<int32_t>(i));
+            Bounds_[i] = {std::min(L->X1, L->X2), std::max(L->X1, L->X2), std::min(L->Y1, L->Y2),
+                          std::max(L->Y1, L->Y2)};
+        }
     }
     NearLeft_ = left - NearMargin;
     NearRight_ = right + NearMargin;
@@ -150,25 +222,129 @@ std::span<const int32_t> CEngine::ProbeCandidates() {
     NearBottom_ = bottom + NearMargin;
     NearLineCount_ = LineCount;
     NearMoverCount_ = MoverCount;
+    NearSetChanges_ = SetChanges_;
     NearValid_ = true;
+    NearWalls_.clear();
+    NearFloors_.clear();
     Near_.clear();
-    for (int32_t i = 0; i < static_cast<int32_t>(count); ++i) {
-        const CLine* L = GetLine(i);
-        if (std::max(L->X1, L->X2) >= NearLeft_ && std::min(L->X1, L->X2) <= NearRight_ &&
-            std::max(L->Y1, L->Y2) >= NearTop_ && std::min(L->Y1, L->Y2) <= NearBottom_) {
-            Near_.push_back(i);
+    for (std::size_t i = 0; i < count; ++i) {
+        const LineBounds& b = Bounds_[i];
+        // The movers' lines move every tick: always candidates.
+        const bool mover = IsMoverLine_[i];
+        if (mover || (b.Right >= NearLeft_ && b.Left <= NearRight_ && b.Bottom >= NearTop_ &&
+                      b.Top <= NearBottom_)) {
+            const CLine* L = GetLine(static_cast<int32_t>(i));
+            const NearLine n{L->X1, L->Y1, L->X2, L->Y2, static_cast<int32_t>(i), mover};
+            (L->IsWall ? NearWalls_ : NearFloors_).push_back(n);
+            Near_.push_back(static_cast<int32_t>(i));
         }
     }
-    // The movers' lines move every tick: always candidates.
-    for (int32_t m = 0; m < MoverCount; ++m) {
-        const int32_t i = GetMover(m)->LineIndex;
-        if (i >= 0 && i < LineCount) {
-            Near_.push_back(i);
-        }
+}
+
+std::span<const int32_t> CEngine::LinesNearView() {
+    if (!Frozen_) {
+        return {AllPositions.data(),
+                static_cast<std::size_t>(std::clamp(LineCount, 0, LineCapacity))};
     }
-    std::sort(Near_.begin(), Near_.end());
-    Near_.erase(std::unique(Near_.begin(), Near_.end()), Near_.end());
+    UpdateNear();
     return Near_;
+}
+
+namespace {
+
+// A line's end points as a scan reads them.
+struct Ends {
+    int32_t X1, Y1, X2, Y2;
+};
+
+} // namespace
+
+template <class Walls, class Floors, class FloorsBack>
+void CEngine::ProbeLines(int32_t X, int32_t Y, Walls ForEachWall, Floors ForEachFloor,
+                         FloorsBack ForEachFloorBack) {
+    const int32_t P = SatSub(Y, ProbeOffset); // height at which walls are probed
+    // Ascending positions: the wall scan stops at the first wall that
+    // stops the step, and of several floors the last one wins.
+    if (Direction == DirRight || Direction == DirLeft) {
+        const bool right = Direction == DirRight;
+        // The probe segment only fixes a horizontal direction; wrapping its
+        // far end keeps it a proper horizontal line at the plane's edge.
+        const int32_t farX = WrapAdd(X, right ? WallProbeLength : -WallProbeLength);
+        ForEachWall([&](int32_t i, const Ends& W) {
+            if (!NearView(W.X1, W.Y1, W.X2, W.Y2)) {
+                return false;
+            }
+            if (!IntersectLines(W.X1, W.Y1, W.X2, W.Y2, X, P, farX, P, WallHitX, WallHitY)) {
+                return false; // no crossing at the probe height: this wall stops nothing
+            }
+            int32_t distance;
+            if (right) {
+                distance = RightWallDistance = SatSub(WallHitX, X);
+            } else {
+                distance = LeftWallDistance = SatSub(X, WallHitX);
+            }
+            if (IsBetween(P, W.Y1, W.Y2) && distance >= WallPast && distance <= WallShort) {
+                if (right) {
+                    RightFree = false;
+                    RightWallLine = i;
+                } else {
+                    LeftFree = false;
+                    LeftWallLine = i;
+                }
+                return true; // the scan ends here
+            }
+            return false;
+        });
+    }
+
+    // Each floor measured leaves its distance in GroundDistance, but only one
+    // in the window does more. With the shortcuts, a floor plainly outside
+    // the window (beyond its ends it measures +-100 or 200; inside them, when
+    // its side is far enough) is passed over, and afterwards the last floor
+    // that would have been measured is, unless it was.
+    const bool shortcuts = Shortcuts.load(std::memory_order_relaxed);
+    // A zero-length line has no direction to measure from: passed over. So
+    // is a vertical line whose wall flag went stale (its fields were written
+    // directly), which would otherwise divide by zero below.
+    const auto measured = [this](const Ends& F) {
+        return NearView(F.X1, F.Y1, F.X2, F.Y2) && F.X1 != F.X2;
+    };
+    int32_t lastMeasured = -1;
+    ForEachFloor([&](int32_t i, const Ends& F) {
+        if (shortcuts && (X < std::min(F.X1, F.X2) || X > std::max(F.X1, F.X2))) {
+            return;
+        }
+        if (!measured(F)) {
+            return;
+        }
+        if (shortcuts && Beyond(Side(X, Y, F.X1, F.Y1, F.X2, F.Y2),
+                                OutsideWindow * SlopeTerms(F.X1, F.Y1, F.X2, F.Y2))) {
+            return;
+        }
+        lastMeasured = i;
+        DistanceToLine(X, Y, F.X1, F.Y1, F.X2, F.Y2, GroundDistance);
+        if (GroundDistance >= GroundBelow && GroundDistance <= GroundAbove) {
+            // The ground point is the y of F straight above or below the foot.
+            if (IntersectLines(X, WrapAdd(Y, -GroundProbeUp), X, WrapAdd(Y, GroundProbeDown), F.X1,
+                               F.Y1, F.X2, F.Y2, GroundX, GroundY)) {
+                // No break: of several lines in the window the last one wins.
+                StandLine = i;
+                OnGround = true;
+                Jumping = false;
+            }
+        }
+    });
+    if (shortcuts) {
+        ForEachFloorBack([&](int32_t i, const Ends& F) {
+            if (!measured(F)) {
+                return false;
+            }
+            if (i != lastMeasured) {
+                DistanceToLine(X, Y, F.X1, F.Y1, F.X2, F.Y2, GroundDistance);
+            }
+            return true;
+        });
+    }
 }
 
 void CEngine::Probe(int32_t X, int32_t Y) {
@@ -180,65 +356,65 @@ void CEngine::Probe(int32_t X, int32_t Y) {
     GroundDistance = 100;
     OnGround = false;
 
-    const int32_t P = SatSub(Y, ProbeOffset); // height at which walls are probed
-    // Ascending positions: the wall scan stops at the first wall that
-    // stops the step, and of several floors the last one wins.
-    const std::span<const int32_t> candidates = ProbeCandidates();
-
-    if (Direction == DirRight || Direction == DirLeft) {
-        const bool right = Direction == DirRight;
-        // The probe segment only fixes a horizontal direction; wrapping its
-        // far end keeps it a proper horizontal line at the plane's edge.
-        const int32_t farX = WrapAdd(X, right ? WallProbeLength : -WallProbeLength);
-        for (const int32_t i : candidates) {
-            const CLine* W = GetLine(i);
-            if (!W->IsWall || !IsNearView(i)) {
-                continue;
+    if (Frozen_) {
+        // The lists near the view, walls and floors apart, each ascending.
+        UpdateNear();
+        const auto ends = [this](const NearLine& n) {
+            if (n.Mover) {
+                const CLine* L = GetLine(n.Index);
+                return Ends{L->X1, L->Y1, L->X2, L->Y2};
             }
-            if (!IntersectLines(W->X1, W->Y1, W->X2, W->Y2, X, P, farX, P, WallHitX, WallHitY)) {
-                continue; // no crossing at the probe height: this wall stops nothing
-            }
-            int32_t distance;
-            if (right) {
-                distance = RightWallDistance = SatSub(WallHitX, X);
-            } else {
-                distance = LeftWallDistance = SatSub(X, WallHitX);
-            }
-            if (IsBetween(P, W->Y1, W->Y2) && distance >= WallPast && distance <= WallShort) {
-                if (right) {
-                    RightFree = false;
-                    RightWallLine = i;
-                } else {
-                    LeftFree = false;
-                    LeftWallLine = i;
+            return Ends{n.X1, n.Y1, n.X2, n.Y2};
+        };
+        ProbeLines(
+            X, Y,
+            [&](auto Test) {
+                for (const NearLine& n : NearWalls_) {
+                    if (Test(n.Index, ends(n))) {
+                        break;
+                    }
                 }
-                break;
-            }
-        }
-    }
-
-    for (const int32_t i : candidates) {
-        const CLine* F = GetLine(i);
-        if (F->IsWall || !IsNearView(i)) {
-            continue;
-        }
-        // A zero-length line has no direction to measure from: passed over.
-        // So is a vertical line whose wall flag went stale (its fields were
-        // written directly), which would otherwise divide by zero below.
-        if (F->X1 == F->X2) {
-            continue;
-        }
-        DistanceToLine(X, Y, F->X1, F->Y1, F->X2, F->Y2, GroundDistance);
-        if (GroundDistance >= GroundBelow && GroundDistance <= GroundAbove) {
-            // The ground point is the y of F straight above or below the foot.
-            if (IntersectLines(X, WrapAdd(Y, -GroundProbeUp), X, WrapAdd(Y, GroundProbeDown), F->X1,
-                               F->Y1, F->X2, F->Y2, GroundX, GroundY)) {
-                // No break: of several lines in the window the last one wins.
-                StandLine = i;
-                OnGround = true;
-                Jumping = false;
-            }
-        }
+            },
+            [&](auto Test) {
+                for (const NearLine& n : NearFloors_) {
+                    Test(n.Index, ends(n));
+                }
+            },
+            [&](auto Test) {
+                for (auto n = NearFloors_.rbegin(); n != NearFloors_.rend(); ++n) {
+                    if (Test(n->Index, ends(*n))) {
+                        break;
+                    }
+                }
+            });
+    } else {
+        const int32_t count = std::clamp(LineCount, 0, LineCapacity);
+        ProbeLines(
+            X, Y,
+            [&](auto Test) {
+                for (int32_t i = 0; i < count; ++i) {
+                    const CLine* L = GetLine(i);
+                    if (L->IsWall && Test(i, Ends{L->X1, L->Y1, L->X2, L->Y2})) {
+                        break;
+                    }
+                }
+            },
+            [&](auto Test) {
+                for (int32_t i = 0; i < count; ++i) {
+                    const CLine* L = GetLine(i);
+                    if (!L->IsWall) {
+                        Test(i, Ends{L->X1, L->Y1, L->X2, L->Y2});
+                    }
+                }
+            },
+            [&](auto Test) {
+                for (int32_t i = count - 1; i >= 0; --i) {
+                    const CLine* L = GetLine(i);
+                    if (!L->IsWall && Test(i, Ends{L->X1, L->Y1, L->X2, L->Y2})) {
+                        break;
+                    }
+                }
+            });
     }
 
     if (StandLine >= 0) {

@@ -155,4 +155,24 @@ TEST(FrozenLinesTest, AnAddedLineOrMoverIsSeen) {
     EXPECT_EQ(g.E->StandLine, 2);
 }
 
+// The list keeps the end points of the lines that do not move: a load of
+// another map with as many lines, or a line deleted and another added in its
+// place, is seen all the same.
+TEST(FrozenLinesTest, ALoadOrAReplacedLineIsSeen) {
+    test::Game g({{100, 300, 400, 300}, {100, 200, 400, 200}}, 200, 250);
+    g.E->FreezeLines();
+    g.Ticks(20);
+    ASSERT_EQ(g.E->StandLine, 0);
+    g.E->DeleteLine(1);
+    g.E->AddLine({100, 294}, {400, 294}); // now line 1 lies in the window
+    g.Tick();
+    EXPECT_EQ(g.E->StandLine, 1);
+    CLines other;
+    other.AddLine({100, 300}, {400, 300});
+    other.AddLine({100, 800}, {400, 800});
+    g.E->LoadFromBytes(other.SaveToBytes()); // line 1 gone from under the walker
+    g.Tick();
+    EXPECT_EQ(g.E->StandLine, 0);
+}
+
 } // namespace

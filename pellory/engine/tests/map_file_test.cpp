@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <grp.h>
 #include <iterator>
 #include <ostream>
+#include <random>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -218,16 +220,22 @@ TEST_F(MapFileTest, SaveReplacesOldMapAndKeepsItsMode) {
 TEST_F(MapFileTest, LoadErrors) {
     fs::create_directory(Path("dir.map"));
     Write("plain", {1, 2, 3});
+    fs::create_symlink(Path("loop.map"), Path("loop.map"));
+    // The game's own texts for its box, and the same in words with the file.
     struct Case {
         std::string path;
         int code;
         std::string message;
+        std::string detail;
     };
     const Case cases[] = {
-        {Path("missing.map"), ENOENT, "File not found"},
-        {Path("no-such-dir/123.map"), ENOENT, "File not found"},
-        {Path("dir.map"), EISDIR, "File access denied"},
-        {Path("plain/123.map"), ENOTDIR, "I/O error 20"},
+        {Path("missing.map"), ENOENT, "File not found",
+         "cannot read " + Path("missing.map") + ": no such file or folder"},
+        {Path("no-such-dir/123.map"), ENOENT, "File not found", "no such file or folder"},
+        {Path("dir.map"), EISDIR, "File access denied", "it is a folder, not a map"},
+        {Path("plain/123.map"), ENOTDIR, "I/O error 20", "a part of the path is not a folder"},
+        {Path("loop.map"), ELOOP, "I/O error 40",
+         "cannot read " + Path("loop.map") + ": too many levels of symbolic links"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -239,6 +247,7 @@ TEST_F(MapFileTest, LoadErrors) {
         } catch (const CInOutError& e) {
             EXPECT_EQ(e.ErrorCode, c.code);
             EXPECT_EQ(std::string(e.what()), c.message);
+            EXPECT_NE(e.Detail.find(c.detail), std::string::npos) << e.Detail;
         }
         // The set was cleared before the file was opened.
         EXPECT_EQ(set.LineCount, 0);
@@ -354,16 +363,25 @@ TEST_F(MapFileTest, TrailingPartialRecordBecomesALine) {
 TEST_F(MapFileTest, SaveErrors) {
     fs::create_directory(Path("dir.map"));
     Write("plain", {1});
+    fs::create_symlink(Path("loop.map"), Path("loop.map"));
+    // Nothing ever reads the pipe: writing into it would wait for good.
+    ASSERT_EQ(::mkfifo(Path("pipe.map").c_str(), 0600), 0);
     struct Case {
         std::string path;
         int code;
         std::string message;
+        std::string detail;
     };
     const Case cases[] = {
-        {Path("dir.map"), EISDIR, "File access denied"},
-        {Path("no-such-dir/123.map"), ENOENT, "File not found"},
-        {Path("plain/123.map"), ENOTDIR, "I/O error 20"},
-        {"/dev/full", ENOSPC, "I/O error 28"}, // a device is written in place
+        {Path("dir.map"), EISDIR, "File access denied",
+         "cannot write " + Path("dir.map") + ": it is a folder"},
+        {Path("no-such-dir/123.map"), ENOENT, "File not found",
+         "cannot write " + Path("no-such-dir/123.map") + ": the folder " + Path("no-such-dir") +
+             " does not exist"},
+        {Path("plain/123.map"), ENOTDIR, "I/O error 20", "a part of the path is not a folder"},
+        {Path("loop.map"), ELOOP, "I/O error 40", "too many levels of symbolic links"},
+        {Path("pipe.map"), EINVAL, "I/O error 22", "it is a named pipe, not a regular file"},
+        {"/dev/full", EINVAL, "I/O error 22", "it is a character device, not a regular file"},
     };
     CLines set;
     AddSegs(set, {{1, 2, 3, 4}});
@@ -375,9 +393,11 @@ TEST_F(MapFileTest, SaveErrors) {
         } catch (const CInOutError& e) {
             EXPECT_EQ(e.ErrorCode, c.code);
             EXPECT_EQ(std::string(e.what()), c.message);
+            EXPECT_NE(e.Detail.find(c.detail), std::string::npos) << e.Detail;
         }
     }
     EXPECT_TRUE(fs::is_directory(Path("dir.map")));
+    EXPECT_TRUE(fs::is_fifo(Path("pipe.map")));
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
@@ -399,17 +419,20 @@ TEST_F(MapFileTest, FailedSaveLeavesOldMapWhole) {
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     int code = 0;
     std::string message;
+    std::string detail;
     try {
         set.SaveToFile(Path("123.map"));
     } catch (const CInOutError& e) {
         code = e.ErrorCode;
         message = e.what();
+        detail = e.Detail;
     }
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(code, EFBIG);
     EXPECT_EQ(message, "I/O error 27");
+    EXPECT_EQ(detail, "cannot write " + Path("123.map") + ": file too large");
     EXPECT_EQ(Read("123.map"), old);
     EXPECT_EQ(Entries(), std::vector<std::string>{"123.map"}); // the temporary is gone
 }
@@ -437,6 +460,69 @@ TEST_F(MapFileTest, WriteProtectedMapIsNotReplaced) {
     EXPECT_EQ(Entries(), std::vector<std::string>{"123.map"}); // no temporary left
 }
 
+// A save killed half-way leaves its temporary file; the next save of the
+// same map removes those whose writer is gone, and nothing else.
+TEST_F(MapFileTest, SaveRemovesTemporariesOfKilledSaves) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string gone = std::to_string(child);
+    const std::string alive = std::to_string(::getppid());
+    const std::vector<std::string> stale = {"123.map.tmp-" + gone + "-1",
+                                            "123.map.tmp-" + gone + "-27"};
+    const std::vector<std::string> kept = {
+        "123.map.tmp-" + alive + "-3",  // a save running now in another process
+        "other.map.tmp-" + gone + "-1", // another map's
+        "123.map.tmp-" + gone + "-x",   // not a name a save gives
+        "123.map.tmp-" + gone,
+    };
+    for (const std::string& name : stale) {
+        Write(name, {1, 2});
+    }
+    for (const std::string& name : kept) {
+        Write(name, {3});
+    }
+    CLines set;
+    AddSegs(set, {{1, 2, 3, 4}});
+    set.SaveToFile(Path("123.map"));
+    std::vector<std::string> expected = kept;
+    expected.push_back("123.map");
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> got = Entries();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected);
+}
+
+// The folder is not the user's to write in, though the map is: the message
+// says so, not "access denied" to a file that is writable.
+TEST_F(MapFileTest, SaveInAFolderNotWritableSaysSo) {
+    fs::create_directory(Path("locked"));
+    Write("locked/123.map", Encode(kSample));
+    ASSERT_EQ(::chmod(Path("locked/123.map").c_str(), 0666), 0);
+    const std::string path = Path("locked/123.map");
+    const std::string folder = Path("locked");
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    const Outcome got = AsUnprivilegedUser(dir_, [&] {
+        CLines set;
+        AddSegs(set, {{1, 2, 3, 4}});
+        try {
+            set.SaveToFile(path);
+        } catch (const CInOutError& e) {
+            return e.Detail == "cannot write " + path +
+                                   ": no permission to create files in the folder " + folder
+                       ? Outcome::AccessDenied
+                       : Outcome::OtherError;
+        }
+        return Outcome::NoError;
+    });
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(got, Outcome::AccessDenied);
+    EXPECT_EQ(Read("locked/123.map"), Encode(kSample));
+}
+
 TEST(MapBytesTest, LoadFromBytesMatchesSaveToBytes) {
     std::vector<Record> recs;
     for (int i = 0; i < 50; ++i) {
@@ -446,6 +532,68 @@ TEST(MapBytesTest, LoadFromBytesMatchesSaveToBytes) {
     CLines set;
     set.LoadFromBytes(bytes);
     EXPECT_EQ(set.SaveToBytes(), bytes);
+}
+
+// The loader links the lines once they are all in, instead of scanning every earlier
+// line for each new one. On random maps crowded onto a few verticals (walls ending at a
+// floor's start, above it and below it, before it and after it, walls shadowing walls,
+// floors starting on walls, coordinates at the plane's ends), up to and past the record
+// limit and with a partial last record, each line's links are those that adding the
+// lines one by one with AddLine gives.
+TEST(MapBytesTest, LoaderLinksAsAddingTheLinesOneByOneDoes) {
+    std::mt19937 random(31);
+    const auto between = [&random](int32_t lo, int32_t hi) {
+        return std::uniform_int_distribution<int32_t>(lo, hi)(random);
+    };
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        const int count = round % 50 == 0 ? between(1995, 2010) : between(0, 120);
+        const int32_t spread = 1 + round % 5; // few values: end points meet often
+        const auto coord = [&] {
+            const int32_t r = between(0, 40);
+            return r == 0 ? INT32_MIN : r == 1 ? INT32_MAX : between(0, spread);
+        };
+        std::vector<Record> recs;
+        for (int i = 0; i < count; ++i) {
+            const int32_t x = coord();
+            const int32_t y = coord();
+            if (between(0, 2) == 0) {
+                recs.push_back({x, y, x, coord(), 0, 0, 0}); // a wall, or a point
+            } else {
+                recs.push_back({x, y, coord(), coord(), 0, 0, 0});
+            }
+        }
+        std::vector<uint8_t> bytes = Encode(recs);
+        if (!bytes.empty() && between(0, 4) == 0) {
+            bytes.resize(bytes.size() - static_cast<std::size_t>(between(1, 27)));
+        }
+
+        CLines loaded;
+        bool tooMany = false;
+        try {
+            loaded.LoadFromBytes(bytes);
+        } catch (const CRangeError&) {
+            tooMany = true;
+        }
+        const std::vector<MapRecord> read = DecodeMapRecords(bytes);
+        EXPECT_EQ(tooMany, read.size() > 2001);
+        CLines added;
+        for (const MapRecord& r : read) {
+            if (!added.AddLine({r.X1, r.Y1}, {r.X2, r.Y2})) {
+                break;
+            }
+        }
+        ASSERT_EQ(loaded.LineCount, added.LineCount);
+        for (int32_t i = 0; i < loaded.LineCount; ++i) {
+            const CLine& a = *loaded.GetLine(i);
+            const CLine& b = *added.GetLine(i);
+            ASSERT_EQ(a.IsWall, b.IsWall) << "line " << i;
+            ASSERT_EQ(a.LeftJoinWall, b.LeftJoinWall) << "line " << i;
+            ASSERT_EQ(a.LeftPassWall, b.LeftPassWall) << "line " << i;
+            ASSERT_EQ(a.RightJoinWall, -1);
+            ASSERT_EQ(a.RightPassWall, -1);
+        }
+    }
 }
 
 // The layout itself, byte by byte: every other test writes its maps with the

@@ -40,16 +40,19 @@ public:
     void SetLifetime(std::int32_t lifetime) { Lifetime = lifetime; }
 };
 
-/// A burst: owns up to Capacity particles in the order they were added. The table is
-/// part of the object; particles are allocated a block of BlockSize at a time, the
-/// block when its first particle is added, and never move; Advance allocates nothing.
+/// A burst: owns up to Capacity particles in the order they were added. It holds only
+/// what it uses: particles are allocated a block of BlockSize at a time, the block when
+/// its first particle is added, and never move; the table of them and what Advance keeps
+/// of each grow by a block at the same moment. Advance allocates nothing.
 class TFlash {
 public:
     static constexpr std::int32_t Capacity = 32201;
     /// Particles side by side, so a burst's particles are one stretch of memory.
     static constexpr std::int32_t BlockSize = 64;
 
-    std::array<TPixel*, Capacity> Pixels{}; ///< indices 0..PixelCount-1 hold particles
+    /// Indices 0..PixelCount-1 hold particles; never longer than Capacity. (A full
+    /// table of references is 257 KB, and a burst of the game holds 61 particles.)
+    std::vector<TPixel*> Pixels;
     std::int32_t PixelCount = 0;
     long double TimeStep = 0.1L; ///< time added to every particle by one Advance
 
@@ -60,7 +63,7 @@ public:
 
     /// The particle at index, or nullptr when index is not in 0..PixelCount-1.
     TPixel* GetPixel(std::int32_t index) const {
-        if (index < 0 || index >= PixelCount) {
+        if (index < 0 || index >= PixelCount || static_cast<std::size_t>(index) >= Pixels.size()) {
             return nullptr;
         }
         return Pixels[static_cast<std::size_t>(index)];
@@ -90,7 +93,7 @@ private:
         long double cosSpeed;
         long double sinSpeed;
     };
-    std::array<std::unique_ptr<TPixel[]>, (Capacity + BlockSize - 1) / BlockSize> blocks_;
+    std::vector<std::unique_ptr<TPixel[]>> blocks_;
     std::vector<Launch> launches_;   // grows with the particles added, never in Advance
     std::vector<Products> products_; // as launches_
 

@@ -2,6 +2,7 @@
 #include "explotion.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -140,6 +141,63 @@ inline bool SameValueBytes(const long double& a, const long double& b, const lon
 }
 #endif
 
+// The extended-precision cosine and sine of an angle, remembered by the angle's bits.
+// A burst's angles come from a few hundred values, and each pair costs a reduction
+// of a large argument (most of a burst's start); the same bits give the same
+// results, so the remembered pair is the one cosl and sinl would give.
+class CosSinMemo {
+public:
+    void operator()(const long double& angle, long double& cosine, long double& sine) {
+        const Bits80 key = BitsOf(angle);
+        const std::uint64_t h =
+            (key.significand ^ (std::uint64_t{key.signExponent} << 48)) * 0x9E3779B97F4A7C15u;
+        const std::size_t home = static_cast<std::size_t>(h >> (64 - SizeBits));
+        for (std::size_t k = 0; k < Probes; ++k) {
+            const Entry& e = entries_[(home + k) & (Size - 1)];
+            if (e.used && e.key == key) {
+                cosine = e.cosine;
+                sine = e.sine;
+                return;
+            }
+        }
+        cosine = cosl(angle);
+        sine = sinl(angle);
+        // Into the first free place of the few looked at, else over the one after
+        // the place last taken there.
+        std::size_t at = (home + next_++ % Probes) & (Size - 1);
+        for (std::size_t k = 0; k < Probes; ++k) {
+            if (!entries_[(home + k) & (Size - 1)].used) {
+                at = (home + k) & (Size - 1);
+                break;
+            }
+        }
+        entries_[at] = {key, true, cosine, sine};
+    }
+
+private:
+    static constexpr int SizeBits = 11;
+    static constexpr std::size_t Size = std::size_t{1} << SizeBits;
+    static constexpr std::size_t Probes = 4;
+    struct Entry {
+        Bits80 key;
+        bool used;
+        long double cosine;
+        long double sine;
+    };
+    std::array<Entry, Size> entries_{};
+    std::size_t next_ = 0;
+};
+
+// One table a thread (bursts are made on the game's thread; tests may make them on
+// others), made when that thread first needs it.
+void CosSin(const long double& angle, long double& cosine, long double& sine) {
+    thread_local std::unique_ptr<CosSinMemo> memo;
+    if (!memo) {
+        memo = std::make_unique<CosSinMemo>();
+    }
+    (*memo)(angle, cosine, sine);
+}
+
 } // namespace
 
 void TPixel::Recalc() {
@@ -179,8 +237,11 @@ void TFlash::Retake(std::size_t index, const TPixel& p, bool launchTaken) {
     if (!launchTaken || std::memcmp(&p.LaunchAngle, launch.keys, 10) != 0 ||
         std::memcmp(&p.LaunchSpeed, launch.keys + 10, 10) != 0) {
         Products& products = products_[index];
-        products.cosSpeed = cosl(p.LaunchAngle) * p.LaunchSpeed;
-        products.sinSpeed = sinl(p.LaunchAngle) * p.LaunchSpeed;
+        long double cosine = 0;
+        long double sine = 0;
+        CosSin(p.LaunchAngle, cosine, sine);
+        products.cosSpeed = cosine * p.LaunchSpeed;
+        products.sinSpeed = sine * p.LaunchSpeed;
         std::memcpy(launch.keys, &p.LaunchAngle, 10);
         std::memcpy(launch.keys + 10, &p.LaunchSpeed, 10);
         launch.cosSinSpeed[0] = FastValue(products.cosSpeed);
@@ -191,15 +252,27 @@ void TFlash::Retake(std::size_t index, const TPixel& p, bool launchTaken) {
 }
 
 bool TFlash::AddPixel(long double speed, long double angle) {
-    if (PixelCount >= Capacity) {
+    if (PixelCount < 0 || PixelCount >= Capacity) {
         return false;
     }
     const auto index = static_cast<std::size_t>(PixelCount);
-    std::unique_ptr<TPixel[]>& block = blocks_[index / BlockSize];
-    if (!block) {
-        block = std::make_unique<TPixel[]>(BlockSize);
+    const std::size_t block = index / BlockSize;
+    if (block >= blocks_.size() || !blocks_[block]) {
+        // What a new block needs is reserved before anything is stored, so a failed
+        // allocation leaves the burst as it was.
+        const std::size_t room = std::min<std::size_t>(Capacity, (block + 1) * BlockSize);
+        Pixels.reserve(room);
+        products_.reserve(room);
+        launches_.reserve(room);
+        if (block >= blocks_.size()) {
+            blocks_.resize(block + 1);
+        }
+        // Each particle gets its defaults as it is added; the block is not
+        // cleared first.
+        blocks_[block] = std::unique_ptr<TPixel[]>(new TPixel[BlockSize]);
     }
-    TPixel* pixel = &block[index % BlockSize];
+    TPixel* pixel = &blocks_[block][index % BlockSize];
+    *pixel = TPixel{}; // a place given up by lowering PixelCount starts afresh too
     pixel->LaunchSpeed = speed;
     pixel->LaunchAngle = angle;
     if (launches_.size() <= index) {
@@ -209,7 +282,8 @@ bool TFlash::AddPixel(long double speed, long double angle) {
         launches_.resize(index + 1);
     }
     Retake(index, *pixel, false);
-    Pixels[index] = pixel;
+    Pixels.resize(index);
+    Pixels.push_back(pixel);
     ++PixelCount;
     return true;
 }
@@ -229,8 +303,8 @@ void TFlash::AdvanceSlowly(std::size_t index, TPixel& p) {
 void TFlash::Advance() {
     const long double step = TimeStep;
     // Only indices that hold a particle taken in by AddPixel, whatever PixelCount says.
-    const std::size_t count =
-        std::min(static_cast<std::size_t>(std::max(PixelCount, 0)), launches_.size());
+    const std::size_t count = std::min(
+        {static_cast<std::size_t>(std::max(PixelCount, 0)), launches_.size(), Pixels.size()});
     const Launch* const launches = launches_.data();
     static_assert(offsetof(Launch, keys) == 0 && sizeof(Launch) >= 36,
                   "the keys are read 16 bytes at a time from each ten");

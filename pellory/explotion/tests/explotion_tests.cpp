@@ -696,4 +696,34 @@ TEST(FlashTest, TableHoldsExactly32201Particles) {
     EXPECT_EQ(last->OffsetX, 3220); // 32200 * 0.1, rounded
 }
 
+// PixelCount is a public field: written past the particles held, below them or
+// negative, no call reaches beyond what the burst holds (the sanitizers would tell),
+// and a place added again starts as a new particle.
+TEST(FlashTest, AWrittenPixelCountNeverReachesPastTheParticlesHeld) {
+    auto flash = MakeFlash();
+    ASSERT_TRUE(flash->AddPixel(10.0L, 0.0L));
+    ASSERT_TRUE(flash->AddPixel(20.0L, 0.0L));
+    flash->PixelCount = 1000; // far past the two, in a block never made
+    EXPECT_EQ(flash->GetPixel(500), nullptr);
+    flash->Advance();
+    EXPECT_EQ(flash->GetPixel(1)->OffsetX, 2);
+    ASSERT_TRUE(flash->AddPixel(30.0L, 0.0L)); // at index 1000
+    EXPECT_EQ(flash->GetPixel(1000)->LaunchSpeed, 30.0L);
+    EXPECT_EQ(flash->GetPixel(999), nullptr);
+    flash->Advance();
+    EXPECT_EQ(flash->GetPixel(1000)->OffsetX, 3);
+
+    flash->PixelCount = 1; // the second place is added again
+    ASSERT_TRUE(flash->AddPixel(40.0L, 0.0L));
+    const TPixel& again = *flash->GetPixel(1);
+    EXPECT_EQ(again.LaunchSpeed, 40.0L);
+    EXPECT_EQ(again.Time, 0.0L);
+    EXPECT_EQ(again.OffsetX, 0);
+
+    flash->PixelCount = -3;
+    EXPECT_FALSE(flash->AddPixel(1.0L, 0.0L));
+    EXPECT_EQ(flash->GetPixel(0), nullptr);
+    flash->Advance();
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // The main window: its stored settings, the set-up of the level, the frame,
 // the keys it answers and the switch between window and full screen.
 #include "games.h"
+#include "whole_file.h"
 
 #include "game_events.h"
 #include "game_setup.h"
@@ -152,14 +153,25 @@ void TForm1::SetUpLevel(const std::vector<std::uint8_t>* MapBytes,
             GameEngine->LoadFromFile(MapPath);
         }
     } catch (const std::exception& e) {
+        // Beside the box's text, the cause in words ("I/O error 40" is a
+        // symbolic link loop).
+        std::string cause;
+        if (const auto* io = dynamic_cast<const CInOutError*>(&e)) {
+            cause = " (" + pellory::ErrnoInWords(io->ErrorCode) + ")";
+        } else if (dynamic_cast<const CRangeError*>(&e) != nullptr) {
+            cause = " (more than " + std::to_string(CLines::LineCapacity) + " records)";
+        }
         std::error_code ec;
         const std::filesystem::path tried = std::filesystem::absolute(MapPath, ec);
-        std::fprintf(stderr, "pellory: cannot play the map %s: %s\n",
-                     (ec ? MapPath : tried.string()).c_str(), e.what());
+        std::fprintf(stderr, "pellory: cannot play the map %s: %s%s\n",
+                     (ec ? MapPath : tried.string()).c_str(), e.what(), cause.c_str());
         throw;
     }
 
     pellory::ConfigureEngine(*GameEngine);
+    // From here on only the platforms move lines: the frame looks at the
+    // lines near the view (the tick and the tiles), not at all of them.
+    GameEngine->FreezeLines();
 
     // The player's move steps the walker with the keys read in the frame
     // before, so a replay's first keys are set here, as if read before the
@@ -225,7 +237,8 @@ void TForm1::DrawLevel(int LagCount, bool Move) {
     // Tiles go over the sprites: their opaque pixels cover walker and items.
     if (GameEngine != nullptr) {
         const int tileCount = PSpr.Items.Count();
-        for (std::int32_t i = 0; i < GameEngine->LineCount; ++i) {
+        // Ascending, as the tiles overlap.
+        for (const std::int32_t i : GameEngine->LinesNearView()) {
             if (!GameEngine->IsNearView(i)) {
                 continue;
             }

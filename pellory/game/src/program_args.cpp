@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "program_args.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "whole_file.h"
 
 #include <cerrno>
 #include <charconv>
@@ -183,44 +180,21 @@ TReplayFile ReadReplayFile(const std::string& Path) {
         r.Error = Path + ": " + Why;
         return r;
     };
-    // Not blocking: a named pipe must not hold the game before its window.
-    const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return fail(std::strerror(errno));
+    // A named pipe or a device is refused before anything is read from it,
+    // and no more than one byte past the limit is ever read.
+    pellory::WholeFile file =
+        pellory::ReadWholeFile(Path, MaxReplayBytes, pellory::FileKinds::RegularOnly);
+    if (file.NotRegular) {
+        return fail("it is " + file.Kind + ", not a regular file");
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return fail(std::strerror(err));
+    if (file.Error != 0) {
+        return fail(pellory::ErrnoInWords(file.Error));
     }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return fail(S_ISDIR(st.st_mode) ? "is a directory" : "not a regular file");
-    }
-    // Read one byte past the limit, so a file that grows meanwhile is caught too.
-    std::vector<std::uint8_t> bytes(MaxReplayBytes + 1);
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            return fail(std::strerror(err));
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
+    std::vector<std::uint8_t> bytes = std::move(file.Bytes);
+    const std::size_t got = bytes.size();
     if (got > MaxReplayBytes) {
         return fail("more than " + std::to_string(MaxReplayBytes) + " bytes (one byte a frame)");
     }
-    bytes.resize(got);
     pellory::DecodedFrameKeys decoded = pellory::DecodeFrameKeys(bytes);
     if (decoded.BadByte) {
         const std::size_t i = *decoded.BadByte;

@@ -120,13 +120,13 @@ TEST(ProgramArguments, AReplayFileThatCannotBePlayedIsAnErrorBeforeAnyWindow) {
         const char* Why;
     };
     const TBad cases[] = {
-        {(dir.Path / "missing.keys").string(), "No such file or directory"},
-        {dir.Path.string(), "is a directory"},
-        {fifo, "not a regular file"},
+        {(dir.Path / "missing.keys").string(), "no such file or folder"},
+        {dir.Path.string(), "it is a folder"},
+        {fifo, "it is a named pipe, not a regular file"},
         {write("big.keys", std::string((1u << 20) + 1, '\x02')), "more than 1048576 bytes"},
         {write("bits.keys", std::string("\x02\x06\x0a", 3)), "byte 2 is 0x0a, not keys"},
         {write("text.keys", "right\n"), "byte 0 is 0x72"},
-        {unreadable, "Permission denied"},
+        {unreadable, "permission denied"},
     };
     for (const TBad& c : cases) {
         SCOPED_TRACE(c.File);
@@ -193,7 +193,7 @@ TEST(ProgramArguments, AMissingMapPathShowsTheGamesErrorAndTheTextDisplayAlone) 
     EXPECT_NE(r.Err.find("Pellory: File not found\n"), std::string::npos) << r.Err;
     // Which file it was goes to stderr, as an absolute path.
     EXPECT_NE(r.Err.find("pellory: cannot play the map " + (work.Path / "no/such.map").string() +
-                         ": File not found\n"),
+                         ": File not found (no such file or folder)\n"),
               std::string::npos)
         << r.Err;
     ASSERT_GE(r.Frames.size(), 6u);

@@ -2,10 +2,12 @@
 // For the real-window sound test: says where an effect's samples stand in a
 // raw mix that SDL's disk audio driver wrote (16-bit mono).
 //
-//     sound_find MIX.raw EFFECT-FILE [TIMES]   (for example jump.wav 2)
+//     sound_find MIX.raw EFFECT-FILE [TIMES [whole]]   (for example jump.wav 2)
 //
 // Prints where it starts and exits 0 when the effect is heard at least TIMES
-// times (default once), exits 1 when not.
+// times (default once), and with "whole" only once the mix holds all of the
+// last of them (so a sound made next cannot be mixed over it); exits 1 when
+// not.
 #include "pellory_sounds.h"
 
 #include <algorithm>
@@ -17,10 +19,11 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: sound_find MIX.raw EFFECT-FILE [TIMES]\n");
+    if (argc < 3 || argc > 5 || (argc == 5 && std::string_view(argv[4]) != "whole")) {
+        std::fprintf(stderr, "usage: sound_find MIX.raw EFFECT-FILE [TIMES [whole]]\n");
         return 2;
     }
+    const bool whole = argc == 5;
     const long times = argc == 4 ? std::strtol(argv[3], nullptr, 10) : 1;
     std::span<const std::uint8_t> wave;
     for (const auto& e : pellory::sound::EffectTable) {
@@ -59,6 +62,11 @@ int main(int argc, char** argv) {
     if (static_cast<long>(heard.size()) < times) {
         std::printf("%s heard %zu times, not %ld, in %s (%zu samples)\n", argv[2], heard.size(),
                     times, argv[1], mix.size() / 2);
+        return 1;
+    }
+    const long samples = static_cast<long>((wave.size() - 44) / 2);
+    if (whole && static_cast<long>(mix.size() / 2) < heard.back() + samples) {
+        std::printf("%s heard %zu times, the last not yet whole\n", argv[2], heard.size());
         return 1;
     }
     std::printf("%s heard %zu times, first at sample %ld\n", argv[2], heard.size(), heard[0]);

@@ -3,7 +3,9 @@
 # The real program's sounds in a real window (run inside scripts/with-xvfb):
 # SDL's disk audio driver writes what the game mixes to a file. A jump and its
 # landing are heard; M mutes and is kept; a run with --mute opens no audio
-# device at all.
+# device at all; fruit bursts; and in the journey the chooser's moves and
+# choice, a checkpoint, boarding the lift, a fall out of the level and the
+# flag.
 # Usage: sound_window_test.sh path/to/pellory path/to/sound_find path/to/pellory-map
 set -euo pipefail
 game=$1
@@ -53,7 +55,7 @@ heard() { "$find_sound" "$work/mixed.raw" "$@" >>"$work/find.log" 2>&1; }
 # The walker lands at the start; then a jump sounds, and its landing after it
 # (the mix is written in real time: wait for it, not for a guess). Each sound
 # is waited for before the next is made, so that none is mixed over another.
-wait_for 100 heard land.wav || fail "the landing at the start was not heard"
+wait_for 100 heard land.wav 1 whole || fail "the landing at the start was not heard"
 xdotool keydown Up
 wait_for 100 heard jump.wav || { xdotool keyup Up; fail "the jump was not heard"; }
 xdotool keyup Up
@@ -102,5 +104,55 @@ xdotool keyup Right
 xdotool key Escape
 wait_for 100 ended || fail "Esc did not end the game with fruit"
 wait "$pid" || fail "the game with fruit ended with status $?"
+pid=
+# The journey, on a level of this test's own: a copy of the game whose
+# journey folder (beside it) holds two copies of it, so the chooser can move.
+# The walker starts at 800; right of it a checkpoint post, then the lift at
+# the floor's end (walked off mid-air: a fall out of the level); the flag
+# stands left of the start.
+mkdir -p "$work/bin/journey"
+cp "$game" "$work/bin/pellory"
+{
+    echo "0 1280 1500 1280 0 5000 S1"
+    for i in $(seq 1 178); do echo "-2000 -2000 -2000 -2000 -2000 -2000 W2"; done
+    echo "1500 1280 1596 1280 1500 1280 l1"
+    echo "6200 -3000 6296 -3000 6200 -3000 l1"
+} >"$work/trip.txt"
+"$map_tool" build "$work/trip.txt" "$work/bin/journey/01-trip.map" >"$work/build.log" 2>&1 ||
+    fail "pellory-map build of the journey level failed"
+cp "$work/bin/journey/01-trip.map" "$work/bin/journey/02-trip.map"
+for n in 01 02; do
+    printf 'pellory-level 1\nname Trip %s\nstart 800,1279\nexit 200,1280\ncheckpoint 1100,1280\n' "$n" \
+        >"$work/bin/journey/$n-trip.level"
+done
+export XDG_DATA_HOME="$work/data"
+rm -f "$work/mixed.raw"
+"$work/bin/pellory" --journey >"$work/journey.log" 2>&1 &
+pid=$!
+find_window '^Pellory$' >/dev/null || fail "no window for the journey"
+wait_for 100 stable_window '^Pellory$' || fail "the journey's window went away"
+xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus "$wid" 2>/dev/null || true
+focus_window || fail "the journey's window never got the focus"
+xdotool key Down
+wait_for 100 heard menumove.wav 1 whole || fail "no move heard in the chooser"
+xdotool key Up
+wait_for 100 heard menumove.wav 2 whole || fail "no second move heard in the chooser"
+xdotool key Return
+wait_for 100 heard menuchoose.wav 1 whole || fail "choosing the level was not heard"
+xdotool keydown Right
+wait_for 150 heard checkpoint.wav || { xdotool keyup Right; fail "the checkpoint was not heard"; }
+wait_for 150 heard board.wav || { xdotool keyup Right; fail "boarding the lift was not heard"; }
+wait_for 150 heard fellout.wav || { xdotool keyup Right; fail "the fall out of the level was not heard"; }
+xdotool keyup Right
+xdotool keydown Left
+wait_for 200 heard exit.wav || { xdotool keyup Left; fail "the flag was not heard"; }
+xdotool keyup Left
+# Esc on the results goes to the chooser, Esc there ends the journey.
+for _ in 1 2 3; do
+    xdotool key Escape
+    wait_for 30 ended && break
+done
+ended || fail "Esc on the results and in the chooser did not end the journey"
+wait "$pid" || fail "the journey ended with status $?"
 pid=
 echo "sounds heard in a real window"

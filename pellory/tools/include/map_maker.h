@@ -86,7 +86,8 @@ std::vector<Record> GroundChain(CPoint A, CPoint B, int32_t Depth = 0);
 /// A wall from A to B (same x) with its wooden blocks along its length, left
 /// of the wall: the wall line from its top to its foot (the foot is the end
 /// the game links floors to) carrying the lowest block, and a point for each
-/// block above it.
+/// block above it; no more records than a map holds (CLines::LineCapacity),
+/// the lowest ones.
 std::vector<Record> WallWithBlocks(CPoint A, CPoint B);
 
 /// Positions of floors that touch the wall at Wall (their first end point on

@@ -43,9 +43,29 @@ public:
 /// the line; blank lines are allowed. Records become lines in file order, so
 /// the order is the map's: it decides the wall links and which lines the game
 /// moves. Numbers must be whole int32 decimals. Throws TextError.
+/// A text longer than MaxLevelTextBytes, or a line longer than
+/// MaxLevelTextLine characters, is refused: the level's text is some 50 bytes
+/// a line, 2001 lines at most.
+void ReadLevelText(std::string_view Text, const std::string& Name, CLines& Out);
+/// The same on a stream, of which at most MaxLevelTextBytes + 1 bytes are read.
 void ReadLevelText(std::istream& In, const std::string& Name, CLines& Out);
-/// ReadLevelText on a file; a file that cannot be opened is a TextError at line 0.
+/// ReadLevelText on a regular file; a file that cannot be read (missing, a
+/// pipe, a device, too long) is a TextError at line 0 that says why.
 void ReadLevelTextFile(const std::string& Path, CLines& Out);
+constexpr std::size_t MaxLevelTextBytes = std::size_t{8} << 20;
+constexpr std::size_t MaxLevelTextLine = 4096;
+
+/// What LoadMapFile found besides the lines.
+struct LoadedMap {
+    std::size_t Bytes = 0; ///< the file's length (at most one byte past 2001 records read)
+    bool CutShort = false; ///< within 2001 records, the length is not a whole number of them
+    bool TooMany = false;  ///< a 2002nd record: the first 2001 are loaded
+};
+/// Loads a map file as the game's loader reads it, for the map tool: only a
+/// regular file is read (a pipe or a device is refused), and at most one byte
+/// past the 2001 records. Throws std::runtime_error naming the file and the
+/// cause.
+LoadedMap LoadMapFile(const std::string& Path, CLines& Out);
 
 /// Writes the set in the text form, one record a line, each followed by its
 /// position as a comment. Reading the result back gives the same map. A tile
@@ -97,9 +117,9 @@ Sweep PlatformReach(int32_t Position);
 /// screen (TileAlwaysDrawn), every wall before the floors it touches
 /// (FloorsBeforeWall), so that the game links them.
 CheckReport CheckLevel(CLines& Lines);
-/// Loads and checks a map file. A length that is not a multiple of 28 and a
-/// 2002nd record are problems too. Throws CInOutError when the file cannot
-/// be read.
+/// Loads (LoadMapFile) and checks a map file. A length that is not a
+/// multiple of 28 and a 2002nd record are problems too. Throws
+/// std::runtime_error when the file cannot be read.
 CheckReport CheckMapFile(const std::string& Path);
 
 /// An RGB picture, 3 bytes a pixel, rows top to bottom.
@@ -110,19 +130,17 @@ struct Image {
     void Put(int32_t X, int32_t Y, std::uint8_t R, std::uint8_t G, std::uint8_t B);
 };
 
-/// Reads an uncompressed 24-bit BMP. Throws std::runtime_error on anything else.
-Image ReadBmp(const std::string& Path);
-/// Writes a binary PPM (P6). Throws std::runtime_error on a write error.
-void WritePpm(const Image& Picture, const std::string& Path);
+/// The picture as a binary PPM (P6).
+std::vector<std::uint8_t> EncodePpm(const Image& Picture);
 
-/// The tile pictures pspr00.bmp .. pspr25.bmp of an art directory.
+/// The tile pictures, decoded from the game's embedded ones (index order).
 struct TileArt {
     std::vector<Image> Tiles; ///< TileCount pictures
 };
-TileArt LoadTileArt(const std::string& Directory);
+const TileArt& EmbeddedTileArt();
 
 struct RenderOptions {
-    const TileArt* Art = nullptr;     ///< draw the tiles (else only the lines)
+    bool DrawTiles = true;            ///< the tiles, keyed as the game keys them
     bool DrawLines = true;            ///< lines over the tiles: floors, walls, platforms
     int32_t StartX = pellory::StartX; ///< the walker's start, marked with a cross
     int32_t StartY = pellory::StartY;

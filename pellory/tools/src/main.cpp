@@ -8,8 +8,10 @@
 #include "map_maker.h"
 #include "map_tool.h"
 #include "reach.h"
+#include "whole_file.h"
 #include "why_not.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -17,8 +19,9 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -39,8 +42,8 @@ void PrintUsage(std::ostream& Out) {
            "                                        map, also whether the level can be\n"
            "                                        finished, and its par)\n"
            "       pellory-map level <map>          the journey description beside the map\n"
-           "       pellory-map new <map>            a new small level that plays\n"
-           "       pellory-map render <map> <out.ppm> [--art <dir>] [--no-lines]\n"
+           "       pellory-map new [--force] <map>  a new small level that plays\n"
+           "       pellory-map render <map> <out.ppm> [--no-lines] [--force]\n"
            "                                        picture of the level\n"
            "       pellory-map reach <map> [--from X,Y] [--why LINE] [--route-to-exit FILE]\n"
            "                                        floors the search does not reach, falls\n"
@@ -77,20 +80,61 @@ std::string Refusal(const std::vector<std::string>& Words) {
     return "no command takes the arguments " + line;
 }
 
+// A map file's write error in words, naming the file.
+void Save(CLines& Lines, const std::string& Map) {
+    try {
+        Lines.SaveToFile(Map);
+    } catch (const CInOutError& e) {
+        throw std::runtime_error(e.Detail);
+    }
+}
+
+// Writes a new file that must not replace one unless told to (--force).
+void WriteNew(const std::string& Path, std::span<const std::uint8_t> Bytes, bool Force) {
+    const pellory::WriteFailure f = pellory::WriteWholeFile(
+        Path, Bytes, Force ? pellory::Existing::Replace : pellory::Existing::Keep);
+    if (f.Code == EEXIST && !Force) {
+        throw std::runtime_error(f.Detail + " (--force replaces it)");
+    }
+    if (f.Code != 0) {
+        throw std::runtime_error(f.Detail);
+    }
+}
+
+// A map the game would not read whole gets a word on stderr; true when so.
+bool WarnAboutLength(const std::string& Map, const pmap::LoadedMap& Loaded, bool AsText) {
+    if (Loaded.TooMany) {
+        std::cerr << "pellory-map: " << Map << ": more than " << CLines::LineCapacity
+                  << " records; the game's loader stops with a range error after the first "
+                  << CLines::LineCapacity << "\n";
+        return true;
+    }
+    if (Loaded.CutShort) {
+        std::cerr << "pellory-map: " << Map << ": its length, " << Loaded.Bytes
+                  << " bytes, is not a whole number of 28-byte records: the last record is "
+                     "cut short and read with zeros for its missing bytes"
+                  << (AsText ? ", so this text does not build back to the same bytes" : "") << "\n";
+        return true;
+    }
+    return false;
+}
+
 int Build(const std::string& Text, const std::string& Map) {
     CLines lines;
     pmap::ReadLevelTextFile(Text, lines);
-    lines.SaveToFile(Map);
+    Save(lines, Map);
     std::cout << Map << ": " << lines.LineCount << " lines\n";
     return ExitOk;
 }
 
+// Exit 1 (after the text) when the text cannot give the map back.
 int Dump(const std::string& Map) {
     CLines lines;
-    lines.LoadFromFile(Map);
+    const pmap::LoadedMap loaded = pmap::LoadMapFile(Map, lines);
     pmap::WriteLevelText(lines, std::cout);
     std::cout.flush();
-    return std::cout ? ExitOk : ExitFailed;
+    const bool lossy = WarnAboutLength(Map, loaded, true);
+    return std::cout && !lossy ? ExitOk : ExitFailed;
 }
 
 bool HasDescription(const std::string& Map) {
@@ -178,42 +222,53 @@ int RouteToExit(const std::string& Map, const std::string& File) {
     return ExitOk;
 }
 
-int New(const std::string& Map) {
+int New(const std::vector<std::string>& Args) {
+    bool force = false;
+    std::vector<std::string> files;
+    for (const std::string& a : Args) {
+        if (a == "--force") {
+            force = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return Usage(Refusal({"new", a}));
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.size() != 1) {
+        return Usage("new wants one map file to write");
+    }
     CLines lines;
     lines.LoadFromBytes(EncodeMapRecords(pmap::StarterLevel()));
-    lines.SaveToFile(Map);
-    std::cout << Map << ": " << lines.LineCount << " lines\n";
+    WriteNew(files[0], lines.SaveToBytes(), force);
+    std::cout << files[0] << ": " << lines.LineCount << " lines\n";
     return ExitOk;
 }
 
 int Render(const std::vector<std::string>& Args) {
-    if (Args.size() < 2) {
-        return Usage("render needs a map and a picture file to write");
-    }
-    std::string art;
     bool drawLines = true;
-    for (std::size_t i = 2; i < Args.size(); ++i) {
-        if (Args[i] == "--art" && i + 1 < Args.size()) {
-            art = Args[++i];
-        } else if (Args[i] == "--no-lines") {
+    bool force = false;
+    std::vector<std::string> files;
+    for (const std::string& a : Args) {
+        if (a == "--no-lines") {
             drawLines = false;
+        } else if (a == "--force") {
+            force = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return Usage(Refusal({"render", a}));
         } else {
-            return Usage(Args[i] == "--art" ? "option '--art' needs a directory"
-                                            : Refusal({"render", Args[i]}));
+            files.push_back(a);
         }
     }
-    CLines lines;
-    lines.LoadFromFile(Args[0]);
-    pmap::TileArt tiles;
-    pmap::RenderOptions options;
-    if (!art.empty()) {
-        tiles = pmap::LoadTileArt(art);
-        options.Art = &tiles;
+    if (files.size() != 2) {
+        return Usage("render needs a map and a picture file to write");
     }
-    options.DrawLines = drawLines || art.empty();
+    CLines lines;
+    WarnAboutLength(files[0], pmap::LoadMapFile(files[0], lines), false);
+    pmap::RenderOptions options;
+    options.DrawLines = drawLines;
     const pmap::Image img = pmap::RenderLevel(lines, options);
-    pmap::WritePpm(img, Args[1]);
-    std::cout << Args[1] << ": " << img.Width << " x " << img.Height << "\n";
+    WriteNew(files[1], pmap::EncodePpm(img), force);
+    std::cout << files[1] << ": " << img.Width << " x " << img.Height << "\n";
     return ExitOk;
 }
 
@@ -284,20 +339,20 @@ int Reach(const std::vector<std::string>& Args) {
         return RouteToExit(map, *routeFile);
     }
     CLines lines;
+    pmap::LoadedMap loaded;
     try {
-        lines.LoadFromFile(map);
-    } catch (const CRangeError&) {
+        loaded = pmap::LoadMapFile(map, lines);
+    } catch (const std::exception& e) {
+        std::cerr << "pellory-map: " << e.what() << "\n";
+        return ExitUsage;
+    }
+    if (loaded.TooMany) {
         std::cerr << "pellory-map: " << map << ": more than " << CLines::LineCapacity
                   << " records\n";
         return ExitUsage;
-    } catch (const CInOutError& e) {
-        std::cerr << "pellory-map: " << map << ": " << e.what() << "\n";
-        return ExitUsage;
     }
     const std::vector<std::uint8_t> bytes = lines.SaveToBytes();
-    struct stat st {};
-    if (lines.LineCount == 0 ||
-        (::stat(map.c_str(), &st) == 0 && static_cast<std::size_t>(st.st_size) != bytes.size())) {
+    if (lines.LineCount == 0 || loaded.CutShort) {
         std::cerr << "pellory-map: " << map
                   << ": not a map (empty, or its length is not a whole number of 28-byte "
                      "records)\n";
@@ -377,8 +432,8 @@ int main(int argc, char** argv) {
         if (command == "level" && args.size() == 1) {
             return Level(args[0]);
         }
-        if (command == "new" && args.size() == 1) {
-            return New(args[0]);
+        if (command == "new" && !args.empty()) {
+            return New(args);
         }
         if (command == "render") {
             return Render(args);
@@ -387,13 +442,10 @@ int main(int argc, char** argv) {
             return Reach(args);
         }
         return Usage(Refusal(std::vector<std::string>(argv + 1, argv + argc)));
-    } catch (const pmap::TextError& e) {
-        std::cerr << "pellory-map: " << e.what() << "\n";
     } catch (const CInOutError& e) {
-        // The engine's message carries no name; say which file it was.
-        const std::string file = command == "build" ? args.back() : args.front();
-        std::cerr << "pellory-map: " << file << ": " << e.what() << "\n";
+        std::cerr << "pellory-map: " << e.Detail << "\n";
     } catch (const std::exception& e) {
+        // Every message of the tool's own names its file and the cause.
         std::cerr << "pellory-map: " << e.what() << "\n";
     }
     return ExitFailed;

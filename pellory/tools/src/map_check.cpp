@@ -168,23 +168,17 @@ CheckReport CheckLevel(CLines& Lines) {
 
 CheckReport CheckMapFile(const std::string& Path) {
     CLines lines;
-    std::string rangeProblem;
-    try {
-        lines.LoadFromFile(Path);
-    } catch (const CRangeError&) {
-        // The loader keeps the 2001 lines before the extra record: check those.
-        rangeProblem = "more than " + std::to_string(CLines::LineCapacity) +
-                       " records: the game's loader stops with a range error";
-    }
+    const LoadedMap map = LoadMapFile(Path, lines);
     CheckReport report = CheckLevel(lines);
-    struct stat st {};
-    if (::stat(Path.c_str(), &st) == 0 && st.st_size % static_cast<off_t>(CLines::RecordSize)) {
-        report.Problems.push_back({"file length " + std::to_string(st.st_size) +
+    if (map.CutShort) {
+        report.Problems.push_back({"file length " + std::to_string(map.Bytes) +
                                        " is not a multiple of 28: the last record is cut short",
                                    -1, true});
     }
-    if (!rangeProblem.empty()) {
-        report.Problems.push_back({rangeProblem, -1, true});
+    if (map.TooMany) {
+        report.Problems.push_back({"more than " + std::to_string(CLines::LineCapacity) +
+                                       " records: the game's loader stops with a range error",
+                                   -1, true});
     }
     return report;
 }

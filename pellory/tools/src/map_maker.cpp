@@ -127,7 +127,11 @@ std::vector<Record> WallWithBlocks(CPoint A, CPoint B) {
     // carries it from its top, so that the game still draws it.
     const int32_t lowest = length >= BlockSize - 1 ? foot - BlockSize : top;
     std::vector<Record> out{{x, top, x, foot, left, lowest, WoodenBlock}};
-    for (int64_t y = int64_t{lowest} - BlockSize; y > int64_t{top} - BlockSize; y -= BlockSize) {
+    // No more blocks than a map holds: a wall drawn across the plane would
+    // otherwise ask for some 134 million of them.
+    const auto most = static_cast<std::size_t>(CLines::LineCapacity);
+    for (int64_t y = int64_t{lowest} - BlockSize; y > int64_t{top} - BlockSize && out.size() < most;
+         y -= BlockSize) {
         out.push_back(TileAnchor(left, Clamp32(y), WoodenBlock));
     }
     return out;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// An offline picture of a level: the tiles composed from the art's BMPs at
-// their tile positions, in line order as the game draws them, with the lines
+// An offline picture of a level: the tiles composed from the game's embedded
+// pictures at their tile positions, in line order as the game draws them, with the lines
 // and the platforms' reach drawn over them.
 #include "map_tool.h"
 
@@ -9,8 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <string>
 
 namespace pmap {
 
@@ -19,28 +18,6 @@ namespace {
 struct Rgb {
     std::uint8_t R, G, B;
 };
-
-// Key colours of the tile pictures, from the tile catalogue; the opaque
-// blocks and the bar's middle piece have none.
-std::optional<Rgb> KeyOf(int32_t Index) {
-    if (Index < 0 || Index >= TileCount) {
-        return std::nullopt;
-    }
-    const auto& key = pellory::art::TileTable[static_cast<std::size_t>(Index)].Key;
-    if (!key) {
-        return std::nullopt;
-    }
-    return Rgb{key->R, key->G, key->B};
-}
-
-uint32_t Le32(const std::vector<std::uint8_t>& D, std::size_t At) {
-    return static_cast<uint32_t>(D[At]) | (static_cast<uint32_t>(D[At + 1]) << 8) |
-           (static_cast<uint32_t>(D[At + 2]) << 16) | (static_cast<uint32_t>(D[At + 3]) << 24);
-}
-
-uint16_t Le16(const std::vector<std::uint8_t>& D, std::size_t At) {
-    return static_cast<uint16_t>(D[At] | (D[At + 1] << 8));
-}
 
 // Cuts the segment to the picture (plus a pixel): a hostile map's lines may
 // span the whole int32 plane, and only the visible part is stepped through.
@@ -107,7 +84,10 @@ void DrawRect(Image& Img, int64_t L, int64_t T, int64_t R, int64_t B, Rgb C) {
     DrawLine(Img, R, T, R, B, C, 1);
 }
 
-void Blit(Image& Dst, const Image& Src, int64_t X, int64_t Y, std::optional<Rgb> Key) {
+// Draws a tile picture with the game's key rule: a pixel whose RGB565 value
+// is the key's is left out.
+void Blit(Image& Dst, const Image& Src, int64_t X, int64_t Y,
+          std::optional<pellory::art::Rgb> Key) {
     for (int32_t sy = 0; sy < Src.Height; ++sy) {
         const int64_t dy = Y + sy;
         if (dy < 0 || dy >= Dst.Height) {
@@ -119,7 +99,7 @@ void Blit(Image& Dst, const Image& Src, int64_t X, int64_t Y, std::optional<Rgb>
                 continue;
             }
             const std::uint8_t* p = &Src.Rgb[(static_cast<std::size_t>(sy) * Src.Width + sx) * 3];
-            if (Key && p[0] == Key->R && p[1] == Key->G && p[2] == Key->B) {
+            if (Key && pellory::art::IsKeyColour({p[0], p[1], p[2]}, *Key)) {
                 continue;
             }
             Dst.Put(static_cast<int32_t>(dx), static_cast<int32_t>(dy), p[0], p[1], p[2]);
@@ -136,69 +116,23 @@ void Image::Put(int32_t X, int32_t Y, std::uint8_t R, std::uint8_t G, std::uint8
     p[2] = B;
 }
 
-Image ReadBmp(const std::string& Path) {
-    std::ifstream in(Path, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error(Path + ": cannot open the file");
-    }
-    // Tile pictures are small; anything past a few megabytes is not one.
-    constexpr std::size_t MaxBytes = 16u << 20;
-    std::vector<std::uint8_t> d;
-    char chunk[65536];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        d.insert(d.end(), chunk, chunk + in.gcount());
-        if (d.size() > MaxBytes) {
-            throw std::runtime_error(Path + ": too large for a tile picture");
-        }
-    }
-    if (d.size() < 54 || d[0] != 'B' || d[1] != 'M') {
-        throw std::runtime_error(Path + ": not a BMP file");
-    }
-    const uint32_t offset = Le32(d, 10);
-    const uint32_t header = Le32(d, 14);
-    const auto width = static_cast<int32_t>(Le32(d, 18));
-    const auto height = static_cast<int32_t>(Le32(d, 22));
-    if (header < 40 || Le16(d, 26) != 1 || Le16(d, 28) != 24 || Le32(d, 30) != 0) {
-        throw std::runtime_error(Path + ": only uncompressed 24-bit BMPs are read");
-    }
-    if (width <= 0 || width > 4096 || height == 0 || height < -4096 || height > 4096) {
-        throw std::runtime_error(Path + ": picture size out of range");
-    }
-    const bool bottomUp = height > 0;
-    const int32_t h = bottomUp ? height : -height;
-    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
-    if (offset > d.size() || d.size() - offset < stride * static_cast<std::size_t>(h)) {
-        throw std::runtime_error(Path + ": pixel data cut short");
-    }
-    Image img{width, h, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * h * 3)};
-    for (int32_t y = 0; y < h; ++y) {
-        const std::size_t row =
-            offset + stride * static_cast<std::size_t>(bottomUp ? h - 1 - y : y);
-        for (int32_t x = 0; x < width; ++x) {
-            const std::uint8_t* p = &d[row + static_cast<std::size_t>(x) * 3];
-            img.Put(x, y, p[2], p[1], p[0]); // stored as B, G, R
-        }
-    }
-    return img;
+std::vector<std::uint8_t> EncodePpm(const Image& Picture) {
+    const std::string head =
+        "P6\n" + std::to_string(Picture.Width) + " " + std::to_string(Picture.Height) + "\n255\n";
+    std::vector<std::uint8_t> out(head.begin(), head.end());
+    out.insert(out.end(), Picture.Rgb.begin(), Picture.Rgb.end());
+    return out;
 }
 
-void WritePpm(const Image& Picture, const std::string& Path) {
-    std::ofstream out(Path, std::ios::binary | std::ios::trunc);
-    out << "P6\n" << Picture.Width << " " << Picture.Height << "\n255\n";
-    out.write(reinterpret_cast<const char*>(Picture.Rgb.data()),
-              static_cast<std::streamsize>(Picture.Rgb.size()));
-    out.close();
-    if (!out) {
-        throw std::runtime_error(Path + ": write error");
-    }
-}
-
-TileArt LoadTileArt(const std::string& Directory) {
-    TileArt art;
-    for (int32_t i = 0; i < TileCount; ++i) {
-        art.Tiles.push_back(
-            ReadBmp(Directory + "/" + pellory::art::TileTable[static_cast<std::size_t>(i)].File));
-    }
+const TileArt& EmbeddedTileArt() {
+    static const TileArt art = [] {
+        TileArt a;
+        for (const pellory::art::Tile& t : pellory::art::Tiles()) {
+            pellory::art::Pixels p = pellory::art::DecodePicture(t.File);
+            a.Tiles.push_back(Image{p.Width, p.Height, std::move(p.Rgb)});
+        }
+        return a;
+    }();
     return art;
 }
 
@@ -225,15 +159,15 @@ Image RenderLevel(CLines& Lines, const RenderOptions& Options) {
         }
     }
 
-    if (Options.Art) {
+    if (Options.DrawTiles) {
+        const TileArt& art = EmbeddedTileArt();
         for (int32_t i = 0; i < Lines.LineCount; ++i) {
             const CLine* L = Lines.GetLine(i);
-            if (L->TileIndex < 0 || L->TileIndex >= TileCount ||
-                static_cast<std::size_t>(L->TileIndex) >= Options.Art->Tiles.size()) {
+            if (L->TileIndex < 0 || L->TileIndex >= TileCount) {
                 continue;
             }
-            Blit(img, Options.Art->Tiles[static_cast<std::size_t>(L->TileIndex)], L->TileX,
-                 L->TileY, KeyOf(L->TileIndex));
+            const auto index = static_cast<std::size_t>(L->TileIndex);
+            Blit(img, art.Tiles[index], L->TileX, L->TileY, pellory::art::TileTable[index].Key);
         }
     }
 

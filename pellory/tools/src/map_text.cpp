@@ -2,11 +2,12 @@
 // The level's text form: one record a line, read into and written from the
 // engine's own line set.
 #include "map_tool.h"
+#include "whole_file.h"
 
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -134,16 +135,29 @@ std::optional<int32_t> TileIndexOf(std::string_view Name) {
 }
 
 TextError::TextError(std::string FileName, int LineNumber, const std::string& Message)
-    : std::runtime_error(FileName + ":" + std::to_string(LineNumber) + ": " + Message),
+    : std::runtime_error(LineNumber > 0
+                             ? FileName + ":" + std::to_string(LineNumber) + ": " + Message
+                             : FileName + ": " + Message),
       File(std::move(FileName)), Line(LineNumber) {}
 
-void ReadLevelText(std::istream& In, const std::string& Name, CLines& Out) {
+void ReadLevelText(std::string_view Text, const std::string& Name, CLines& Out) {
     Out.Clear();
-    std::string text;
+    if (Text.size() > MaxLevelTextBytes) {
+        throw TextError(Name, 0,
+                        "longer than " + std::to_string(MaxLevelTextBytes) +
+                            " bytes: not a level text (a map holds at most " +
+                            std::to_string(CLines::LineCapacity) + " lines)");
+    }
     int lineNumber = 0;
-    while (std::getline(In, text)) {
+    while (!Text.empty()) {
         ++lineNumber;
-        std::string_view content(text);
+        const std::size_t end = Text.find('\n');
+        std::string_view content = Text.substr(0, end);
+        Text = end == std::string_view::npos ? std::string_view() : Text.substr(end + 1);
+        if (content.size() > MaxLevelTextLine) {
+            throw TextError(Name, lineNumber,
+                            "line longer than " + std::to_string(MaxLevelTextLine) + " characters");
+        }
         if (const auto hash = content.find('#'); hash != std::string_view::npos) {
             content = content.substr(0, hash);
         }
@@ -171,17 +185,59 @@ void ReadLevelText(std::istream& In, const std::string& Name, CLines& Out) {
         L->TileY = v[5];
         L->TileIndex = tile;
     }
+}
+
+void ReadLevelText(std::istream& In, const std::string& Name, CLines& Out) {
+    // Never more than one byte past the limit, whatever the stream holds.
+    std::string text(MaxLevelTextBytes + 1, '\0');
+    In.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (In.bad()) {
-        throw TextError(Name, lineNumber, "read error");
+        throw TextError(Name, 0, "read error");
     }
+    text.resize(static_cast<std::size_t>(In.gcount()));
+    ReadLevelText(std::string_view(text), Name, Out);
 }
 
 void ReadLevelTextFile(const std::string& Path, CLines& Out) {
-    std::ifstream in(Path, std::ios::binary);
-    if (!in) {
-        throw TextError(Path, 0, "cannot open the file");
+    Out.Clear();
+    const pellory::WholeFile file =
+        pellory::ReadWholeFile(Path, MaxLevelTextBytes, pellory::FileKinds::RegularOnly);
+    if (file.NotRegular) {
+        throw TextError(Path, 0, "cannot read it: it is " + file.Kind + ", not a regular file");
     }
-    ReadLevelText(in, Path, Out);
+    if (file.Error != 0) {
+        throw TextError(Path, 0, "cannot read it: " + pellory::ErrnoInWords(file.Error));
+    }
+    ReadLevelText(
+        std::string_view(reinterpret_cast<const char*>(file.Bytes.data()), file.Bytes.size()), Path,
+        Out);
+}
+
+LoadedMap LoadMapFile(const std::string& Path, CLines& Out) {
+    Out.Clear();
+    const std::size_t limit = static_cast<std::size_t>(CLines::LineCapacity) * CLines::RecordSize;
+    const pellory::WholeFile file =
+        pellory::ReadWholeFile(Path, limit, pellory::FileKinds::RegularOnly);
+    if (file.NotRegular) {
+        throw std::runtime_error(Path + ": cannot read it: it is " + file.Kind +
+                                 ", not a regular file");
+    }
+    if (file.Error == EISDIR) {
+        throw std::runtime_error(Path + ": cannot read it: it is a folder, not a map");
+    }
+    if (file.Error != 0) {
+        throw std::runtime_error(Path + ": cannot read it: " + pellory::ErrnoInWords(file.Error));
+    }
+    LoadedMap r;
+    r.Bytes = file.Bytes.size();
+    try {
+        Out.LoadFromBytes(file.Bytes);
+    } catch (const CRangeError&) {
+        // The loader keeps the 2001 lines before the extra record.
+        r.TooMany = true;
+    }
+    r.CutShort = !r.TooMany && r.Bytes % CLines::RecordSize != 0;
+    return r;
 }
 
 void WriteLevelText(CLines& Lines, std::ostream& Out) {

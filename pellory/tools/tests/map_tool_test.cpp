@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -26,20 +27,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Scratch(const std::string& Name) {
-    // One folder a test process, removed at its end: ctest runs the cases
-    // side by side, and other builds on the machine run them too.
-    struct Folder {
-        fs::path Path =
-            fs::path(::testing::TempDir()) / ("pellory_map_tool." + std::to_string(::getpid()));
-        ~Folder() {
+// Each test runs in a process of its own (ctest runs them side by side), so
+// the folder is named for the test and the process, and goes with it.
+const fs::path& ScratchDir() {
+    // Kept to the end of the process: the removal at exit still needs it.
+    static const fs::path* dir = [] {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string name =
+            test ? std::string(test->test_suite_name()) + "." + test->name() : "any";
+        auto* d = new fs::path(fs::path(::testing::TempDir()) /
+                               ("pellory_map_tool-" + name + "-" + std::to_string(::getpid())));
+        fs::remove_all(*d);
+        fs::create_directories(*d);
+        std::atexit([] {
             std::error_code ec;
-            fs::remove_all(Path, ec);
-        }
-    };
-    static const Folder dir;
-    fs::create_directories(dir.Path);
-    return (dir.Path / Name).string();
+            fs::remove_all(ScratchDir(), ec);
+        });
+        return d;
+    }();
+    return *dir;
+}
+
+std::string Scratch(const std::string& Name) {
+    return (ScratchDir() / Name).string();
 }
 
 std::string ReadFile(const std::string& Path) {
@@ -63,8 +73,9 @@ struct RunResult {
 RunResult RunTool(const std::string& Args) {
     const std::string out = Scratch("run.out");
     const std::string err = Scratch("run.err");
+    // A tool that waits on a pipe for good fails the case, not the run.
     const std::string command =
-        std::string(PELLORY_MAP_TOOL) + " " + Args + " >" + out + " 2>" + err;
+        "timeout 60 " + std::string(PELLORY_MAP_TOOL) + " " + Args + " >" + out + " 2>" + err;
     const int raw = std::system(command.c_str());
     RunResult r;
     r.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -124,6 +135,25 @@ TEST(LevelText, BadInputNamesFileLineAndFault) {
         } catch (const pmap::TextError& e) {
             EXPECT_NE(std::string(e.what()).find(c.Expected), std::string::npos) << e.what();
         }
+    }
+}
+
+// An endless line or an endless text is refused at its bound, not read
+// until memory runs out.
+TEST(LevelText, RefusesTextsAndLinesBeyondTheirBounds) {
+    CLines lines;
+    try {
+        ParseInto("1 2 3 4 5 6 S1\n" + std::string(pmap::MaxLevelTextLine + 1, ' ') + "\n", lines);
+        FAIL() << "accepted a line of " << pmap::MaxLevelTextLine + 1;
+    } catch (const pmap::TextError& e) {
+        EXPECT_STREQ(e.what(), "t.txt:2: line longer than 4096 characters");
+    }
+    try {
+        ParseInto(std::string(pmap::MaxLevelTextBytes + 1, '\n'), lines);
+        FAIL() << "accepted more than the text limit";
+    } catch (const pmap::TextError& e) {
+        EXPECT_NE(std::string(e.what()).find("t.txt: longer than 8388608 bytes"), std::string::npos)
+            << e.what();
     }
 }
 
@@ -213,12 +243,131 @@ TEST(MapToolProgram, BadTextFailsWithPlaceAndWritesNoMap) {
 
     const RunResult missing = RunTool("dump " + Scratch("no-such.map"));
     EXPECT_EQ(missing.Status, 1);
-    EXPECT_NE(missing.Err.find("no-such.map: File not found"), std::string::npos) << missing.Err;
+    EXPECT_NE(missing.Err.find("no-such.map: cannot read it: no such file or folder"),
+              std::string::npos)
+        << missing.Err;
     EXPECT_EQ(RunTool("frobnicate").Status, 2);
 }
 
 // Every problem the check knows, each in a small map made with the engine's
 // own editing and saving.
+// Bad files, in words: every message names its file and the cause, a pipe or
+// a device is refused before it is read (nothing waits on a pipe with no
+// other end, nothing reads /dev/zero to its end), and nothing but the output
+// named is written.
+TEST(MapToolProgram, BadFilesAreRefusedInWords) {
+    const std::string good = Scratch("good.map");
+    ASSERT_EQ(RunTool("new " + good).Status, 0);
+    const std::string fifo = Scratch("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string locked = Scratch("locked");
+    fs::create_directory(locked);
+    const std::string text = PELLORY_LEVEL_TEXT;
+    struct Case {
+        std::string Args;
+        std::string Err;
+    };
+    const Case cases[] = {
+        {"build " + Scratch("missing.txt") + " " + Scratch("x.map"),
+         Scratch("missing.txt") + ": cannot read it: no such file or folder"},
+        {"build " + fifo + " " + Scratch("x.map"),
+         fifo + ": cannot read it: it is a named pipe, not a regular file"},
+        {"build /dev/zero " + Scratch("x.map"),
+         "/dev/zero: cannot read it: it is a character device, not a regular file"},
+        {"build " + text + " " + Scratch("no-such-folder/o.map"),
+         "cannot write " + Scratch("no-such-folder/o.map") + ": the folder " +
+             Scratch("no-such-folder") + " does not exist"},
+        {"build " + text + " " + fifo,
+         "cannot write " + fifo + ": it is a named pipe, not a regular file"},
+        {"new --force " + fifo,
+         "cannot write " + fifo + ": it is a named pipe, not a regular file"},
+        {"new " + fifo, "cannot write " + fifo + ": it exists already (--force replaces it)"},
+        {"render " + good + " --force " + fifo,
+         "cannot write " + fifo + ": it is a named pipe, not a regular file"},
+        {"dump " + fifo, fifo + ": cannot read it: it is a named pipe, not a regular file"},
+        {"check /dev/zero",
+         "/dev/zero: cannot read it: it is a character device, not a regular file"},
+        {"dump " + Scratch("no-such.map"),
+         Scratch("no-such.map") + ": cannot read it: no such file or folder"},
+        {"dump " + locked, locked + ": cannot read it: it is a folder, not a map"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Args);
+        const RunResult r = RunTool(c.Args);
+        EXPECT_EQ(r.Status, 1) << r.Err;
+        EXPECT_EQ(r.Err, "pellory-map: " + c.Err + "\n");
+        EXPECT_EQ(r.Err.find("I/O error"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(Scratch("x.map")));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// new and render never replace a file unless told to, and write it whole.
+TEST(MapToolProgram, NewAndRenderKeepAnExistingFileWithoutForce) {
+    const std::string map = Scratch("level.map");
+    const std::string picture = Scratch("level.ppm");
+    WriteFile(map, "mine");
+    WriteFile(picture, "mine too");
+    EXPECT_EQ(RunTool("new " + map).Status, 1);
+    const std::string source = Scratch("source.map");
+    ASSERT_EQ(RunTool("new " + source).Status, 0);
+    const RunResult render = RunTool("render " + source + " " + picture);
+    EXPECT_EQ(render.Status, 1);
+    EXPECT_EQ(render.Err, "pellory-map: cannot write " + picture +
+                              ": it exists already (--force replaces it)\n");
+    EXPECT_EQ(ReadFile(map), "mine");
+    EXPECT_EQ(ReadFile(picture), "mine too");
+
+    ASSERT_EQ(RunTool("new --force " + map).Status, 0);
+    EXPECT_EQ(ReadFile(map).size(), pmap::StarterLevel().size() * CLines::RecordSize);
+    ASSERT_EQ(RunTool("render --force " + map + " " + picture).Status, 0);
+    EXPECT_EQ(ReadFile(picture).substr(0, 3), "P6\n");
+    // The folder holds the files and no temporary one.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(ScratchDir())) {
+        const std::string n = e.path().filename().string();
+        if (n != "run.out" && n != "run.err") {
+            names.push_back(n);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"level.map", "level.ppm", "source.map"}));
+}
+
+// A map the game would not read whole: dump prints what the game reads,
+// says why the text will not build back to the same bytes, and fails.
+TEST(MapToolProgram, DumpOfAMapNotWholeWarnsAndFails) {
+    CLines lines;
+    MakeFloors(lines, 3);
+    const std::vector<std::uint8_t> bytes = lines.SaveToBytes();
+    const std::string cut = Scratch("cut.map");
+    WriteFile(cut, std::string(bytes.begin(), bytes.end() - 5));
+    const RunResult r = RunTool("dump " + cut);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Out.find("# 2\n"), std::string::npos) << r.Out; // the last record as read
+    EXPECT_NE(r.Err.find("pellory-map: " + cut + ": its length, 79 bytes, is not a whole number"),
+              std::string::npos)
+        << r.Err;
+
+    std::string many;
+    for (int i = 0; i < CLines::LineCapacity + 1; ++i) {
+        many += std::string(bytes.begin(), bytes.begin() + CLines::RecordSize);
+    }
+    const std::string full = Scratch("many.map");
+    WriteFile(full, many);
+    const RunResult m = RunTool("dump " + full);
+    EXPECT_EQ(m.Status, 1);
+    EXPECT_NE(m.Err.find("pellory-map: " + full + ": more than 2001 records"), std::string::npos)
+        << m.Err;
+    EXPECT_EQ(m.Err.find("Range check error"), std::string::npos);
+
+    const std::string whole = Scratch("whole.map");
+    WriteFile(whole, std::string(bytes.begin(), bytes.end()));
+    const RunResult w = RunTool("dump " + whole);
+    EXPECT_EQ(w.Status, 0);
+    EXPECT_EQ(w.Err, "");
+}
+
 TEST(MapCheck, FindsEachProblemInASmallBadMap) {
     struct Case {
         const char* Name;
@@ -340,7 +489,7 @@ TEST(MapToolProgram, CheckPrintsCountsAndFailsOnProblems) {
 // The picture puts the tile art at the tile position and leaves its key
 // colour out.
 TEST(MapRender, ComposesTilesAtTheirPositionsWithoutKeyColour) {
-    const pmap::TileArt art = pmap::LoadTileArt(PELLORY_ART_DIR);
+    const pmap::TileArt& art = pmap::EmbeddedTileArt();
     ASSERT_EQ(art.Tiles.size(), 26u);
     const pmap::Image& hill = art.Tiles[8]; // S9: surface from row 24 down to row 0
     ASSERT_EQ(hill.Width, 32);
@@ -352,7 +501,6 @@ TEST(MapRender, ComposesTilesAtTheirPositionsWithoutKeyColour) {
     lines.GetLine(0)->TileY = 200;
     lines.GetLine(0)->TileIndex = 8;
     pmap::RenderOptions options;
-    options.Art = &art;
     options.DrawLines = false;
     const pmap::Image img = pmap::RenderLevel(lines, options);
     EXPECT_EQ(img.Width, 132 + 32);
@@ -366,6 +514,10 @@ TEST(MapRender, ComposesTilesAtTheirPositionsWithoutKeyColour) {
     // Above the surface the key colour is left out: the sky shows.
     EXPECT_EQ(at(hill, 2, 2), (std::vector<int>{12, 0, 255}));
     EXPECT_NE(at(img, 102, 202), (std::vector<int>{12, 0, 255}));
+    // The game's key rule is at 16 bits: a colour one step off the key in
+    // its low bits is left out as well, as the game leaves it out.
+    EXPECT_TRUE(pellory::art::IsKeyColour({13, 1, 254}, pellory::art::GrassKey));
+    EXPECT_FALSE(pellory::art::IsKeyColour({12, 4, 255}, pellory::art::GrassKey));
 }
 
 // A hostile map draws in bounded time: lines across the whole int32 plane are
@@ -440,7 +592,8 @@ TEST(MapToolProgram, ReachExits) {
         {"reach " + unreachable + " --from 300,240", 0, "3 of 3 floors"},
         {"reach " + pit + " --from 100,390", 0, "\n  below the level at ("},
         {"reach " + unreachable, 1, "3 not reached"}, // the game's start, above the level
-        {"reach " + Scratch("no-such.map"), 2, "no-such.map: File not found"},
+        {"reach " + Scratch("no-such.map"), 2,
+         "no-such.map: cannot read it: no such file or folder"},
         {"reach " + cut, 2, "not a map"},
         {"reach " + empty, 2, "not a map"},
         {"reach " + reachable + " --from 100", 2, "--from wants X,Y"},
@@ -619,6 +772,17 @@ TEST(MapMaker, WallsCarryBlocksAndComeBeforeTheirFloors) {
     Load(lines, level);
     EXPECT_EQ(lines.GetLine(1)->LeftJoinWall, 0);
     EXPECT_TRUE(pmap::FloorsBeforeWall(level, 0).empty());
+}
+
+// A wall dragged across the whole plane (the editor's wall tool far out)
+// gets no more blocks than a map holds, its lowest ones, instead of memory
+// for some 134 million.
+TEST(MapMaker, AWallAcrossThePlaneCarriesAtMostAMapOfBlocks) {
+    const std::vector<MapRecord> wall = pmap::WallWithBlocks({0, INT32_MIN}, {0, INT32_MAX});
+    ASSERT_EQ(wall.size(), static_cast<std::size_t>(CLines::LineCapacity));
+    EXPECT_EQ(wall[0].Y2, INT32_MAX);
+    EXPECT_EQ(wall[1].TileY, INT32_MAX - 2 * 32);
+    EXPECT_EQ(wall.back().TileY, INT32_MAX - 2001 * 32);
 }
 
 TEST(MapCheck, TheShippedLevelShowsEveryTileAndLinksEveryWall) {

@@ -9,6 +9,8 @@
 //
 // Only integer hashing, polynomials and square roots are used, so the output is
 // the same bit for bit on every machine and compiler that follows IEEE 754.
+#include "bmp_encode.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -158,44 +160,10 @@ public:
     }
 
     void WriteBmp(const std::string& path) const {
-        const int rowBytes = (W * 3 + 3) / 4 * 4;
-        const std::uint32_t dataSize = static_cast<std::uint32_t>(rowBytes * H);
-        std::vector<std::uint8_t> out;
-        auto put16 = [&](std::uint32_t v) {
-            out.push_back(v & 0xff);
-            out.push_back((v >> 8) & 0xff);
-        };
-        auto put32 = [&](std::uint32_t v) {
-            put16(v & 0xffff);
-            put16(v >> 16);
-        };
-        out.push_back('B');
-        out.push_back('M');
-        put32(14 + 40 + dataSize);
-        put32(0);
-        put32(14 + 40);
-        put32(40); // BITMAPINFOHEADER
-        put32(static_cast<std::uint32_t>(W));
-        put32(static_cast<std::uint32_t>(H)); // positive: rows bottom-up
-        put16(1);
-        put16(24);
-        put32(0); // uncompressed
-        put32(dataSize);
-        put32(3780); // 96 dpi
-        put32(3780);
-        put32(0);
-        put32(0);
-        for (int y = H - 1; y >= 0; --y) {
-            for (int x = 0; x < W; ++x) {
-                const Rgb c = Pixels[static_cast<size_t>(y * W + x)];
-                out.push_back(Byte(c.b));
-                out.push_back(Byte(c.g));
-                out.push_back(Byte(c.r));
-            }
-            for (int pad = W * 3; pad < rowBytes; ++pad) {
-                out.push_back(0);
-            }
-        }
+        const std::vector<std::uint8_t> out = pq::bmp::Encode24(W, H, [this](int x, int y) {
+            const Rgb c = Pixels[static_cast<size_t>(y * W + x)];
+            return pq::bmp::Rgb{Byte(c.r), Byte(c.g), Byte(c.b)};
+        });
         Save(path, out);
     }
 

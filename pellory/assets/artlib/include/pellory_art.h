@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace pellory::art {
 
@@ -59,5 +60,26 @@ std::span<const Tile> Tiles();
 
 /// The bytes of an embedded picture by file name ("pspr17.bmp"); empty if unknown.
 std::span<const std::uint8_t> Picture(std::string_view File);
+
+/// The game draws at 16 bits a pixel (RGB565), where colours next to a key
+/// collapse onto it: a pixel is left out when its RGB565 value is the key's.
+constexpr std::uint16_t To565(Rgb C) {
+    return static_cast<std::uint16_t>(((C.R >> 3) << 11) | ((C.G >> 2) << 5) | (C.B >> 3));
+}
+constexpr bool IsKeyColour(Rgb Pixel, Rgb Key) {
+    return To565(Pixel) == To565(Key);
+}
+
+/// A decoded picture: RGB, 3 bytes a pixel, rows top to bottom.
+struct Pixels {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint8_t> Rgb;
+};
+/// Decodes an uncompressed 24-bit BMP (the embedded pictures' form). Throws
+/// std::runtime_error saying what is wrong with anything else.
+Pixels DecodeBmp(std::span<const std::uint8_t> Bytes);
+/// The embedded picture of File decoded; throws when there is none.
+Pixels DecodePicture(std::string_view File);
 
 } // namespace pellory::art

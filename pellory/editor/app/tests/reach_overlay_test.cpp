@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -73,7 +74,13 @@ class ReachOverlayTest : public QObject {
     leveldoc::LevelDocument& Doc() { return Window->Document(); }
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        // The window's layout and recent files go to this run's own folder,
+        // not the test mode's one shared by every test program.
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Dir.filePath("settings"));
+    }
 
     void init() {
         Window = std::make_unique<MainWindow>();

@@ -89,8 +89,9 @@ read -r ax ay bx by tx ty tile _ <<<"$last"
 
 # --- reopen: the floor is there and nothing is modified
 start_editor 2
-shot reopened
-[ "$(floor_pixels reopened)" -gt 20 ] || fail "the saved floor is not shown after reopening"
+# Waited for like the drawing above: a loaded machine may show the window
+# settled before the level's lines are painted.
+wait_for 100 floor_shown reopened || fail "the saved floor is not shown after reopening"
 title=$(xdotool getwindowname "$wid")
 [[ "$title" == level.map\ * ]] || fail "reopened level marked modified: $title"
 quit_editor

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz entry for the walker over a loaded level: the level is set up as the
-// game sets it up and stepped for 400 ticks in the game's calling order, with
-// held keys taken from the input.
+// game sets it up and stepped for 64 ticks in the game's calling order, with
+// held keys taken from the input. A few ticks cover the walker's moves (a
+// jump lasts 16); the fuzzer's speed, not long walks, finds the levels that
+// break them.
 //
 // Input: byte 0 chooses how the rest becomes a level:
 //   bit 0  the records are repeated until the level has 181 lines, so that the
@@ -38,8 +40,8 @@ void Check(bool ok, const char* what) {
 }
 
 constexpr size_t GameLines = pellory::GameMinimumLines;
-constexpr int FirstPhaseTicks = 300;
-constexpr int SecondPhaseTicks = 100;
+constexpr int FirstPhaseTicks = 40;
+constexpr int SecondPhaseTicks = 24;
 
 /// Held keys from the end of the input backwards, each for its own count of ticks.
 class KeyScript {

@@ -1,0 +1,35 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# pq_add_gtest(NAME SOURCES src.cpp... [LIBRARIES target...] [DEFINITIONS NAME="value"...]
+#              [DEPENDS target...] [TIMEOUT seconds] [OWN_MAIN] [LEVEL])
+# A GoogleTest program and its cases as ctests, each by its own name, with the
+# tests' environment (PQ_TEST_ENV). OWN_MAIN: the program brings its main()
+# (linked with GTest::gtest, not gtest_main). LEVEL: the program reads the
+# level as the build makes it, PELLORY_LEVEL_MAP, and is built after it.
+function(pq_add_gtest name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "OWN_MAIN;LEVEL" "TIMEOUT"
+                        "SOURCES;LIBRARIES;DEFINITIONS;DEPENDS")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "pq_add_gtest(${name}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  add_executable(${name} ${arg_SOURCES})
+  if(arg_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} GTest::gtest)
+  else()
+    target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} GTest::gtest_main)
+  endif()
+  if(arg_DEFINITIONS)
+    target_compile_definitions(${name} PRIVATE ${arg_DEFINITIONS})
+  endif()
+  if(arg_LEVEL)
+    target_compile_definitions(${name} PRIVATE PELLORY_LEVEL_MAP="${PELLORY_LEVEL_MAP}")
+    add_dependencies(${name} pellory_level)
+  endif()
+  if(arg_DEPENDS)
+    add_dependencies(${name} ${arg_DEPENDS})
+  endif()
+  set(properties ENVIRONMENT "${PQ_TEST_ENV}")
+  if(arg_TIMEOUT)
+    list(APPEND properties TIMEOUT ${arg_TIMEOUT})
+  endif()
+  gtest_discover_tests(${name} PROPERTIES ${properties})
+endfunction()
