@@ -232,7 +232,9 @@ void BM_KeyedBlitsSdlColorKey(benchmark::State& state) {
         copies[item] = s;
         return s;
     };
-    SDL_Surface* dest = scene.draw.Surface().Handle();
+    TDirectDrawSurface& back = scene.draw.Surface();
+    SDL_Surface* dest = SDL_CreateRGBSurfaceWithFormatFrom(
+        back.Pixels(), back.Width(), back.Height(), 16, back.Pitch(), SDL_PIXELFORMAT_RGB565);
     for (auto _ : state) {
         for (auto* s : scene.items) {
             SDL_Rect src{0, 0, 24, 24};
@@ -245,6 +247,7 @@ void BM_KeyedBlitsSdlColorKey(benchmark::State& state) {
         }
         benchmark::ClobberMemory();
     }
+    SDL_FreeSurface(dest);
     for (auto& [item, s] : copies) {
         SDL_FreeSurface(s);
     }

@@ -111,6 +111,7 @@ TRect FitRect(int outW, int outH, int srcW, int srcH) {
 }
 
 TDXDraw::TDXDraw(TDXForm* owner) : owner_(owner), surface_(DisplayWidth, DisplayHeight) {
+    surface_.SetTextPainter(MakeTextPainter());
     if (owner_ != nullptr) {
         owner_->draws_.push_back(this);
     }
@@ -211,9 +212,7 @@ void TDXDraw::Flip() {
     if (!initialized_) {
         return;
     }
-    if (surface_.canvas_) {
-        surface_.canvas_->Release();
-    }
+    surface_.ReleaseCanvas();
     if (renderer_ == nullptr || lost_) {
         return;
     }
