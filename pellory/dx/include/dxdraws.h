@@ -18,6 +18,7 @@
 #include "dxsurface.h"
 #include "dxtypes.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -114,7 +115,10 @@ public:
     /// True when a frame can be drawn now; remakes a lost renderer first.
     bool CanDraw();
     /// Shows the back buffer (releasing a held canvas first). Pacing is the
-    /// frame timer's job, so this never waits for a vertical blank.
+    /// frame timer's job, so this never waits for a vertical blank. With
+    /// SDL's software renderer the back buffer's pixels live in the
+    /// texture it is shown from: they stay readable after Flip, but a
+    /// pointer to them holds only until the next Flip or Finalize.
     void Flip();
     /// Shows the last presented frame again (after the window was exposed or resized).
     void Repaint();
@@ -140,12 +144,20 @@ private:
     /// software renderer.
     TSdlPtr<SDL_Renderer> MakePresenter(SDL_Window* window);
     void ReleaseRenderer();
+    /// Locks the texture and lends its pixels to the back buffer; false
+    /// when SDL refuses the lock.
+    bool LockIntoTexture();
+    void UnlockTexture();
     void ApplyCursor();
 
     TDXForm* owner_;
     TDirectDrawSurface surface_;
     TSdlPtr<SDL_Renderer> renderer_;
     TSdlPtr<SDL_Texture> texture_;
+    /// The back buffer's pixels are the streaming texture's (locked between
+    /// presents), so a frame is drawn where it is shown from.
+    bool drawsInTexture_ = false;
+    bool locked_ = false;
     bool initialized_ = false;
     bool lost_ = false;
     TCursor cursor_ = crDefault;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace dx {
 
@@ -179,15 +180,53 @@ void TDXDraw::MakeRenderer() {
     // could halve the rate when its phase falls just behind the blank.
     SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "0", SDL_HINT_DEFAULT);
     RendererPtr renderer = MakePresenter(window);
+    SDL_RendererInfo info{};
+    const bool software = SDL_GetRendererInfo(renderer.get(), &info) == 0 && info.name != nullptr &&
+                          std::strcmp(info.name, "software") == 0;
+    // SDL's software renderer locks a streaming texture by handing out the
+    // texture's own pixels, the same ones each time: there the game draws
+    // straight into them, and the present only widens them into the
+    // window. Other renderers lock into a buffer they upload from, which is
+    // no cheaper than the upload from the back buffer itself.
     TexturePtr texture = Checked(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_RGB565,
                                                    SDL_TEXTUREACCESS_STREAMING, surface_.Width(),
                                                    surface_.Height()));
     SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+    drawsInTexture_ = software;
     renderer_ = std::move(renderer);
     texture_ = std::move(texture);
+    if (drawsInTexture_ && !LockIntoTexture()) {
+        drawsInTexture_ = false;
+    }
+}
+
+bool TDXDraw::LockIntoTexture() {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0) {
+        return false;
+    }
+    surface_.LendPixels(static_cast<std::uint16_t*>(pixels), pitch);
+    locked_ = true;
+    return true;
+}
+
+void TDXDraw::UnlockTexture() {
+    if (locked_) {
+        SDL_UnlockTexture(texture_.get());
+        locked_ = false;
+    }
 }
 
 void TDXDraw::ReleaseRenderer() {
+    // The picture comes back to the back buffer's own pixels while the
+    // texture still holds it.
+    surface_.ReturnPixels();
+    if (texture_ != nullptr) {
+        UnlockTexture();
+    }
+    locked_ = false;
+    drawsInTexture_ = false;
     // The texture belongs to the renderer: it goes first.
     texture_.reset();
     renderer_.reset();
@@ -216,7 +255,9 @@ void TDXDraw::Flip() {
     if (renderer_ == nullptr || lost_) {
         return;
     }
-    SDL_UpdateTexture(texture_.get(), nullptr, surface_.Pixels(), surface_.Pitch());
+    if (!drawsInTexture_) {
+        SDL_UpdateTexture(texture_.get(), nullptr, surface_.Pixels(), surface_.Pitch());
+    }
     Repaint();
 }
 
@@ -232,10 +273,21 @@ void TDXDraw::Repaint() {
     presentRect_ = FitRect(w, h, surface_.Width(), surface_.Height());
     const SDL_Rect dst{presentRect_.Left, presentRect_.Top, presentRect_.Right - presentRect_.Left,
                        presentRect_.Bottom - presentRect_.Top};
-    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-    SDL_RenderClear(renderer_.get());
+    // Only the bars beside a letterboxed picture need the black: a picture
+    // that covers the output paints every pixel of it.
+    if (dst.x != 0 || dst.y != 0 || dst.w != w || dst.h != h) {
+        SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+        SDL_RenderClear(renderer_.get());
+    }
+    UnlockTexture();
     SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
     SDL_RenderPresent(renderer_.get());
+    if (drawsInTexture_ && !LockIntoTexture()) {
+        // The texture cannot be locked again: draw in the back buffer's own
+        // pixels from now on (the last picture is still in the texture).
+        drawsInTexture_ = false;
+        surface_.ReturnPixels();
+    }
 }
 
 void TDXDraw::SetCursor(TCursor c) {
