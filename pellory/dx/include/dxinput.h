@@ -7,6 +7,7 @@
 
 #include "dxsdl.h"
 #include "dxtypes.h"
+#include "gamepad_mappings.h"
 
 #include <array>
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 union SDL_Event;
@@ -106,14 +108,9 @@ int KeyEventToVirtualKey(int scancode, int keycode);
 /// when XDG_CONFIG_HOME is unset or relative; empty without a home.
 constexpr std::string_view GamepadMappingsFileName = "gamecontrollerdb.txt";
 std::string UserGamepadMappingsPath();
-/// A mappings file longer than this is read up to here.
-constexpr std::size_t MaxGamepadMappingsFileSize = 4 << 20;
-/// Adds the pad mappings of a file (SDL's game-controller layer must be up).
-/// Blank lines, # comments and other platforms' lines are skipped; a line
-/// SDL does not take is skipped with a note in problems. Returns how many
-/// were added, or -1 when the file cannot be opened.
-int AddGamepadMappingsFromFile(const std::string& path,
-                               std::vector<std::string>* problems = nullptr);
+// The file is read by ReadGamepadMappingsFile (gamepad_mappings.h, with
+// its limits); TDXInput gives SDL the lines of the devices plugged in, as
+// they come, so a long file costs no more than reading it.
 
 /// Held input states, read once per frame by Update().
 ///
@@ -183,6 +180,9 @@ public:
 
 private:
     void CheckJoystick(bool rescan);
+    /// Gives SDL the user's mapping for the device at this index, if the
+    /// file has one.
+    void AddFileMappingFor(int device);
     void CloseJoystick();
     TDXInputStates ReadKeyboard() const;
     TDXInputStates ReadJoystick();
@@ -198,6 +198,7 @@ private:
     int axisX_ = 0;
     int axisY_ = 0;
     std::uint32_t subsystem_ = 0; // the SDL subsystem started for devices
+    std::unordered_map<std::string, std::string> fileMappings_; // the user's, by GUID
 };
 
 } // namespace dx
