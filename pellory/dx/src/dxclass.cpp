@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <mutex>
@@ -458,12 +459,39 @@ void KeepWakeupsToGoneWindowsHarmless() {
 #else
 void KeepWakeupsToGoneWindowsHarmless() {}
 #endif
+// Without a display SDL falls back on a video driver that draws nowhere:
+// the game would run unseen until killed. A driver without a screen plays
+// only when asked for by name (SDL_VIDEODRIVER: the tests, the headless runs).
+void RefuseToPlayWithoutADisplay() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr ||
+        (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)) {
+        return;
+    }
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked != nullptr && SDL_strcasestr(asked, driver) != nullptr) {
+        return;
+    }
+    SDL_QuitSubSystem(AppSubsystems);
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string where;
+    if ((display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0')) {
+        where = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    } else {
+        where = "none could be opened (DISPLAY=" + std::string(display ? display : "") +
+                ", WAYLAND_DISPLAY=" + std::string(wayland ? wayland : "") + ")";
+    }
+    throw EDXError("it needs a display to show its window, and " + where);
+}
+
 } // namespace
 
 TApplication::TApplication() {
     if (SDL_InitSubSystem(AppSubsystems) != 0) {
         throw EDXError(SDL_GetError());
     }
+    RefuseToPlayWithoutADisplay();
     KeepWakeupsToGoneWindowsHarmless();
     // Keys are read as keys; no text input or on-screen keyboard.
     SDL_StopTextInput();
