@@ -5,6 +5,7 @@
 // Windows virtual-key codes) and the first joystick.
 #pragma once
 
+#include "dxforminput.h"
 #include "dxsdl.h"
 #include "dxtypes.h"
 #include "gamepad_mappings.h"
@@ -125,7 +126,7 @@ std::string UserGamepadMappingsPath();
 /// DeadZone percent of its range. The first pad with a mapping is used, else
 /// the first joystick; devices come and go at any time. With ActiveOnly,
 /// nothing is read while the owning form has no focus.
-class TDXInput {
+class TDXInput : private TFormInputListener {
 public:
     /// SDL's number of scancodes.
     static constexpr int ScancodeCount = 512;
@@ -143,8 +144,9 @@ public:
     int JoystickRange = 1000;
     /// Percent of the range around the centre in which an axis holds no state.
     int DeadZone = 50;
-    /// What a mapped pad's south button holds besides button 1: Up, the jump.
-    TDXInputStates SouthButtonStates{isUp};
+    /// What a mapped pad's south button holds besides button 1 (none until
+    /// the game binds it, as it binds the keys).
+    TDXInputStates SouthButtonStates;
 
     /// States held as of the last Update().
     TDXInputStates States;
@@ -179,6 +181,8 @@ public:
     int AxisY() const { return axisY_; }
 
 private:
+    void InputEvent(const SDL_Event& e) override { HandleEvent(e); }
+    void FocusLost() override { ReleaseKeys(); }
     void CheckJoystick(bool rescan);
     /// Gives SDL the user's mapping for the device at this index, if the
     /// file has one.

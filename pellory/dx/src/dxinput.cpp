@@ -242,7 +242,7 @@ TDXInput::TDXInput(TDXForm* owner) : owner_(owner) {
         subsystem_ = SDL_INIT_JOYSTICK;
     }
     if (owner_ != nullptr) {
-        owner_->inputs_.push_back(this);
+        owner_->AddInputListener(this);
     }
 }
 
@@ -252,7 +252,7 @@ TDXInput::~TDXInput() {
         SDL_QuitSubSystem(subsystem_);
     }
     if (owner_ != nullptr) {
-        TDXForm::Unregister(owner_->inputs_, this);
+        owner_->RemoveInputListener(this);
     }
 }
 

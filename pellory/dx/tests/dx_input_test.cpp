@@ -370,6 +370,7 @@ private:
 TEST(Gamepad, MappedPadSteersWithStickAndDpadAndJumpsWithSouth) {
     TDXInput input;
     input.KeyboardSource = [](int) { return false; };
+    input.SouthButtonStates = {isUp};
     std::string mapping;
     {
         OddPad pad;
@@ -493,6 +494,7 @@ TEST(Gamepad, UserMappingsComeFromTheConfigFileAndTheEnvironment) {
     auto jumps = [&] {
         TDXInput input;
         input.KeyboardSource = [](int) { return false; };
+        input.SouthButtonStates = {isUp};
         OddPad pad;
         pad.Set({{3, -32768}}, {1, 5});
         Pump(input);
