@@ -268,3 +268,25 @@ TEST(ImageList, UnreadablePicturesRaiseErrors) {
     EXPECT_THROW(items[1], std::out_of_range);
     EXPECT_THROW(items[-1], std::out_of_range);
 }
+
+// Pixels lent by the platform (a locked texture) hold the picture while the
+// surface draws there, and the picture comes back to the surface's own
+// buffer when they are handed back.
+TEST(Surface, LentPixelsTakeThePictureAndGiveItBack) {
+    TDirectDrawSurface s(5, 3);
+    s.Fill(0x1234);
+    std::vector<std::uint16_t> lent(8 * 3, 0xFFFF); // a wider pitch: 16 bytes a row
+    s.LendPixels(lent.data(), 16);
+    EXPECT_TRUE(s.PixelsLent());
+    EXPECT_EQ(s.Pixels(), lent.data());
+    EXPECT_EQ(lent[8 + 4], 0x1234) << "the picture moved in";
+    EXPECT_EQ(lent[8 + 5], 0xFFFF) << "nothing written past a row";
+    s.Fill(0x00F0);
+    EXPECT_EQ(lent[2 * 8], 0x00F0);
+    s.LendPixels(lent.data(), 16); // the same memory again: nothing to copy
+    s.ReturnPixels();
+    EXPECT_FALSE(s.PixelsLent());
+    EXPECT_EQ(s.Pixel(4, 2), 0x00F0);
+    EXPECT_THROW(s.LendPixels(lent.data(), 8), EDXError) << "a pitch narrower than a row";
+    EXPECT_THROW(TDirectDrawSurface(-1, 4), EDXError);
+}

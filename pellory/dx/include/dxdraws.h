@@ -143,6 +143,11 @@ private:
     /// The renderer for the window: a software GL is passed over for SDL's
     /// software renderer.
     TSdlPtr<SDL_Renderer> MakePresenter(SDL_Window* window);
+    /// A software renderer on the window's own 32-bit surface, which the
+    /// present then widens each frame into; null where SDL would widen
+    /// otherwise or the window has no such surface.
+    TSdlPtr<SDL_Renderer> MakeWindowSurfacePresenter(SDL_Window* window);
+    void PresentOnWindowSurface();
     void ReleaseRenderer();
     /// Locks the texture and lends its pixels to the back buffer; false
     /// when SDL refuses the lock.
@@ -158,6 +163,13 @@ private:
     /// presents), so a frame is drawn where it is shown from.
     bool drawsInTexture_ = false;
     bool locked_ = false;
+    /// The picture goes into the window's surface (MakeWindowSurfacePresenter):
+    /// the one the renderer was made on, its size, the byte above red.
+    bool onWindowSurface_ = false;
+    SDL_Surface* windowSurface_ = nullptr;
+    int windowSurfaceW_ = 0;
+    int windowSurfaceH_ = 0;
+    std::uint32_t widenTop_ = 0;
     bool initialized_ = false;
     bool lost_ = false;
     TCursor cursor_ = crDefault;

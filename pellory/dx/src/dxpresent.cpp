@@ -4,6 +4,7 @@
 #include "dxdraws.h"
 
 #include "dxclass.h"
+#include "pixel_widen.h"
 #include "sdl_ptrs.h"
 
 #include <SDL.h>
@@ -67,7 +68,74 @@ bool MayHaveGpu() {
 #endif
 }
 
+// Whether SDL's own blit widens every RGB565 value to format (a 32-bit
+// 0xAARRGGBB one) exactly as Widen565 does, and with which top byte: then
+// the present may widen the frame itself and the window shows the same
+// pixels. Asked once per format.
+bool SdlWidensAsWe(Uint32 format, std::uint32_t& top) {
+    struct Answer {
+        Uint32 format;
+        bool same;
+        std::uint32_t top;
+    };
+    static std::vector<Answer> answers;
+    for (const Answer& a : answers) {
+        if (a.format == format) {
+            top = a.top;
+            return a.same;
+        }
+    }
+    bool same = false;
+    std::uint32_t foundTop = 0;
+    const SurfacePtr all(SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 16, SDL_PIXELFORMAT_RGB565));
+    const SurfacePtr wide(SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, format));
+    if (all != nullptr && wide != nullptr) {
+        for (int y = 0; y < 256; ++y) {
+            auto* row = reinterpret_cast<std::uint16_t*>(static_cast<std::uint8_t*>(all->pixels) +
+                                                         y * all->pitch);
+            for (int x = 0; x < 256; ++x) {
+                row[x] = static_cast<std::uint16_t>(y * 256 + x);
+            }
+        }
+        SDL_SetSurfaceBlendMode(all.get(), SDL_BLENDMODE_NONE);
+        if (SDL_BlitSurface(all.get(), nullptr, wide.get(), nullptr) == 0) {
+            foundTop = *static_cast<const std::uint32_t*>(wide->pixels) & 0xFF000000u;
+            same = true;
+            for (int y = 0; y < 256 && same; ++y) {
+                const auto* row = reinterpret_cast<const std::uint32_t*>(
+                    static_cast<const std::uint8_t*>(wide->pixels) + y * wide->pitch);
+                for (int x = 0; x < 256 && same; ++x) {
+                    same = row[x] == Widen565(static_cast<std::uint16_t>(y * 256 + x), foundTop);
+                }
+            }
+        }
+    }
+    answers.push_back({format, same, foundTop});
+    top = foundTop;
+    return same;
+}
+
 } // namespace
+
+RendererPtr TDXDraw::MakeWindowSurfacePresenter(SDL_Window* window) {
+    const Uint32 format = SDL_GetWindowPixelFormat(window);
+    if ((format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) ||
+        !SdlWidensAsWe(format, widenTop_)) {
+        return nullptr;
+    }
+    SDL_Surface* target = SDL_GetWindowSurface(window);
+    if (target == nullptr || target->format->format != format) {
+        return nullptr;
+    }
+    RendererPtr renderer(SDL_CreateSoftwareRenderer(target));
+    if (renderer != nullptr) {
+        onWindowSurface_ = true;
+        windowSurface_ = target;
+        windowSurfaceW_ = target->w;
+        windowSurfaceH_ = target->h;
+    }
+    return renderer;
+}
 
 RendererPtr TDXDraw::MakePresenter(SDL_Window* window) {
     // A renderer named by the user (SDL_RENDER_DRIVER) is taken as it is.
@@ -77,8 +145,15 @@ RendererPtr TDXDraw::MakePresenter(SDL_Window* window) {
     }
     // SDL's software renderer draws into the window's surface, which must
     // then be the system's own, not one SDL backs with a GL texture again.
-    auto software = [window] {
+    // On a 32-bit window the picture goes straight into the window's
+    // surface: the present widens it there itself (SDL's software renderer
+    // would copy it through its texture and widen it in a slower loop) and
+    // keeps a software renderer on that surface for a scaled picture.
+    auto software = [this, window] {
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        if (RendererPtr onSurface = MakeWindowSurfacePresenter(window)) {
+            return onSurface;
+        }
         return Checked(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
     };
     if (!MayHaveGpu()) {
@@ -192,7 +267,7 @@ void TDXDraw::MakeRenderer() {
                                                    SDL_TEXTUREACCESS_STREAMING, surface_.Width(),
                                                    surface_.Height()));
     SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
-    drawsInTexture_ = software;
+    drawsInTexture_ = software && !onWindowSurface_;
     renderer_ = std::move(renderer);
     texture_ = std::move(texture);
     if (drawsInTexture_ && !LockIntoTexture()) {
@@ -227,6 +302,8 @@ void TDXDraw::ReleaseRenderer() {
     }
     locked_ = false;
     drawsInTexture_ = false;
+    onWindowSurface_ = false;
+    windowSurface_ = nullptr;
     // The texture belongs to the renderer: it goes first.
     texture_.reset();
     renderer_.reset();
@@ -255,14 +332,74 @@ void TDXDraw::Flip() {
     if (renderer_ == nullptr || lost_) {
         return;
     }
+    if (onWindowSurface_) {
+        PresentOnWindowSurface();
+        return;
+    }
     if (!drawsInTexture_) {
         SDL_UpdateTexture(texture_.get(), nullptr, surface_.Pixels(), surface_.Pitch());
     }
     Repaint();
 }
 
+void TDXDraw::PresentOnWindowSurface() {
+    SDL_Window* window = owner_->Handle();
+    SDL_Surface* target = SDL_GetWindowSurface(window);
+    if (target == nullptr) {
+        return;
+    }
+    const int w = surface_.Width();
+    const int h = surface_.Height();
+    if (target != windowSurface_ || target->w != windowSurfaceW_ || target->h != windowSurfaceH_) {
+        // The window changed size and SDL made it a new surface: the
+        // renderer for scaled pictures moves to it.
+        texture_.reset();
+        renderer_.reset(SDL_CreateSoftwareRenderer(target));
+        windowSurface_ = target;
+        windowSurfaceW_ = target->w;
+        windowSurfaceH_ = target->h;
+        if (renderer_ == nullptr) {
+            return;
+        }
+        texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB565,
+                                         SDL_TEXTUREACCESS_STREAMING, w, h));
+        if (texture_ == nullptr) {
+            return;
+        }
+        SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeLinear);
+    }
+    presentRect_ = FitRect(target->w, target->h, w, h);
+    if (target->w == w && target->h == h) {
+        const bool mustLock = SDL_MUSTLOCK(target);
+        if (mustLock && SDL_LockSurface(target) != 0) {
+            return;
+        }
+        Widen565Rows(surface_.Pixels(), surface_.Pitch(),
+                     static_cast<std::uint32_t*>(target->pixels), target->pitch, w, h, widenTop_);
+        if (mustLock) {
+            SDL_UnlockSurface(target);
+        }
+    } else {
+        const SDL_Rect dst{presentRect_.Left, presentRect_.Top,
+                           presentRect_.Right - presentRect_.Left,
+                           presentRect_.Bottom - presentRect_.Top};
+        SDL_UpdateTexture(texture_.get(), nullptr, surface_.Pixels(), surface_.Pitch());
+        if (dst.x != 0 || dst.y != 0 || dst.w != target->w || dst.h != target->h) {
+            SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+            SDL_RenderClear(renderer_.get());
+        }
+        SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
+        SDL_RenderFlush(renderer_.get());
+    }
+    SDL_UpdateWindowSurface(window);
+}
+
 void TDXDraw::Repaint() {
     if (renderer_ == nullptr || !initialized_) {
+        return;
+    }
+    if (onWindowSurface_) {
+        PresentOnWindowSurface();
         return;
     }
     int w = 0;

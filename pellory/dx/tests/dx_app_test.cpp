@@ -122,12 +122,22 @@ TEST(Presentation, ResizedWindowKeepsTheRatio) {
 
 namespace {
 
-// What the window shows, read back from the renderer as RGB565.
+// What the window shows, as RGB565: read from its surface, where the
+// picture goes straight in, else from its renderer.
 std::vector<std::uint16_t> Shown(TTestForm& form, int w, int h) {
     std::vector<std::uint16_t> out(static_cast<std::size_t>(w) * h);
-    SDL_Renderer* r = SDL_GetRenderer(form.Handle());
-    EXPECT_NE(r, nullptr);
-    EXPECT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGB565, out.data(), w * 2), 0)
+    if (SDL_Renderer* r = SDL_GetRenderer(form.Handle())) {
+        EXPECT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGB565, out.data(), w * 2), 0)
+            << SDL_GetError();
+        return out;
+    }
+    SDL_Surface* shown = SDL_GetWindowSurface(form.Handle());
+    EXPECT_NE(shown, nullptr);
+    EXPECT_EQ(shown->w, w);
+    EXPECT_EQ(shown->h, h);
+    EXPECT_EQ(SDL_ConvertPixels(w, h, shown->format->format, shown->pixels, shown->pitch,
+                                SDL_PIXELFORMAT_RGB565, out.data(), w * 2),
+              0)
         << SDL_GetError();
     return out;
 }
@@ -165,9 +175,9 @@ TEST(Presentation, TheWindowShowsTheBackBufferWhichStaysReadable) {
     auto& form = rig.app.CreateForm<TTestForm>();
     form.Show();
     TDirectDrawSurface& back = form.DXDraw.Surface();
-    // The dummy driver's renderer is SDL's software one: the frame is drawn
-    // in the texture itself.
-    EXPECT_TRUE(back.PixelsLent());
+    // The dummy driver's window has 32 bits a pixel: the picture goes
+    // straight into its surface, with no renderer of the window's own.
+    EXPECT_EQ(SDL_GetRenderer(form.Handle()), nullptr);
     for (int seed = 1; seed <= 3; ++seed) {
         SCOPED_TRACE(seed);
         DrawPattern(back, seed);

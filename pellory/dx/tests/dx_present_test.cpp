@@ -3,6 +3,7 @@
 // and text drawn by the font library on the back buffer.
 #include "bmp_builder.h"
 #include "dxdraws.h"
+#include "pixel_widen.h"
 
 #include <SDL.h>
 
@@ -20,6 +21,42 @@ namespace {
 constexpr TColor Backdrop = RGB(0, 0, 255);
 
 } // namespace
+
+// On a 32-bit window the present widens the frame itself: every RGB565
+// value, in the eight-pixel loop and in a row's tail, with rows that start
+// on 16 bytes and rows that do not, must come out as SDL's own blit makes it.
+TEST(Presentation, FramesAreWidenedAsSdlWidensThem) {
+    for (Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
+        SCOPED_TRACE(SDL_GetPixelFormatName(format));
+        // 65536 values as 13 rows of 5041 (a tail of 1 after the blocks of 8).
+        constexpr int W = 5041, H = 13;
+        SDL_Surface* all = SDL_CreateRGBSurfaceWithFormat(0, W, H, 16, SDL_PIXELFORMAT_RGB565);
+        SDL_Surface* wide = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, format);
+        ASSERT_TRUE(all != nullptr && wide != nullptr);
+        for (int i = 0; i < W * H; ++i) {
+            auto* row = reinterpret_cast<std::uint16_t*>(static_cast<std::uint8_t*>(all->pixels) +
+                                                         (i / W) * all->pitch);
+            row[i % W] = static_cast<std::uint16_t>(i & 0xFFFF);
+        }
+        SDL_SetSurfaceBlendMode(all, SDL_BLENDMODE_NONE);
+        ASSERT_EQ(SDL_BlitSurface(all, nullptr, wide, nullptr), 0);
+        const std::uint32_t top = *static_cast<const std::uint32_t*>(wide->pixels) & 0xFF000000u;
+        std::vector<std::uint32_t> ours(static_cast<std::size_t>(W) * H + 4);
+        for (std::size_t shift : {0, 1}) { // rows aligned to 16 bytes, or not
+            Widen565Rows(static_cast<const std::uint16_t*>(all->pixels), all->pitch,
+                         ours.data() + shift, W * 4, W, H, top);
+            int differ = 0;
+            for (int i = 0; i < W * H; ++i) {
+                const auto* row = reinterpret_cast<const std::uint32_t*>(
+                    static_cast<const std::uint8_t*>(wide->pixels) + (i / W) * wide->pitch);
+                differ += row[i % W] != ours[static_cast<std::size_t>(i) + shift] ? 1 : 0;
+            }
+            EXPECT_EQ(differ, 0) << "shift " << shift;
+        }
+        SDL_FreeSurface(all);
+        SDL_FreeSurface(wide);
+    }
+}
 
 // The drawing layer reads BMP files itself; SDL's reader and its conversion
 // to RGB565 are the reference it must match pixel for pixel.
