@@ -2,6 +2,7 @@
 // Level engine: one tick of the player's move on a full 2001-line level, and
 // loading a 2001-line map.
 #include "engine.h"
+#include "game_frame.h"
 #include "game_setup.h"
 
 #include <benchmark/benchmark.h>
@@ -53,22 +54,16 @@ std::unique_ptr<CEngine> GameEngine(void (*build)(CEngine&), int32_t x, int32_t 
     return e;
 }
 
-/// The player's move: MoveMovers, ProbeOffset, Step, ResetInput,
-/// UpdateCamera, then the keys for the next tick. The walker paces: 100 ticks
-/// right, 100 left, so that it walks, stops at walls and stays mid-level.
+/// The player's move (pellory::StepFrame), then the keys for the next tick. The walker paces: 100
+/// ticks right, 100 left, so that it walks, stops at walls and stays mid-level.
 void RunTicks(benchmark::State& state, CEngine& e) {
     int32_t camX = 0;
     int32_t camY = 0;
     uint64_t tick = 0;
     for (auto _ : state) {
-        e.MoveMovers();
-        e.ProbeOffset = 12;
-        e.Step();
-        e.ResetInput();
-        e.UpdateCamera(camX, camY);
+        pellory::StepFrame(e, camX, camY);
         const bool right = (tick++ / 100) % 2 == 0;
-        e.RightKey = right;
-        e.LeftKey = !right;
+        pellory::HoldKeys(e, right ? pellory::RightKey : pellory::LeftKey);
         benchmark::DoNotOptimize(camX);
         benchmark::DoNotOptimize(e.WalkerX);
     }
@@ -81,11 +76,7 @@ void BM_TickGridLevel(benchmark::State& state) {
     int32_t camX = 0;
     int32_t camY = 0;
     for (int i = 0; i < 200; ++i) { // let it land
-        e->MoveMovers();
-        e->ProbeOffset = 12;
-        e->Step();
-        e->ResetInput();
-        e->UpdateCamera(camX, camY);
+        pellory::StepFrame(*e, camX, camY);
     }
     RunTicks(state, *e);
 }

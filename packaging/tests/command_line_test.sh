@@ -74,7 +74,7 @@ row() {
 
 v=${version//./\\.}
 #   status stdout                     stderr                                      program       arguments
-row 0 "^Usage: pellory \[--start X,Y\] \[--replay FILE\] \[MAP\]" "" pellory --help
+row 0 "^Usage: pellory \[--start X,Y\] \[--replay FILE\] \[--mute\] \[MAP\]" "" pellory --help
 row 0 "^Usage: pellory "              ""                                          pellory       -h
 row 0 "^pellory $v\$"                 ""                                          pellory       --version
 row 2 ""                              "^pellory: unknown option '--bogus'"        pellory       --bogus

@@ -1,15 +1,22 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Regenerates the artwork into OUT_DIR and compares it byte for byte with ART_DIR.
-# Fails on any differing, missing or extra picture.
+# Fails on any differing, missing or extra picture. The sound effects are
+# checked the same way with -DPATTERN=*.wav -DREGENERATE="pellory_soundgen pellory/assets/sounds".
+if(NOT PATTERN)
+  set(PATTERN *.bmp)
+endif()
+if(NOT REGENERATE)
+  set(REGENERATE "pellory_artgen pellory/assets/art")
+endif()
 file(REMOVE_RECURSE ${OUT_DIR})
 file(MAKE_DIRECTORY ${OUT_DIR})
 execute_process(COMMAND ${ARTGEN} ${OUT_DIR} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "pellory_artgen failed (${rc})")
+  message(FATAL_ERROR "${ARTGEN} failed (${rc})")
 endif()
 
-file(GLOB generated RELATIVE ${OUT_DIR} ${OUT_DIR}/*.bmp)
-file(GLOB committed RELATIVE ${ART_DIR} ${ART_DIR}/*.bmp)
+file(GLOB generated RELATIVE ${OUT_DIR} ${OUT_DIR}/${PATTERN})
+file(GLOB committed RELATIVE ${ART_DIR} ${ART_DIR}/${PATTERN})
 list(SORT generated)
 list(SORT committed)
 if(NOT generated STREQUAL committed)
@@ -30,6 +37,6 @@ foreach(name IN LISTS generated)
 endforeach()
 if(stale)
   message(FATAL_ERROR "committed art differs from the generator: ${stale}\n"
-                      "regenerate with: pellory_artgen pellory/assets/art")
+                      "regenerate with: ${REGENERATE}")
 endif()
-message(STATUS "${count} pictures match the generator")
+message(STATUS "${count} files match the generator")

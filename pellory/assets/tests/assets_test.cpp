@@ -2,6 +2,7 @@
 // The embedded sheets and the key bindings against the game's tables.
 #include "keybindings.h"
 #include "pellory_art.h"
+#include "pellory_sounds.h"
 #include "sheets.h"
 
 #include <SDL.h>
@@ -221,5 +222,45 @@ TEST(Bindings, EachKeyDrivesItsState) {
         held = c.key;
         input.Update();
         EXPECT_EQ(input.States, c.states) << SDL_GetScancodeName(c.key);
+    }
+}
+
+// The sound effects as the generator made them when they were last heard and
+// approved: a change of the generator that alters a sound must be meant, and
+// records these again (FNV-1a of each embedded file).
+TEST(Sounds, EveryEffectIsTheGeneratorsApprovedOutput) {
+    struct Pinned {
+        const char* file;
+        std::uint64_t digest;
+        std::size_t size;
+    } pinned[] = {
+        {"jump.wav", 0x974b83d93fe02abeu, 7100u},
+        {"land.wav", 0xce9286efecd8f61fu, 6218u},
+        {"burst.wav", 0xc5da0666ee4dfc04u, 18566u},
+        {"board.wav", 0x8483978e29245de2u, 7982u},
+        {"checkpoint.wav", 0xfc30eeb30800c34eu, 24298u},
+        {"fellout.wav", 0xc82fd84dd287bbd2u, 26504u},
+        {"exit.wav", 0x75af8442e46515a4u, 41938u},
+        {"menumove.wav", 0x30527fcfc923bce1u, 2028u},
+        {"menuchoose.wav", 0x98480e0901a3a0dau, 6218u},
+    };
+    ASSERT_EQ(std::size(pinned), pellory::sound::EffectCount);
+    for (std::size_t i = 0; i < pellory::sound::EffectCount; ++i) {
+        const auto& effect = pellory::sound::EffectTable[i];
+        SCOPED_TRACE(std::string(effect.File));
+        EXPECT_EQ(effect.File, pinned[i].file);
+        const auto bytes = pellory::sound::EffectWave(effect.Which);
+        ASSERT_EQ(bytes.size(), pinned[i].size);
+        std::uint64_t h = 0xcbf29ce484222325u;
+        for (const std::uint8_t b : bytes) {
+            h = (h ^ b) * 0x100000001b3u;
+        }
+        EXPECT_EQ(h, pinned[i].digest);
+        // Mono 16-bit PCM at the mixer's rate, as SDL_mixer is opened.
+        const std::string head(bytes.begin(), bytes.begin() + 4);
+        EXPECT_EQ(head, "RIFF");
+        EXPECT_EQ(bytes[22] | (bytes[23] << 8), 1);
+        EXPECT_EQ(bytes[24] | (bytes[25] << 8) | (bytes[26] << 16), pellory::sound::SampleRate);
+        EXPECT_EQ(bytes[34], 16);
     }
 }

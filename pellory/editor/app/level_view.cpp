@@ -566,7 +566,7 @@ void LevelView::mouseReleaseEvent(QMouseEvent* Event) {
         std::vector<std::pair<int32_t, leveldoc::Record>> changes{{line, DragRecord_}};
         for (int32_t i = 0; i < Doc_.Count() && to != DragEndStart_; ++i) {
             leveldoc::Record r = Doc_.Records()[static_cast<std::size_t>(i)];
-            if (i == line || (r.X1 == r.X2 && r.Y1 == r.Y2)) {
+            if (i == line || IsPoint(r)) {
                 continue;
             }
             bool moved = false;
@@ -715,7 +715,7 @@ void LevelView::paintEvent(QPaintEvent*) {
         QPointF a = ToScreen(r.X1, r.Y1);
         QPointF b = ToScreen(r.X2, r.Y2);
         const bool wall = IsWallShape(r.X1, r.Y1, r.X2, r.Y2);
-        const bool point = r.X1 == r.X2 && r.Y1 == r.Y2;
+        const bool point = IsPoint(r);
         QColor c = wall ? WallColour : point ? PointColour : FloorColour;
         int width = 2;
         if (const auto pf = Doc_.PlatformAt(i)) {
@@ -816,7 +816,7 @@ void LevelView::paintEvent(QPaintEvent*) {
         const std::vector<leveldoc::Record> added = Drawn(SnapPoint(PointerScreen_));
         p.setPen(QPen(SelectColour, 2, Qt::DashLine));
         for (const leveldoc::Record& r : added) {
-            if (r.X1 == r.X2 && r.Y1 == r.Y2) {
+            if (IsPoint(r)) {
                 continue;
             }
             const QImage& img = Art_.Tile(r.TileIndex);

@@ -447,9 +447,7 @@ void MainWindow::RefreshProperties() {
         Fields_[static_cast<std::size_t>(i)]->setValue(FieldOf(r, i));
     }
     const CLine& L = Doc_.Line(line);
-    QString kind = L.IsWall                         ? tr("wall")
-                   : (L.X1 == L.X2 && L.Y1 == L.Y2) ? tr("point")
-                                                    : tr("floor");
+    QString kind = L.IsWall ? tr("wall") : IsPoint(L) ? tr("point") : tr("floor");
     QString text = tr("Line %1: %2").arg(line).arg(kind);
     if (const auto pf = Doc_.PlatformAt(line)) {
         text += tr(", the %1").arg(QString::fromLatin1(leveldoc::PlatformName(*pf)));

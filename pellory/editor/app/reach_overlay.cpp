@@ -135,7 +135,7 @@ void ReachOverlay::Finished(uint64_t Revision, std::shared_ptr<reach::Result> R)
     Unreached_ = reach::UnreachedFloors(Doc_.Lines(), *Result_);
     int floors = 0;
     for (int32_t i = 0; i < Doc_.Lines().LineCount; ++i) {
-        floors += reach::IsFloor(*Doc_.Lines().GetLine(i)) ? 1 : 0;
+        floors += IsFloor(*Doc_.Lines().GetLine(i)) ? 1 : 0;
     }
     Q_EMIT Progress(floors - static_cast<int>(Unreached_.size()), floors, true);
     ShowRouteTo(RouteLine_);
@@ -155,7 +155,7 @@ void ReachOverlay::ShowRouteTo(int32_t Line) {
     }
     RouteKeys_ = reach::Route(*Result_, Line);
     Q_EMIT Updated(); // the old path is gone, and the way can be played
-    auto keys = std::make_shared<std::vector<uint8_t>>(RouteKeys_);
+    auto keys = std::make_shared<std::vector<pellory::FrameKeys>>(RouteKeys_);
     auto map = std::make_shared<std::vector<std::uint8_t>>(Doc_.Lines().SaveToBytes());
     const uint64_t revision = Revision_;
     // On the search's worker: its search of this revision is over.
@@ -165,7 +165,7 @@ void ReachOverlay::ShowRouteTo(int32_t Line) {
         auto path = std::make_shared<std::vector<reach::Point>>();
         path->reserve(keys->size() + 1);
         path->push_back({g.Engine.WalkerX, g.Engine.WalkerY});
-        for (const uint8_t k : *keys) {
+        for (const pellory::FrameKeys k : *keys) {
             g.Frame(k);
             path->push_back({g.Engine.WalkerX, g.Engine.WalkerY});
         }
@@ -196,10 +196,10 @@ QString ReachOverlay::WriteRouteFile(QString& Error) {
     }
     const QString path = RouteDir_->filePath(QStringLiteral("way-there.keys"));
     QFile file(path);
-    const auto size = static_cast<qint64>(RouteKeys_.size());
+    const std::vector<std::uint8_t> bytes = pellory::EncodeFrameKeys(RouteKeys_);
+    const auto size = static_cast<qint64>(bytes.size());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(reinterpret_cast<const char*>(RouteKeys_.data()), size) != size ||
-        !file.flush()) {
+        file.write(reinterpret_cast<const char*>(bytes.data()), size) != size || !file.flush()) {
         Error = tr("The way could not be written for the game: %1").arg(file.errorString());
         return {};
     }
@@ -225,7 +225,7 @@ void ReachOverlay::PointAt(std::optional<QPoint> P) {
     double bestDistance = 12;
     for (int32_t i = 0; i < lines.LineCount; ++i) {
         const CLine& l = *lines.GetLine(i);
-        if (!reach::IsFloor(l) || P->x() < std::min(l.X1, l.X2) || P->x() > std::max(l.X1, l.X2)) {
+        if (!IsFloor(l) || P->x() < std::min(l.X1, l.X2) || P->x() > std::max(l.X1, l.X2)) {
             continue;
         }
         const double d = std::abs(FloorYAt(l, P->x()) - P->y());
@@ -271,7 +271,7 @@ void ReachOverlay::Paint(QPainter& P, const LevelView& View) const {
         const double width = std::max(4.0, 6 * View.Zoom());
         for (int32_t i = 0; i < lines.LineCount; ++i) {
             const CLine& l = *lines.GetLine(i);
-            if (!reach::IsFloor(l) || static_cast<std::size_t>(i) >= Result_->Stood.size()) {
+            if (!IsFloor(l) || static_cast<std::size_t>(i) >= Result_->Stood.size()) {
                 continue;
             }
             const QPointF a = View.ToScreen(l.X1, l.Y1);
@@ -312,7 +312,7 @@ void ReachOverlay::Paint(QPainter& P, const LevelView& View) const {
         P.drawPath(path);
         P.setBrush(QColor(255, 230, 0));
         for (std::size_t k = 0; k < RouteKeys_.size(); ++k) {
-            if ((RouteKeys_[k] & reach::UpKey) && (k == 0 || !(RouteKeys_[k - 1] & reach::UpKey))) {
+            if (RouteKeys_[k].Jump() && (k == 0 || !RouteKeys_[k - 1].Jump())) {
                 P.drawEllipse(View.ToScreen(RoutePath_[k].X, RoutePath_[k].Y), 4, 4);
             }
         }

@@ -61,9 +61,9 @@ public:
     /// The walker's foot frame by frame along the shown route (empty until
     /// replayed), and its keys.
     const std::vector<reach::Point>& RoutePath() const { return RoutePath_; }
-    const std::vector<uint8_t>& RouteKeys() const { return RouteKeys_; }
-    /// Writes RouteKeys() for `pellory --replay` (one byte a frame, the reach
-    /// library's key bits) into a folder of the overlay's own, removed with
+    const std::vector<pellory::FrameKeys>& RouteKeys() const { return RouteKeys_; }
+    /// Writes RouteKeys() for `pellory --replay` (pellory::EncodeFrameKeys:
+    /// one byte a frame) into a folder of the overlay's own, removed with
     /// it, so the file outlives the game started on it. Returns the file's
     /// path, or an empty string with the reason in Error (no route shown, or
     /// the file could not be written).
@@ -96,7 +96,7 @@ private:
     std::vector<reach::Landing> Jumps_;
     int32_t RouteLine_ = -1;
     uint64_t RouteTicket_ = 0;
-    std::vector<uint8_t> RouteKeys_;
+    std::vector<pellory::FrameKeys> RouteKeys_;
     std::vector<reach::Point> RoutePath_;
     std::unique_ptr<QTemporaryDir> RouteDir_;
 };

@@ -15,6 +15,7 @@
 #include "fuzz_entries.h"
 
 #include "engine.h"
+#include "game_frame.h"
 #include "game_setup.h"
 
 #include <algorithm>
@@ -80,20 +81,15 @@ Shape ShapeOf(const CLine& L) {
 /// flags for the next frame, then what must hold after every frame.
 void Frame(CEngine& e, int32_t& camX, int32_t& camY, uint8_t keys) {
     const int32_t x = e.WalkerX;
-    e.MoveMovers();
-    e.ProbeOffset = 12;
-    e.Step();
-    e.ResetInput();
-    e.UpdateCamera(camX, camY);
-    e.RightKey = (keys & 1) != 0;
-    e.LeftKey = (keys & 2) != 0;
-    e.JumpKey = (keys & 4) != 0;
+    pellory::StepFrame(e, camX, camY);
+    // The input's own bits (1 right, 2 left), kept so the seeds mean what they did.
+    pellory::HoldKeys(e, {(keys & 2) != 0, (keys & 1) != 0, (keys & 4) != 0});
 
     Check(camX == e.ViewX && camY == e.ViewY, "camera and view agree");
     Check(e.StandLine >= -1 && e.StandLine < e.LineCount, "StandLine names a line or none");
     Check(e.OnGround == (e.StandLine >= 0), "OnGround iff a line was found");
     Check(e.CarrierLine == -1 || e.CarrierLine == e.StandLine, "carried only while standing on it");
-    Check(e.JumpTicks >= 0 && e.JumpTicks <= 16, "JumpTicks within a jump");
+    Check(e.JumpTicks >= 0 && e.JumpTicks <= CEngine::JumpRiseTicks, "JumpTicks within a jump");
     Check(e.LeftWallLine == -1 || e.GetLine(e.LeftWallLine)->IsWall, "stopped only by a wall");
     Check(e.RightWallLine == -1 || e.GetLine(e.RightWallLine)->IsWall, "stopped only by a wall");
     // Sideways the walker moves at most its own step plus a platform's; at the

@@ -70,6 +70,15 @@ bool IsBetween(int32_t V, int32_t A, int32_t B);
 constexpr bool IsWallShape(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
     return X1 == X2 && Y1 != Y2;
 }
+/// A line of zero length: both end points the same. It holds a tile, but no
+/// walker stands on it and no wall stops one.
+constexpr bool IsPointShape(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
+    return X1 == X2 && Y1 == Y2;
+}
+/// A floor: neither a wall nor a point, so the walker may stand on it.
+constexpr bool IsFloorShape(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
+    return !IsWallShape(X1, Y1, X2, Y2) && !IsPointShape(X1, Y1, X2, Y2);
+}
 
 /// One line segment of the level: collision geometry and the anchor of a tile.
 class CLine {
@@ -119,6 +128,21 @@ struct MapRecord {
 
 /// The record a line is stored as.
 MapRecord RecordOf(const CLine& L);
+
+/// The same rules for a line (a wall by its wall flag) and a record.
+inline bool IsPoint(const CLine& L) {
+    return IsPointShape(L.X1, L.Y1, L.X2, L.Y2);
+}
+inline bool IsFloor(const CLine& L) {
+    return !L.IsWall && !IsPoint(L);
+}
+constexpr bool IsPoint(const MapRecord& R) {
+    return IsPointShape(R.X1, R.Y1, R.X2, R.Y2);
+}
+constexpr bool IsFloor(const MapRecord& R) {
+    return IsFloorShape(R.X1, R.Y1, R.X2, R.Y2);
+}
+
 /// Records as map file bytes (28 a record).
 std::vector<std::uint8_t> EncodeMapRecords(std::span<const MapRecord> Records);
 /// Map file bytes as records, as the loader reads them: a trailing partial
@@ -208,7 +232,8 @@ public:
 /// The level engine: the line set plus the walker, the view and the movers.
 ///
 /// Per frame the game calls MoveMovers; ProbeOffset := 12; Step; ResetInput;
-/// UpdateCamera; and then sets the key flags for the next tick.
+/// UpdateCamera; and then sets the key flags for the next tick (written once,
+/// for everyone, as `pellory::StepFrame` and `pellory::HoldKeys`).
 ///
 /// Hostile numbers never reach undefined behaviour: the walker's position,
 /// the level extents and the camera saturate at the ends of the int32 range;
@@ -225,6 +250,10 @@ public:
     static constexpr uint8_t DirLeft = 2;
     static constexpr uint8_t DirRight = 3;
     static constexpr uint8_t DirNone = 4;
+    /// A jump's tuning: it rises JumpStep px a tick for JumpRiseTicks ticks
+    /// (JumpTicks counts them), then tops out and falls.
+    static constexpr int32_t JumpRiseTicks = 16;
+    static constexpr int32_t JumpStep = 8;
 
     CEngine() = default;
 
@@ -302,7 +331,7 @@ public:
     int32_t WalkSpeed = 0;    ///< px per tick sideways
     int32_t VerticalStep = 0; ///< px per tick up or down
     bool Jumping = false;     ///< a jump is rising
-    int32_t JumpTicks = 0;    ///< rising ticks towards the jump's end (16)
+    int32_t JumpTicks = 0;    ///< rising ticks towards the jump's end (JumpRiseTicks)
     int32_t LeftWallLine = 0; ///< wall stopping the step on that side, -1 none
     int32_t RightWallLine = 0;
     int32_t LevelWidth = 0;

@@ -26,10 +26,9 @@ constexpr int32_t WallPast = -1;
 constexpr int32_t WallProbeLength = 50;
 constexpr int32_t GroundProbeUp = 100;
 constexpr int32_t GroundProbeDown = 32;
-// A jump rises this many ticks, and may not steer during the first five.
-constexpr int32_t JumpRiseTicks = 16;
+// A jump (CEngine::JumpRiseTicks, JumpStep) may not steer during its first
+// five ticks.
 constexpr int32_t JumpSteerTicks = 5;
-constexpr int32_t JumpStep = 8;
 constexpr int32_t FallAfterJumpStep = 6;
 // FreezeLines: how far around the view's test area the list of lines near it
 // reaches, so that it lasts while the view scrolls a few hundred pixels.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine.h"
+#include "game_frame.h"
 #include "game_setup.h"
 
 #include <cstdint>
@@ -26,17 +27,13 @@ inline void AddSegs(CLines& set, std::initializer_list<Seg> segs) {
 }
 
 /// Keys held at the end of the previous frame, consumed by the next Step.
-struct Keys {
-    bool Left = false;
-    bool Right = false;
-    bool Up = false;
-};
-inline constexpr Keys None{};
-inline constexpr Keys Left{true, false, false};
-inline constexpr Keys Right{false, true, false};
-inline constexpr Keys Up{false, false, true};
-inline constexpr Keys RightUp{false, true, true};
-inline constexpr Keys LeftRight{true, true, false};
+using Keys = pellory::FrameKeys;
+inline constexpr Keys None = pellory::NoKeys;
+inline constexpr Keys Left = pellory::LeftKey;
+inline constexpr Keys Right = pellory::RightKey;
+inline constexpr Keys Up = pellory::JumpKey;
+inline constexpr Keys RightUp = Right | Up;
+inline constexpr Keys LeftRight = Left | Right;
 
 /// An engine set up the way the game sets it up (`pellory::ConfigureEngine`),
 /// the walker at the game's start unless told otherwise. Levels this small
@@ -54,16 +51,7 @@ public:
     /// One frame of the player's move. The flags the game sets at the end of
     /// a frame are set here at the start of the next one, which is the same
     /// thing: Step is the first to read them.
-    void Tick(Keys k = None) {
-        E->RightKey = k.Right;
-        E->LeftKey = k.Left;
-        E->JumpKey = k.Up;
-        E->MoveMovers();
-        E->ProbeOffset = 12;
-        E->Step();
-        E->ResetInput();
-        E->UpdateCamera(CamX, CamY);
-    }
+    void Tick(Keys k = None) { pellory::StepFrame(*E, k, CamX, CamY); }
 
     void Ticks(int n, Keys k = None) {
         for (int i = 0; i < n; ++i) {

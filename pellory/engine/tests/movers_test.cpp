@@ -132,6 +132,60 @@ TEST(MoverTest, Swings) {
     }
 }
 
+// The sweep and swing lengths game_constants.h works out from a setting are
+// the engine's own: for the game's platforms and for steps of either sign.
+TEST(MoverTest, SweepOfASettingIsWhereTheEngineTakesTheLine) {
+    using pellory::MoverSetting;
+    const MoverSetting cases[] = {
+        pellory::Lift,
+        pellory::Elevator,
+        {0, -2, -3, 40, 70, true, true},
+        {0, -2, -3, 40, 70, true, false},
+        {0, 5, 4, 9, 25, true, true},
+    };
+    for (MoverSetting m : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "step " << m.MoveX << "," << m.MoveY << " range " << m.RangeX << ","
+                     << m.RangeY << " follows " << m.YFollowsMove);
+        m.LineIndex = 0;
+        m.AutoStart = true; // the lift moves the same once boarded
+        CEngine e;
+        test::AddSegs(e, {{100, 500, 300, 500}});
+        e.StandLine = -1;
+        ASSERT_TRUE(
+            e.AddMover(0, m.MoveX, m.MoveY, m.RangeX, m.RangeY, m.AutoStart, m.YFollowsMove));
+        const CLine* L = e.GetLine(0);
+        pellory::MoverSweep seen;
+        std::vector<int32_t> ys;
+        for (int t = 0; t < 4000; ++t) {
+            e.MoveMovers();
+            seen.Left = std::max(seen.Left, 100 - L->X1);
+            seen.Right = std::max(seen.Right, L->X1 - 100);
+            seen.Up = std::max(seen.Up, 500 - L->Y1);
+            seen.Down = std::max(seen.Down, L->Y1 - 500);
+            ys.push_back(L->Y1);
+        }
+        EXPECT_EQ(seen, pellory::SweepOf(m));
+        const auto period = static_cast<std::size_t>(pellory::SwingTicks(m.RangeY));
+        for (std::size_t t = period; t + period < ys.size(); ++t) {
+            ASSERT_EQ(ys[t], ys[t + period]) << "tick " << t;
+        }
+    }
+    // The lift from boarding: up SwingLegTicks of its range, then down.
+    CEngine e;
+    test::AddSegs(e, {{100, 500, 300, 500}});
+    e.StandLine = -1;
+    const MoverSetting& l = pellory::Lift;
+    ASSERT_TRUE(e.AddMover(0, l.MoveX, l.MoveY, l.RangeX, l.RangeY, true, l.YFollowsMove));
+    std::vector<int32_t> deltas;
+    for (int t = 0; t < pellory::LiftRiseTicks + 1; ++t) {
+        const int32_t y = e.GetLine(0)->Y1;
+        e.MoveMovers();
+        deltas.push_back(e.GetLine(0)->Y1 - y);
+    }
+    EXPECT_EQ(Legs(deltas), (std::vector<int>{-pellory::LiftRiseTicks, 1}));
+}
+
 TEST(MoverTest, ShiftKeepsWallFlag) {
     CEngine e;
     test::AddSegs(e, {{100, 500, 100, 600}});

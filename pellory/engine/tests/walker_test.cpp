@@ -251,7 +251,7 @@ TEST(WalkerTest, ProbeWindowEdges) {
         SCOPED_TRACE(c.name);
         Game g({kFloor, {403, 1200, 403, 1300}}, c.x, c.y);
         g.E->UpdateCamera(g.CamX, g.CamY); // both lines within the view
-        g.E->ProbeOffset = 12;
+        g.E->ProbeOffset = pellory::WallProbeHeight;
         g.E->Direction = c.direction;
         g.E->Probe(c.x, c.y);
         EXPECT_EQ(g.E->OnGround, c.onGround);

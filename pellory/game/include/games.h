@@ -16,6 +16,7 @@
 #include "dxsprite.h"
 #include "engine.h"
 #include "explotion.h"
+#include "game_frame.h"
 #include "random.h"
 
 #include <array>
@@ -81,8 +82,15 @@ public:
     /// Pattern shown: 0..4 facing right, 5..9 facing left.
     std::int32_t AnimFrame = 0;
 
+    /// Frames the walker has been off the ground (for the landing's sound).
+    std::int32_t AirFrames = 0;
+
     void DoCollision(dx::TSprite* Sprite, bool& Done) override;
     void DoMove(int MoveCount) override;
+
+private:
+    /// Jump, Land and Board for the tick just stepped.
+    void RaiseMotionEvents(const CEngine& Engine, bool WasJumping, std::int32_t WasStanding);
 };
 
 /// A collectible item: animates in place until the player touches it, then
@@ -135,13 +143,13 @@ extern std::string MapPath;
 /// Where FormCreate puts the walker instead of the usual start (pellory
 /// --start X,Y); nothing means the usual start.
 extern std::optional<TPoint> WalkerStart;
-/// Keys held in a frame of a replay, one byte a frame (the encoding of the
-/// reach library's routes, so a route found there plays as it is).
-enum TReplayKey : std::uint8_t { ReplayLeft = 1, ReplayRight = 2, ReplayUp = 4 };
+/// The keys of a frame from the input's states (right, left, up), and back.
+pellory::FrameKeys KeysOf(const dx::TDXInputStates& States);
+dx::TDXInputStates StatesOf(pellory::FrameKeys Keys);
 /// Keys played from the first frame instead of the player's (pellory
-/// --replay): the walker's Step in frame N moves with ReplayKeys[N]. When
-/// they run out the player steers again.
-extern std::vector<std::uint8_t> ReplayKeys;
+/// --replay, the reach library's routes as they are): the walker's Step in
+/// frame N moves with ReplayKeys[N]. When they run out the player steers again.
+extern std::vector<pellory::FrameKeys> ReplayKeys;
 /// The next of ReplayKeys to hand to the input (set by FormCreate).
 extern std::size_t ReplayNext;
 /// Shown by the text display after "S: ", "H: " and "A: ". Nothing changes them.

@@ -23,6 +23,8 @@ struct TProgramArgs {
     std::optional<TPoint> Start;
     /// --replay FILE: keys to play from the first frame, one byte a frame.
     std::optional<std::string> Replay;
+    /// --mute: no sound in this run.
+    bool Mute = false;
     /// Why a usage error was found, for stderr.
     std::string Error;
 };
@@ -31,7 +33,7 @@ struct TProgramArgs {
 extern const char* const ProgramUsage;
 
 /// Reads the arguments after the program's name: [--start X,Y] [--replay FILE]
-/// [MAP], --help, --version; "--" ends the options. X and Y are whole numbers
+/// [--mute] [MAP], --help, --version; "--" ends the options. X and Y are whole numbers
 /// in the range of a 32-bit level coordinate; anything else is a usage error.
 TProgramArgs ParseProgramArgs(const std::vector<std::string>& Args);
 
@@ -40,12 +42,12 @@ inline constexpr std::size_t MaxReplayBytes = std::size_t{1} << 20;
 
 /// What a replay file holds, or why it cannot be played.
 struct TReplayFile {
-    std::vector<std::uint8_t> Keys;
+    std::vector<pellory::FrameKeys> Keys;
     std::string Error; ///< empty when Keys is the file
 };
 
-/// Reads a replay file: one byte a frame, the keys held in it (ReplayLeft,
-/// ReplayRight, ReplayUp; no other bit). Only a regular file of at most
+/// Reads a replay file: one byte a frame, the keys held in it
+/// (pellory::DecodeFrameKeys). Only a regular file of at most
 /// MaxReplayBytes is read; anything else gives a reason in Error.
 TReplayFile ReadReplayFile(const std::string& Path);
 

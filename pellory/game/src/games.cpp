@@ -5,6 +5,7 @@
 
 #include "game_events.h"
 #include "game_setup.h"
+#include "game_sound.h"
 #include "keybindings.h"
 #include "sheets.h"
 
@@ -19,7 +20,7 @@ TForm1* Form1 = nullptr;
 CEngine* GameEngine = nullptr;
 std::string MapPath = pellory::DefaultMapName;
 std::optional<TPoint> WalkerStart;
-std::vector<std::uint8_t> ReplayKeys;
+std::vector<pellory::FrameKeys> ReplayKeys;
 std::size_t ReplayNext = 0;
 std::int32_t CameraX = 0;
 std::int32_t CameraY = 0;
@@ -139,9 +140,7 @@ void TForm1::FormCreate() {
     // first frame, and each frame hands the input the keys of the next.
     ReplayNext = 0;
     if (!ReplayKeys.empty()) {
-        GameEngine->LeftKey = (ReplayKeys[0] & ReplayLeft) != 0;
-        GameEngine->RightKey = (ReplayKeys[0] & ReplayRight) != 0;
-        GameEngine->JumpKey = (ReplayKeys[0] & ReplayUp) != 0;
+        pellory::HoldKeys(*GameEngine, ReplayKeys[0]);
         ReplayNext = 1;
     }
 
@@ -158,19 +157,11 @@ bool TForm1::DrawFrame(int LagCount) {
     if (!DXDraw.CanDraw()) {
         return false;
     }
+    if (GameSound != nullptr) {
+        GameSound->NextFrame();
+    }
     if (ReplayNext != 0 && ReplayNext < ReplayKeys.size()) {
-        const std::uint8_t keys = ReplayKeys[ReplayNext++];
-        dx::TDXInputStates held;
-        if ((keys & ReplayLeft) != 0) {
-            held += dx::isLeft;
-        }
-        if ((keys & ReplayRight) != 0) {
-            held += dx::isRight;
-        }
-        if ((keys & ReplayUp) != 0) {
-            held += dx::isUp;
-        }
-        DXInput.InjectStates(held);
+        DXInput.InjectStates(StatesOf(ReplayKeys[ReplayNext++]));
     }
     DXInput.Update();
     dx::TDirectDrawSurface& surface = DXDraw.Surface();
@@ -227,6 +218,10 @@ void TForm1::DXTimerTimer(int LagCount) {
 void TForm1::FormKeyDown(dx::Word& Key, dx::TShiftState Shift) {
     if (Key == 27) {
         Close();
+    }
+    // M: sound off and on again (the original design bound nothing to it).
+    if (Key == 'M' && GameSound != nullptr) {
+        GameSound->ToggleMute();
     }
     // Only Alt is looked at: Ctrl or Shift held as well changes nothing.
     if (Key == 13 && Shift.Contains(dx::ssAlt)) {

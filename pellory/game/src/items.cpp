@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Collectible items: where they are placed, their idle animations, and the
 // particle burst that follows a touch.
+#include "game_events.h"
 #include "games.h"
 
 #include <algorithm>
@@ -174,6 +175,7 @@ void TBallSprite::Burst() {
         return;
     }
     Collisioned = false;
+    RaiseGameEvent(TGameEvent::Burst);
     // The 5 x 5 dot keeps the 24 x 24 box, so it shows 9 pixels in.
     Image = &Form1->TSpr.Items[BurstPicture];
     Flash = std::make_unique<TFlash>();

@@ -5,6 +5,8 @@
 //                              else the level installed with the game
 //     pellory [--start X,Y] MAP  plays that map file (the walker at X,Y)
 //     pellory --replay FILE MAP  plays the keys in FILE first, then the player
+//     pellory --mute ...       plays without sound
+#include "game_sound.h"
 #include "games.h"
 #include "program_args.h"
 #include "shipped_level.h"
@@ -50,6 +52,11 @@ int main(int argc, char** argv) {
     }
     try {
         dx::TApplication Application;
+        // Before the window, so that its first frame can already be heard;
+        // closed before the application ends SDL.
+        Games::TGameSound sound(Games::SoundSettingsPath(), args.Mute);
+        Games::GameSound = &sound;
+        sound.Start();
         Application.Title = "Pellory";
         Application.CreateForm<Games::TForm1>(&Games::Form1);
         Application.Run();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The player's sprite: one tick of the level engine per frame, the key flags
 // for the next tick, the walking animation and the collision sweep.
+#include "game_events.h"
+#include "game_sound.h"
 #include "games.h"
 
 namespace Games {
@@ -13,6 +15,22 @@ constexpr std::int64_t FootX = 36;
 constexpr std::int64_t FootY = 90;
 // A walking step shows for this many frames plus one.
 constexpr std::int32_t AnimTicksPerStep = 5;
+// Frames off the ground after which meeting it again is a landing: the
+// moment of air between two tiles of a slope is not.
+constexpr std::int32_t LandingAirFrames = 6;
+
+bool IsMoverLine(const CEngine& Engine, std::int32_t Line) {
+    if (Line < 0) {
+        return false;
+    }
+    for (std::int32_t i = 0; i < Engine.MoverCount; ++i) {
+        if (Engine.Movers[static_cast<std::size_t>(i)] != nullptr &&
+            Engine.Movers[static_cast<std::size_t>(i)]->LineIndex == Line) {
+            return true;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -24,18 +42,17 @@ void TPlayerSprite::DoMove(int MoveCount) {
         return;
     }
     CEngine& engine = *GameEngine;
-    engine.MoveMovers();
-    engine.ProbeOffset = 12;
+    const bool wasJumping = engine.Jumping;
+    const std::int32_t wasStanding = engine.StandLine;
     // Steps with the key flags set at the end of the previous frame: input
     // reaches the walker's motion one frame after it is read.
-    engine.Step();
-    engine.ResetInput();
-    engine.UpdateCamera(CameraX, CameraY);
+    pellory::StepFrame(engine, CameraX, CameraY);
+    RaiseMotionEvents(engine, wasJumping, wasStanding);
 
-    const dx::TDXInputStates states =
-        Form1 != nullptr ? Form1->DXInput.States : dx::TDXInputStates{};
-    if (states.Contains(dx::isRight)) {
-        engine.RightKey = true;
+    const pellory::FrameKeys keys =
+        KeysOf(Form1 != nullptr ? Form1->DXInput.States : dx::TDXInputStates{});
+    pellory::HoldKeys(engine, keys);
+    if (keys.Right()) {
         if (++AnimTick > AnimTicksPerStep) {
             AnimTick = 0;
             --AnimFrame;
@@ -48,8 +65,7 @@ void TPlayerSprite::DoMove(int MoveCount) {
         }
     }
     // Both directions held: both rules run, and the left one wins the picture.
-    if (states.Contains(dx::isLeft)) {
-        engine.LeftKey = true;
+    if (keys.Left()) {
         if (++AnimTick > AnimTicksPerStep) {
             AnimTick = 0;
             ++AnimFrame;
@@ -61,10 +77,7 @@ void TPlayerSprite::DoMove(int MoveCount) {
             AnimFrame = 9;
         }
     }
-    if (states.Contains(dx::isUp)) {
-        engine.JumpKey = true;
-    }
-    if (!engine.RightKey && !engine.LeftKey && !engine.JumpKey) {
+    if (!keys.Any()) {
         if (AnimFrame >= 0 && AnimFrame <= 4) {
             AnimFrame = 0;
         } else if (AnimFrame >= 5 && AnimFrame <= 9) {
@@ -79,6 +92,42 @@ void TPlayerSprite::DoMove(int MoveCount) {
     AnimPos = AnimFrame;
 
     Collision();
+}
+
+void TPlayerSprite::RaiseMotionEvents(const CEngine& Engine, bool WasJumping,
+                                      std::int32_t WasStanding) {
+    if (Engine.Jumping && !WasJumping) {
+        RaiseGameEvent(TGameEvent::Jump);
+    }
+    const bool ontoMover = Engine.StandLine != WasStanding && IsMoverLine(Engine, Engine.StandLine);
+    if (!Engine.OnGround) {
+        ++AirFrames;
+        return;
+    }
+    if (ontoMover) {
+        RaiseGameEvent(TGameEvent::Board);
+    } else if (AirFrames >= LandingAirFrames) {
+        RaiseGameEvent(TGameEvent::Land);
+    }
+    AirFrames = 0;
+}
+
+pellory::FrameKeys KeysOf(const dx::TDXInputStates& States) {
+    return {States.Contains(dx::isLeft), States.Contains(dx::isRight), States.Contains(dx::isUp)};
+}
+
+dx::TDXInputStates StatesOf(pellory::FrameKeys Keys) {
+    dx::TDXInputStates states;
+    if (Keys.Left()) {
+        states += dx::isLeft;
+    }
+    if (Keys.Right()) {
+        states += dx::isRight;
+    }
+    if (Keys.Jump()) {
+        states += dx::isUp;
+    }
+    return states;
 }
 
 void TPlayerSprite::DoCollision(dx::TSprite* Sprite, bool& Done) {

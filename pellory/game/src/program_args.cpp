@@ -14,13 +14,14 @@
 namespace Games {
 
 const char* const ProgramUsage =
-    "Usage: pellory [--start X,Y] [--replay FILE] [MAP]\n"
+    "Usage: pellory [--start X,Y] [--replay FILE] [--mute] [MAP]\n"
     "Plays the level in the map file MAP (default: 123.map in the working\n"
     "directory, else the level installed with the game).\n"
     "\n"
     "  --start X,Y    start the walker at level point X,Y (its foot, in pixels)\n"
     "  --replay FILE  play the keys in FILE from the first frame, then hand over\n"
     "                 to the player (one byte a frame: 1 left, 2 right, 4 jump)\n"
+    "  --mute         play without sound this time (M mutes and unmutes in play)\n"
     "  -h, --help     show this help and exit\n"
     "  -v, --version  show the version and exit\n";
 
@@ -95,6 +96,8 @@ TProgramArgs ParseProgramArgs(const std::vector<std::string>& Args) {
                               "2147483647, not '" +
                               value + "'");
             }
+        } else if (option && arg == "--mute") {
+            r.Mute = true;
         } else if (option && (arg == "--replay" || arg.starts_with("--replay="))) {
             if (arg == "--replay") {
                 if (i + 1 == Args.size()) {
@@ -141,10 +144,10 @@ TReplayFile ReadReplayFile(const std::string& Path) {
         return fail(S_ISDIR(st.st_mode) ? "is a directory" : "not a regular file");
     }
     // Read one byte past the limit, so a file that grows meanwhile is caught too.
-    r.Keys.resize(MaxReplayBytes + 1);
+    std::vector<std::uint8_t> bytes(MaxReplayBytes + 1);
     std::size_t got = 0;
-    while (got < r.Keys.size()) {
-        const ssize_t n = ::read(fd, r.Keys.data() + got, r.Keys.size() - got);
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -162,16 +165,16 @@ TReplayFile ReadReplayFile(const std::string& Path) {
     if (got > MaxReplayBytes) {
         return fail("more than " + std::to_string(MaxReplayBytes) + " bytes (one byte a frame)");
     }
-    r.Keys.resize(got);
-    for (std::size_t i = 0; i < got; ++i) {
-        if ((r.Keys[i] & ~(ReplayLeft | ReplayRight | ReplayUp)) != 0) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "0x%02x", r.Keys[i]);
-            return fail("byte " + std::to_string(i) + " is " + hex +
-                        ", not keys (1 left, 2 right, 4 jump)");
-        }
+    bytes.resize(got);
+    pellory::DecodedFrameKeys decoded = pellory::DecodeFrameKeys(bytes);
+    if (decoded.BadByte) {
+        const std::size_t i = *decoded.BadByte;
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02x", bytes[i]);
+        return fail("byte " + std::to_string(i) + " is " + hex + ", not keys (" +
+                    pellory::FrameKeysByteMeaning + ")");
     }
-    r.Keys.shrink_to_fit();
+    r.Keys = std::move(decoded.Keys);
     return r;
 }
 

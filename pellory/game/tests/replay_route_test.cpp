@@ -15,17 +15,12 @@ using namespace gametest;
 
 namespace {
 
-// A replay file holds the search's routes as they are.
-static_assert(unsigned{Games::ReplayLeft} == reach::LeftKey &&
-              unsigned{Games::ReplayRight} == reach::RightKey &&
-              unsigned{Games::ReplayUp} == reach::UpKey);
-
 class ReplayRouteTest : public GameTest {
 protected:
     /// Plays Keys as a replay of "123.map" in the game while the search's
     /// engine plays them too, and compares the walker after every frame.
     /// While the replay runs the test holds Noise: the replay's keys win.
-    void PlayAlongside(const std::vector<std::uint8_t>& Keys, int32_t Line,
+    void PlayAlongside(const std::vector<pellory::FrameKeys>& Keys, int32_t Line,
                        dx::TDXInputStates Noise = {}) {
         SCOPED_TRACE("route to line " + std::to_string(Line) + ", " + std::to_string(Keys.size()) +
                      " frames");
@@ -56,7 +51,7 @@ TEST_F(ReplayRouteTest, TheRouteToAStepLandsOnItAndThenThePlayerSteers) {
                          {500, 1080, 600, 1080, 0, 5000, 0}});
     const reach::Result r = reach::Search(std::string("123.map"));
     ASSERT_TRUE(r.Stood[4]);
-    const std::vector<std::uint8_t> keys = reach::Route(r, 4);
+    const std::vector<pellory::FrameKeys> keys = reach::Route(r, 4);
     // Left held by the player all along changes nothing while the replay runs.
     PlayAlongside(keys, 4, Held({dx::isLeft}));
     ASSERT_FALSE(HasFailure());
@@ -96,11 +91,11 @@ TEST_F(ReplayRouteTest, AKeyHeldInTheFirstFrameMovesTheWalkerInIt) {
     // first keys are the ones the first frame's step sees.
     WriteMap("123.map", {FlatFloor});
     Games::WalkerStart = Games::TPoint{900, 1300};
-    std::vector<std::uint8_t> keys(10, Games::ReplayRight);
+    std::vector<pellory::FrameKeys> keys(10, pellory::RightKey);
     Games::ReplayKeys = keys;
     StartGame(std::nullopt);
     reach::Game search(std::string("123.map"), reach::Point{900, 1300});
-    for (const std::uint8_t k : keys) {
+    for (const pellory::FrameKeys k : keys) {
         search.Frame(k);
         Frame();
         ASSERT_EQ(engine().WalkerX, search.Engine.WalkerX);

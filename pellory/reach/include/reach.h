@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine.h"
+#include "game_frame.h"
 
 #include <atomic>
 #include <cstdint>
@@ -16,9 +17,6 @@
 #include <vector>
 
 namespace reach {
-
-/// Keys held during a frame (the player's up, left and right).
-enum Held : unsigned { NoKey = 0, LeftKey = 1, RightKey = 2, UpKey = 4 };
 
 struct Point {
     int32_t X = 0;
@@ -33,10 +31,9 @@ struct Game {
     explicit Game(std::span<const std::uint8_t> MapBytes, std::optional<Point> Start = {});
     /// The same on a map file; throws CInOutError when it cannot be read.
     explicit Game(const std::string& MapPath, std::optional<Point> Start = {});
-    /// One frame of the game: the key flags as the previous frame left them
-    /// from Keys, then MoveMovers, ProbeOffset := 12, Step, ResetInput and
-    /// UpdateCamera, in the player sprite's order.
-    void Frame(unsigned Keys);
+    /// One frame of the game (pellory::StepFrame) with the key flags as the
+    /// previous frame left them from Keys.
+    void Frame(pellory::FrameKeys Keys);
 
     CEngine Engine;
     int32_t CameraX = 0;
@@ -67,9 +64,6 @@ struct Snapshot {
 
 Snapshot Save(const Game& G);
 void Restore(Game& G, const Snapshot& S);
-
-/// A floor: neither a wall nor of zero length.
-bool IsFloor(const CLine& L);
 
 /// Where a route left the level (below its lowest line, or beyond its left
 /// or right end).
@@ -126,7 +120,7 @@ struct Result {
     /// The routes, as a tree of legs: each leg's keys follow its parent's.
     struct Leg {
         int32_t Parent;
-        std::vector<uint8_t> Keys;
+        std::vector<pellory::FrameKeys> Keys;
     };
     std::vector<Leg> Legs;
     std::vector<int32_t> StoodLeg; ///< by line: the leg ending at the first frame on it, -1
@@ -143,18 +137,18 @@ Result Search(const std::string& MapPath, const Options& Opt = {}, const Snapsho
 
 /// The keys, frame by frame from the start, that first put the walker on
 /// Line; empty when it was never stood on (or stood on from the start).
-std::vector<uint8_t> Route(const Result& R, int32_t Line);
+std::vector<pellory::FrameKeys> Route(const Result& R, int32_t Line);
 /// The keys from the start to the first frame outside the level of a fall.
-std::vector<uint8_t> FallRoute(const Result& R, const Fall& F);
+std::vector<pellory::FrameKeys> FallRoute(const Result& R, const Fall& F);
 
-/// The floors (IsFloor) the search never stood on, by position.
+/// The floors (IsFloor, engine.h) the search never stood on, by position.
 std::vector<int32_t> UnreachedFloors(const CLines& Lines, const Result& R);
 
 /// One jump from a spot on a floor: where it lands and the foot's path.
 struct Landing {
-    unsigned Keys = NoKey; ///< the direction held (with up for the take-off)
-    bool Landed = false;   ///< false: left the level, or still in the air
-    int32_t Line = -1;     ///< line landed on
+    pellory::FrameKeys Keys; ///< the direction held (with jump for the take-off)
+    bool Landed = false;     ///< false: left the level, or still in the air
+    int32_t Line = -1;       ///< line landed on
     Point At;
     std::vector<Point> Path; ///< the foot, frame by frame from the take-off
 };

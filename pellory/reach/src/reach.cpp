@@ -18,10 +18,11 @@
 //   on.
 //
 // A landed state is known by the line stood on, whether a full jump is
-// available (JumpTicks 0) and whether it falls 8 px a frame (only then can
-// it slip into a block stack); the first state found for each is kept. A
-// platform is ridden once, from the first state found on it. Merging states
-// like this can only make the search miss something, never find too much.
+// available (JumpTicks 0) and whether it falls a jump's step a frame
+// (CEngine::JumpStep; only then can it slip into a block stack); the first
+// state found for each is kept. A platform is ridden once, from the first
+// state found on it. Merging states like this can only make the search miss
+// something, never find too much.
 #include "reach.h"
 
 #include "game_setup.h"
@@ -31,14 +32,27 @@
 
 namespace reach {
 
+using pellory::FrameKeys;
+using pellory::JumpKey;
+using pellory::LeftKey;
+using pellory::NoKeys;
+using pellory::RightKey;
+
 namespace {
 
-constexpr int RouteFrames = 400;  // a walk, jump or fall that lasts longer is cut off
-constexpr int ElevatorRide = 260; // more than one whole swing (2 x 122 frames)
-constexpr int LiftRide = 460;     // up to the top (382 frames) and down a while
-constexpr int LiftJumpEvery = 16; // frames between jumps off a platform
+constexpr int RouteFrames = 400; // a walk, jump or fall that lasts longer is cut off
+// More than one whole swing of the elevator, and the lift up to its top and
+// down a while.
+constexpr int ElevatorRide = pellory::ElevatorSwingTicks + 16;
+constexpr int LiftRide = pellory::LiftRiseTicks + 78;
+// The elevator is level with the floors beside the shaft within two of its
+// steps of where the map puts it and of the bottom of its swing.
+constexpr int32_t ElevatorLevelWithin = 2 * pellory::Elevator.MoveY;
+constexpr int32_t ElevatorBottom = pellory::SweepOf(pellory::Elevator).Down;
+// Frames between jumps off a platform: on the lift, one jump's rise.
+constexpr int LiftJumpEvery = CEngine::JumpRiseTicks;
 constexpr int ElevatorJumpEvery = 24;
-constexpr int BoardWait = 260;         // frames waited beside the shaft
+constexpr int BoardWait = pellory::ElevatorSwingTicks + 16; // frames waited beside the shaft
 constexpr int WalkJumpEvery = 16;      // frames of a walk between jumps (80 px)
 constexpr std::size_t MaxFalls = 200;  // ways out kept (the count goes on)
 constexpr int64_t ProgressEvery = 256; // frames between progress reports
@@ -85,7 +99,7 @@ public:
                 return Finish();
             }
             Push();
-        } else if (Settle(NoKey)) {
+        } else if (Settle(NoKeys)) {
             // From the start the walker falls until it lands.
             Push();
         }
@@ -168,14 +182,14 @@ private:
     // One frame; false once the walker has left the level (recorded), stands
     // on the forbidden line, has reached the goal (the search is over) or the
     // search is cancelled.
-    bool Step(unsigned Keys) {
+    bool Step(FrameKeys Keys) {
         if (result_.GoalReached || Cancelled()) {
             return false;
         }
         CEngine& e = g_.Engine;
         const Point from{e.WalkerX, e.WalkerY};
         g_.Frame(Keys);
-        trail_.push_back(static_cast<uint8_t>(Keys));
+        trail_.push_back(Keys);
         ++result_.Frames;
         if (e.StandLine >= 0 && e.StandLine < e.LineCount) {
             const auto line = static_cast<std::size_t>(e.StandLine);
@@ -209,7 +223,7 @@ private:
     }
 
     // Holds Keys until the walker stands on something; false if it never does.
-    bool Settle(unsigned Keys) {
+    bool Settle(FrameKeys Keys) {
         for (int i = 0; i < RouteFrames; ++i) {
             if (g_.Engine.OnGround) {
                 return true;
@@ -227,13 +241,14 @@ private:
             return;
         }
         // A full jump needs JumpTicks 0; a fall's speed is VerticalStep (4, 6
-        // or 8), which decides whether a walker slips into a block stack.
+        // or the jump's step), which decides whether a walker slips into a
+        // block stack.
         const uint64_t key =
             IsPlatform(e.StandLine)
                 ? static_cast<uint64_t>(e.StandLine) << 2
                 : (static_cast<uint64_t>(static_cast<uint32_t>(e.StandLine)) << 2) |
                       (static_cast<uint64_t>(e.JumpTicks == 0) << 1) |
-                      static_cast<uint64_t>(e.VerticalStep == 8);
+                      static_cast<uint64_t>(e.VerticalStep == CEngine::JumpStep);
         if (seen_.insert(key).second) {
             open_.push_back({Save(g_), AddLeg()});
             std::optional<Snapshot>& first = result_.Landed[static_cast<std::size_t>(e.StandLine)];
@@ -247,7 +262,7 @@ private:
     // Walks until the walker stands on another line. Off an edge it keeps
     // walking through the fall; with AllEdges it also tries dropping
     // straight and turning back.
-    void Walk(const Mark& From, unsigned Dir, bool AllEdges = true) {
+    void Walk(const Mark& From, FrameKeys Dir, bool AllEdges = true) {
         Back(From);
         CEngine& e = g_.Engine;
         const int32_t line = e.StandLine;
@@ -257,7 +272,7 @@ private:
             if (AllEdges && i > 0 && i % WalkJumpEvery == 0 && e.OnGround) {
                 // Along a long floor: a running jump and one straight up.
                 Jump(ground, Dir);
-                Jump(ground, NoKey);
+                Jump(ground, NoKeys);
                 Back(ground);
             }
             if (!Step(Dir)) {
@@ -279,7 +294,7 @@ private:
             // last: going back to a mark keeps the keys of the route up to it
             // only while nothing earlier has been replaced.)
             const Mark edge = Here();
-            const unsigned edgeKeys[] = {Dir, NoKey, Dir ^ (LeftKey | RightKey)};
+            const FrameKeys edgeKeys[] = {Dir, NoKeys, Dir.Turned()};
             for (int k = 0; k < (AllEdges ? 3 : 1); ++k) {
                 Back(edge);
                 if (Settle(edgeKeys[k])) {
@@ -293,12 +308,12 @@ private:
         }
     }
 
-    void Jump(const Mark& From, unsigned Dir) {
+    void Jump(const Mark& From, FrameKeys Dir) {
         Back(From);
         // The first frame lifts the foot and the same line catches it again;
         // the second leaves the ground.
         for (int i = 0; i < 2; ++i) {
-            if (!Step(Dir | UpKey)) {
+            if (!Step(Dir | JumpKey)) {
                 return;
             }
         }
@@ -312,7 +327,7 @@ private:
             Walk(From, LeftKey, AllEdges);
             Walk(From, RightKey, AllEdges);
         }
-        Jump(From, NoKey);
+        Jump(From, NoKeys);
         // With JumpTicks above 0 a jump is short; on the ground the straight
         // one above ends it and leaves a full jump for the landed state.
         if (From.State.JumpTicks == 0 || ShortJumps) {
@@ -332,7 +347,7 @@ private:
                 // Walking on the lift goes along with it; only walking off
                 // its ends and jumping off are tried. (While it rises a jump
                 // cannot leave it: the line comes up 3 px a frame into the
-                // foot's 8 and catches it again.)
+                // foot's CEngine::JumpStep and catches it again.)
                 if (t % LiftJumpEvery == 0) {
                     TryAll(here, true, true, false);
                 }
@@ -340,7 +355,9 @@ private:
                 // The elevator is walked off where it comes level with the
                 // floors, at the ends of its swing, and jumped off anywhere.
                 const int32_t y = e.GetLine(elevator_)->Y1;
-                if ((y <= shaftTop_ + 6 || y >= shaftTop_ + 354) && t % 2 == 0) {
+                if ((y <= shaftTop_ + ElevatorLevelWithin ||
+                     y >= shaftTop_ + ElevatorBottom - ElevatorLevelWithin) &&
+                    t % 2 == 0) {
                     Walk(here, LeftKey);
                     Walk(here, RightKey);
                 }
@@ -349,11 +366,11 @@ private:
                 }
             }
             Back(here);
-            if (!Step(NoKey)) {
+            if (!Step(NoKeys)) {
                 return;
             }
             if (!e.OnGround || e.StandLine != line) {
-                if (Settle(NoKey)) {
+                if (Settle(NoKeys)) {
                     Push();
                 }
                 return;
@@ -369,7 +386,7 @@ private:
             const CLine& p = *e.GetLine(elevator_);
             if (e.OnGround && p.Y1 >= e.WalkerY - 6 && p.Y1 <= e.WalkerY + 6) {
                 const Mark here = Here();
-                const unsigned dir = e.WalkerX < shaftLeft_ ? RightKey : LeftKey;
+                const FrameKeys dir = e.WalkerX < shaftLeft_ ? RightKey : LeftKey;
                 for (int i = 0; i < 40 && e.OnGround; ++i) {
                     if (!Step(dir)) {
                         break;
@@ -382,7 +399,7 @@ private:
                 }
                 Back(here);
             }
-            if (!Step(NoKey)) {
+            if (!Step(NoKeys)) {
                 return;
             }
         }
@@ -418,8 +435,8 @@ private:
     std::unordered_set<uint64_t> seen_;
     std::unordered_set<uint64_t> fallsSeen_;
     std::vector<Node> open_;
-    std::vector<uint8_t> trail_; // keys since the expanded node
-    int32_t leg_ = -1;           // the leg that ends at the expanded node
+    std::vector<FrameKeys> trail_; // keys since the expanded node
+    int32_t leg_ = -1;             // the leg that ends at the expanded node
     int32_t lastLine_ = -1;
     int64_t bottom_ = 0;
     int32_t right_ = 0;
@@ -434,14 +451,14 @@ private:
     bool boarded_ = false;
 };
 
-std::vector<uint8_t> Keys(const Result& R, int32_t Leg) {
+std::vector<FrameKeys> Keys(const Result& R, int32_t Leg) {
     std::vector<const Result::Leg*> chain;
     std::size_t n = 0;
     for (int32_t l = Leg; l >= 0; l = R.Legs[static_cast<std::size_t>(l)].Parent) {
         chain.push_back(&R.Legs[static_cast<std::size_t>(l)]);
         n += chain.back()->Keys.size();
     }
-    std::vector<uint8_t> keys;
+    std::vector<FrameKeys> keys;
     keys.reserve(n);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         keys.insert(keys.end(), (*it)->Keys.begin(), (*it)->Keys.end());
@@ -473,17 +490,9 @@ Game::Game(const std::string& MapPath, std::optional<Point> Start) {
     }
 }
 
-void Game::Frame(unsigned Keys) {
-    CEngine& e = Engine;
+void Game::Frame(FrameKeys Keys) {
     // The flags the end of the previous frame set from the held keys.
-    e.RightKey = (Keys & RightKey) != 0;
-    e.LeftKey = (Keys & LeftKey) != 0;
-    e.JumpKey = (Keys & UpKey) != 0;
-    e.MoveMovers();
-    e.ProbeOffset = 12;
-    e.Step();
-    e.ResetInput();
-    e.UpdateCamera(CameraX, CameraY);
+    pellory::StepFrame(Engine, Keys, CameraX, CameraY);
 }
 
 Snapshot Save(const Game& G) {
@@ -585,10 +594,6 @@ std::string Describe(const Fall& F) {
     return s;
 }
 
-bool IsFloor(const CLine& L) {
-    return !L.IsWall && !(L.X1 == L.X2 && L.Y1 == L.Y2);
-}
-
 Result Search(std::span<const std::uint8_t> MapBytes, const Options& Opt, const Snapshot* From) {
     return Searcher(MapBytes, Opt).Run(From);
 }
@@ -600,14 +605,14 @@ Result Search(const std::string& MapPath, const Options& Opt, const Snapshot* Fr
     return Search(bytes, Opt, From);
 }
 
-std::vector<uint8_t> Route(const Result& R, int32_t Line) {
+std::vector<FrameKeys> Route(const Result& R, int32_t Line) {
     if (Line < 0 || static_cast<std::size_t>(Line) >= R.StoodLeg.size()) {
         return {};
     }
     return Keys(R, R.StoodLeg[static_cast<std::size_t>(Line)]);
 }
 
-std::vector<uint8_t> FallRoute(const Result& R, const Fall& F) {
+std::vector<FrameKeys> FallRoute(const Result& R, const Fall& F) {
     return Keys(R, F.Leg);
 }
 
@@ -633,7 +638,7 @@ std::vector<Landing> JumpsFrom(std::span<const std::uint8_t> MapBytes, Point At)
     e.JumpTicks = 0;
     e.CarrierLine = -1;
     for (int i = 0; i < LandFrames && !e.OnGround; ++i) {
-        g.Frame(NoKey);
+        g.Frame(NoKeys);
     }
     if (!e.OnGround) {
         return {};
@@ -641,13 +646,13 @@ std::vector<Landing> JumpsFrom(std::span<const std::uint8_t> MapBytes, Point At)
     const Snapshot start = Save(g);
     const int64_t bottom = int64_t{e.LevelHeight} + 200;
     std::vector<Landing> out;
-    for (const unsigned dir : {NoKey, LeftKey, RightKey}) {
+    for (const FrameKeys dir : {NoKeys, LeftKey, RightKey}) {
         Restore(g, start);
         Landing l;
-        l.Keys = dir | UpKey;
+        l.Keys = dir | JumpKey;
         l.Path.push_back({e.WalkerX, e.WalkerY});
         for (int i = 0; i < RouteFrames; ++i) {
-            g.Frame(i < 2 ? (dir | UpKey) : dir);
+            g.Frame(i < 2 ? (dir | JumpKey) : dir);
             l.Path.push_back({e.WalkerX, e.WalkerY});
             if (e.WalkerY > bottom || e.WalkerX < 0 || e.WalkerX > e.LevelWidth) {
                 break;
@@ -655,7 +660,7 @@ std::vector<Landing> JumpsFrom(std::span<const std::uint8_t> MapBytes, Point At)
             if (i >= 2 && e.OnGround) {
                 // The foot is caught a few pixels above the floor and put on
                 // it the next frame.
-                g.Frame(NoKey);
+                g.Frame(NoKeys);
                 l.Landed = e.OnGround;
                 l.Line = e.StandLine;
                 l.At = {e.WalkerX, e.WalkerY};

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The search on small hand-made levels whose answer can be seen at a glance.
-// A standing jump rises 128 px and carries 160 px sideways; the lift rises
-// 3 px a frame and moves 2 px right while it carries the walker.
+// A standing jump rises 128 px (CEngine::JumpRiseTicks ticks of JumpStep) and
+// carries 160 px sideways; the lift rises 3 px a frame and moves 2 px right
+// while it carries the walker.
 #include "reach.h"
 
 #include "game_setup.h"
@@ -50,7 +51,7 @@ void ExpectRoutesLead(const std::vector<uint8_t>& Map, const reach::Result& R,
             continue;
         }
         reach::Game g(Map, Start);
-        for (const uint8_t k : reach::Route(R, line)) {
+        for (const pellory::FrameKeys k : reach::Route(R, line)) {
             g.Frame(k);
         }
         EXPECT_EQ(g.Engine.StandLine, line) << "route to line " << line;
@@ -99,10 +100,10 @@ TEST(Reach, AStaircaseOfJumpsIsClimbed) {
     EXPECT_EQ(r.Escapes, 0);
     ExpectRoutesLead(map, r, o.Start);
     // The top step is 300 px up: its route has at least three jumps.
-    const std::vector<uint8_t> route = reach::Route(r, 5);
+    const std::vector<pellory::FrameKeys> route = reach::Route(r, 5);
     int takeOffs = 0;
     for (std::size_t i = 0; i < route.size(); ++i) {
-        takeOffs += (route[i] & reach::UpKey) && (i == 0 || !(route[i - 1] & reach::UpKey));
+        takeOffs += route[i].Jump() && (i == 0 || !route[i - 1].Jump());
     }
     EXPECT_GE(takeOffs, 3);
 }
@@ -141,9 +142,9 @@ TEST(Reach, APitIsWhereTheWalkerFallsOut) {
         // Its route leaves the level on its last frame, not before, and
         // goes down through the gap.
         reach::Game g(map, o.Start);
-        const std::vector<uint8_t> keys = reach::FallRoute(r, f);
+        const std::vector<pellory::FrameKeys> keys = reach::FallRoute(r, f);
         ASSERT_FALSE(keys.empty());
-        for (const uint8_t k : keys) {
+        for (const pellory::FrameKeys k : keys) {
             EXPECT_LE(g.Engine.WalkerY, g.Engine.LevelHeight + 200);
             const int32_t y = g.Engine.WalkerY;
             g.Frame(k);
@@ -192,7 +193,7 @@ TEST(Reach, OneJumpLandsWhereTheEngineTakesIt) {
         EXPECT_EQ(j.Line, 0);
         const auto top = std::min_element(j.Path.begin(), j.Path.end(),
                                           [](auto a, auto b) { return a.Y < b.Y; });
-        EXPECT_EQ(top->Y, 400 - 128);
+        EXPECT_EQ(top->Y, 400 - CEngine::JumpRiseTicks * CEngine::JumpStep);
     }
     EXPECT_EQ(jumps[0].At.X, 400);
     EXPECT_LT(jumps[1].At.X, 400);

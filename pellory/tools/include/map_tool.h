@@ -52,10 +52,8 @@ void ReadLevelTextFile(const std::string& Path, CLines& Out);
 /// index outside 0..25 is written as its number, which the reader refuses.
 void WriteLevelText(CLines& Lines, std::ostream& Out);
 
-/// The positions the game moves (its two platforms), and the least number of
-/// lines a level for the game needs.
-constexpr int32_t MoverLineA = pellory::Lift.LineIndex;
-constexpr int32_t MoverLineB = pellory::Elevator.LineIndex;
+/// The least number of lines a level for the game needs (its two platforms,
+/// pellory::Lift and pellory::Elevator, are the last two).
 using pellory::GameMinimumLines;
 
 /// Largest coordinate size the check accepts for any end point or tile
@@ -87,13 +85,10 @@ struct CheckReport {
 /// probe forms with this line, for a walker anywhere within 1024 px of it
 /// (and of Sweep's extra reach, for a line that a platform moves). The
 /// engine's results equal the 32-bit ones only while this stays below 2^31.
-struct Sweep {
-    int32_t Left = 0, Right = 0, Up = 0, Down = 0;
-};
+using Sweep = pellory::MoverSweep;
 int64_t LargestProbeTerm(const CLine& L, const Sweep& S = {});
 /// How far the game's platforms carry their lines from where the map puts
-/// them (x left/right, y up/down), after the movers' set-up in the game; no
-/// reach for any other position.
+/// them (pellory::SweepOf their settings); no reach for any other position.
 Sweep PlatformReach(int32_t Position);
 
 /// Checks a loaded set as a level for the game: tile indices, coordinates

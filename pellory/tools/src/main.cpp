@@ -199,7 +199,7 @@ int Reach(const std::vector<std::string>& Args) {
     const std::vector<int32_t> out = reach::UnreachedFloors(lines, r);
     int32_t floors = 0;
     for (int32_t i = 0; i < lines.LineCount; ++i) {
-        floors += reach::IsFloor(*lines.GetLine(i)) ? 1 : 0;
+        floors += IsFloor(*lines.GetLine(i)) ? 1 : 0;
     }
     for (const int32_t i : out) {
         const CLine& l = *lines.GetLine(i);

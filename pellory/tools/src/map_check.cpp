@@ -29,18 +29,13 @@ std::string Describe(int32_t Position, const CLine& L) {
            std::to_string(L.Y1) + ")-(" + std::to_string(L.X2) + "," + std::to_string(L.Y2) + ")";
 }
 
-bool IsZeroLength(const CLine& L) {
-    return L.X1 == L.X2 && L.Y1 == L.Y2;
-}
-
 } // namespace
 
 Sweep PlatformReach(int32_t Position) {
-    if (Position == MoverLineA) {
-        return Sweep{4, 600, 1146, 0};
-    }
-    if (Position == MoverLineB) {
-        return Sweep{0, 0, 6, 360};
+    for (const pellory::MoverSetting& m : pellory::MoverSettings) {
+        if (Position == m.LineIndex) {
+            return pellory::SweepOf(m);
+        }
     }
     return {};
 }
@@ -65,7 +60,7 @@ int64_t LargestProbeTerm(const CLine& L, const Sweep& S) {
     if (L.IsWall) {
         // Wall scan: the wall's x*y products, and 50 * x * (y2 - y1).
         worst = std::max({worst, lx * ly * 2, 50 * lx * dy});
-    } else if (!IsZeroLength(L)) {
+    } else if (!IsPoint(L)) {
         // Ground scan: the line's c = x1*y2 - x2*y1, the distance's
         // A*X + B*Y + C and A*A + B*B, and the intersection's b2*c1, where
         // c1 = 132 * X.
@@ -91,7 +86,7 @@ CheckReport CheckLevel(CLines& Lines) {
         const CLine& L = *Lines.GetLine(i);
         if (L.IsWall) {
             ++report.Walls;
-        } else if (IsZeroLength(L)) {
+        } else if (IsPoint(L)) {
             ++report.ZeroLength;
         } else {
             ++report.Floors;
@@ -127,14 +122,14 @@ CheckReport CheckLevel(CLines& Lines) {
                 std::to_string(GameMinimumLines) + " (lines 179 and 180 are its moving platforms)",
             true);
     }
-    for (const int32_t p : {MoverLineA, MoverLineB}) {
+    for (const int32_t p : {pellory::Lift.LineIndex, pellory::Elevator.LineIndex}) {
         if (p >= Lines.LineCount) {
             continue;
         }
         const CLine& L = *Lines.GetLine(p);
         if (L.IsWall) {
             add(p, Describe(p, L) + " is a wall, but the game moves it as a platform", true);
-        } else if (IsZeroLength(L)) {
+        } else if (IsPoint(L)) {
             add(p, Describe(p, L) + " has zero length, but the game moves it as a platform", true);
         }
     }

@@ -20,14 +20,6 @@ int32_t Clamp32(int64_t V) {
     return static_cast<int32_t>(std::clamp<int64_t>(V, INT32_MIN, INT32_MAX));
 }
 
-bool IsPoint(const Record& R) {
-    return R.X1 == R.X2 && R.Y1 == R.Y2;
-}
-
-bool IsFloor(const Record& R) {
-    return !IsWallShape(R.X1, R.Y1, R.X2, R.Y2) && !IsPoint(R);
-}
-
 bool IsPlatformPosition(int32_t Position, std::size_t Count) {
     return Count >= static_cast<std::size_t>(pellory::GameMinimumLines) &&
            (Position == pellory::Lift.LineIndex || Position == pellory::Elevator.LineIndex);

@@ -240,7 +240,7 @@ Image RenderLevel(CLines& Lines, const RenderOptions& Options) {
     if (Options.DrawLines) {
         for (int32_t i = 0; i < Lines.LineCount; ++i) {
             const CLine* L = Lines.GetLine(i);
-            const bool mover = i == MoverLineA || i == MoverLineB;
+            const bool mover = i == pellory::Lift.LineIndex || i == pellory::Elevator.LineIndex;
             Rgb c = L->IsWall ? Rgb{255, 60, 40} : Rgb{255, 255, 90};
             if (L->LeftPassWall >= 0) {
                 c = Rgb{90, 220, 255}; // a floor that passes the wall at its start
@@ -251,13 +251,17 @@ Image RenderLevel(CLines& Lines, const RenderOptions& Options) {
             DrawLine(img, L->X1, L->Y1, L->X2, L->Y2, c, mover ? 3 : 1);
         }
         // The platforms' reach as the game moves them.
-        if (Lines.LineCount > MoverLineB) {
-            const CLine* a = Lines.GetLine(MoverLineA);
-            DrawRect(img, int64_t{std::min(a->X1, a->X2)} - 4, int64_t{a->Y1} - 1146,
-                     int64_t{std::max(a->X1, a->X2)} + 600, a->Y1, Rgb{255, 80, 255});
-            const CLine* b = Lines.GetLine(MoverLineB);
-            DrawRect(img, std::min(b->X1, b->X2), int64_t{b->Y1} - 6, std::max(b->X1, b->X2),
-                     int64_t{b->Y1} + 360, Rgb{255, 80, 255});
+        if (Lines.LineCount > pellory::Elevator.LineIndex) {
+            const CLine* a = Lines.GetLine(pellory::Lift.LineIndex);
+            const Sweep as = PlatformReach(pellory::Lift.LineIndex);
+            DrawRect(img, int64_t{std::min(a->X1, a->X2)} - as.Left, int64_t{a->Y1} - as.Up,
+                     int64_t{std::max(a->X1, a->X2)} + as.Right, int64_t{a->Y1} + as.Down,
+                     Rgb{255, 80, 255});
+            const CLine* b = Lines.GetLine(pellory::Elevator.LineIndex);
+            const Sweep bs = PlatformReach(pellory::Elevator.LineIndex);
+            DrawRect(img, int64_t{std::min(b->X1, b->X2)} - bs.Left, int64_t{b->Y1} - bs.Up,
+                     int64_t{std::max(b->X1, b->X2)} + bs.Right, int64_t{b->Y1} + bs.Down,
+                     Rgb{255, 80, 255});
         }
         const Rgb red{255, 0, 0};
         DrawLine(img, int64_t{Options.StartX} - 8, Options.StartY, int64_t{Options.StartX} + 8,

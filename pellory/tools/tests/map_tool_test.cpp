@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The map tool: the text form's errors, the build/dump round trip through the
 // real program, the check's problem list, and the level picture.
+#include "game_frame.h"
 #include "game_setup.h"
 #include "map_maker.h"
 #include "map_tool.h"
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -23,9 +25,19 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Scratch(const std::string& Name) {
-    const fs::path dir = fs::path(::testing::TempDir()) / "pellory_map_tool";
-    fs::create_directories(dir);
-    return (dir / Name).string();
+    // One folder a test process, removed at its end: ctest runs the cases
+    // side by side, and other builds on the machine run them too.
+    struct Folder {
+        fs::path Path =
+            fs::path(::testing::TempDir()) / ("pellory_map_tool." + std::to_string(::getpid()));
+        ~Folder() {
+            std::error_code ec;
+            fs::remove_all(Path, ec);
+        }
+    };
+    static const Folder dir;
+    fs::create_directories(dir.Path);
+    return (dir.Path / Name).string();
 }
 
 std::string ReadFile(const std::string& Path) {
@@ -453,13 +465,9 @@ TEST(MapMaker, StarterLevelPassesTheCheckAndPlays) {
     const int32_t elevatorY = engine.GetLine(pellory::Elevator.LineIndex)->Y1;
     int32_t lowest = elevatorY;
     for (int tick = 0; tick < 240; ++tick) {
-        engine.MoveMovers();
-        engine.ProbeOffset = 12;
-        engine.Step();
-        engine.ResetInput();
         int32_t cx = 0, cy = 0;
-        engine.UpdateCamera(cx, cy);
-        engine.RightKey = tick > 40;
+        pellory::StepFrame(engine, cx, cy);
+        pellory::HoldKeys(engine, tick > 40 ? pellory::RightKey : pellory::NoKeys);
         lowest = std::max(lowest, engine.GetLine(pellory::Elevator.LineIndex)->Y1);
     }
     EXPECT_TRUE(engine.OnGround);
@@ -499,7 +507,7 @@ TEST(MapMaker, GroundChainsShareEndsAndShowEveryTile) {
         for (auto it = chain.begin(); it != chain.end(); ++it) {
             EXPECT_TRUE(pmap::TileAlwaysDrawn(*it));
             if (it < surface) {
-                EXPECT_TRUE(it->X1 == it->X2 && it->Y1 == it->Y2) << "earth hangs on points";
+                EXPECT_TRUE(IsPoint(*it)) << "earth hangs on points";
                 continue;
             }
             EXPECT_EQ(it->X2 - it->X1, 32);

@@ -22,8 +22,6 @@ namespace {
 
 using reach::Game;
 
-using reach::IsFloor;
-
 std::string Describe(const CLine& L) {
     return std::to_string(L.Index) + ":(" + std::to_string(L.X1) + "," + std::to_string(L.Y1) +
            ")-(" + std::to_string(L.X2) + "," + std::to_string(L.Y2) + ")";
@@ -54,7 +52,7 @@ bool InMeadow(CLines& Lines, const CLine& L) {
            std::max(L.Y1, L.Y2) <= pellory::StartY + 100 && L.Index != pellory::Elevator.LineIndex;
 }
 
-void Hold(Game& G, unsigned Keys, int Frames) {
+void Hold(Game& G, pellory::FrameKeys Keys, int Frames) {
     for (int i = 0; i < Frames; ++i) {
         G.Frame(Keys);
     }
@@ -71,7 +69,7 @@ void StandAt(Game& G, int32_t X, int32_t Y) {
     e.JumpTicks = 0;
     e.VerticalStep = 4;
     e.CarrierLine = -1;
-    Hold(G, reach::NoKey, 4);
+    Hold(G, pellory::NoKeys, 4);
     ASSERT_TRUE(e.OnGround) << "no floor at (" << X << ", " << Y << ")";
     ASSERT_EQ(e.WalkerY, Y);
 }
@@ -81,7 +79,7 @@ TEST(Level, WalkerFallsFromTheStartOntoAFloor) {
     CEngine& e = g.Engine;
     int frames = 0;
     while (!e.OnGround && frames < 60) {
-        g.Frame(reach::NoKey);
+        g.Frame(pellory::NoKeys);
         ++frames;
     }
     ASSERT_TRUE(e.OnGround) << "still falling at y " << e.WalkerY;
@@ -90,7 +88,7 @@ TEST(Level, WalkerFallsFromTheStartOntoAFloor) {
     EXPECT_TRUE(IsFloor(floor));
     EXPECT_EQ(e.WalkerX, 160);
     // One more frame puts the foot on the floor itself.
-    g.Frame(reach::NoKey);
+    g.Frame(pellory::NoKeys);
     EXPECT_EQ(e.WalkerY, floor.Y1);
     std::printf("landed on line %d at y %d after %d frames\n", e.StandLine, e.WalkerY, frames);
 }
@@ -124,8 +122,8 @@ TEST(Level, EveryFloorCanBeReachedAndNothingFallsOut) {
     ASSERT_FALSE(r.LandedOrder.empty());
     const int32_t last = r.LandedOrder.back();
     Game g(PELLORY_LEVEL_MAP);
-    const std::vector<uint8_t> route = reach::Route(r, last);
-    for (const uint8_t k : route) {
+    const std::vector<pellory::FrameKeys> route = reach::Route(r, last);
+    for (const pellory::FrameKeys k : route) {
         g.Frame(k);
     }
     EXPECT_EQ(g.Engine.StandLine, last) << "after " << route.size() << " frames";
@@ -302,7 +300,7 @@ TEST(Level, GatesLetTheWalkerThroughLeftwardsOnly) {
             StandAt(g, gate + 32 + 40 + phase, 1280);
             bool inside = false;
             for (int i = 0; i < 40; ++i) {
-                g.Frame(reach::LeftKey);
+                g.Frame(pellory::LeftKey);
                 ASSERT_TRUE(g.Engine.OnGround) << "at x " << g.Engine.WalkerX;
                 ASSERT_EQ(g.Engine.WalkerY, 1280);
                 inside = inside || (g.Engine.WalkerX > gate && g.Engine.WalkerX < gate + 32);
@@ -313,7 +311,7 @@ TEST(Level, GatesLetTheWalkerThroughLeftwardsOnly) {
         SCOPED_TRACE("gate at " + std::to_string(gate) + " from the left");
         Game g(PELLORY_LEVEL_MAP);
         StandAt(g, gate - 60, 1280);
-        Hold(g, reach::RightKey, 40);
+        Hold(g, pellory::RightKey, 40);
         // A step is refused when it would end up to 8 px short of the wall.
         EXPECT_GE(g.Engine.WalkerX, gate - 13);
         EXPECT_LE(g.Engine.WalkerX, gate - 9);
@@ -330,11 +328,11 @@ TEST(Level, AWalkerStoppedInsideAGateWalksOutToTheRight) {
             CEngine& e = g.Engine;
             StandAt(g, gate + 32 + 40 + phase, 1280);
             for (int i = 0; i < 40 && !(e.WalkerX > gate && e.WalkerX < gate + 32); ++i) {
-                g.Frame(reach::LeftKey);
+                g.Frame(pellory::LeftKey);
             }
             ASSERT_TRUE(e.WalkerX > gate && e.WalkerX < gate + 32) << "at x " << e.WalkerX;
-            Hold(g, reach::NoKey, 2);
-            Hold(g, reach::RightKey, 20);
+            Hold(g, pellory::NoKeys, 2);
+            Hold(g, pellory::RightKey, 20);
             EXPECT_TRUE(e.OnGround);
             EXPECT_EQ(e.WalkerY, 1280);
             EXPECT_GE(e.WalkerX, gate + 32 + 60);
@@ -347,17 +345,17 @@ TEST(Level, AWalkerStoppedInsideAGateWalksOutToTheRight) {
 TEST(Level, TallCrateMustBeJumped) {
     struct Case {
         int32_t FromX;
-        unsigned Keys;
+        pellory::FrameKeys Keys;
         int32_t Low, High; // where the walker ends up after 60 frames
     };
     const Case cases[] = {
         // A step is refused when it would end up to 8 px short of a wall.
-        {2100, reach::RightKey, 2176 - 13, 2176 - 9},
-        {2290, reach::LeftKey, 2208 + 9, 2208 + 13},
-        {2100, reach::RightKey | reach::UpKey, 2209, 2400},
+        {2100, pellory::RightKey, 2176 - 13, 2176 - 9},
+        {2290, pellory::LeftKey, 2208 + 9, 2208 + 13},
+        {2100, pellory::RightKey | pellory::JumpKey, 2209, 2400},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("from " + std::to_string(c.FromX) + " keys " + std::to_string(c.Keys));
+        SCOPED_TRACE("from " + std::to_string(c.FromX) + " keys " + std::to_string(c.Keys.Byte()));
         Game g(PELLORY_LEVEL_MAP);
         StandAt(g, c.FromX, 1280);
         Hold(g, c.Keys, 60);

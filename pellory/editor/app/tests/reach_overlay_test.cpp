@@ -220,7 +220,8 @@ private Q_SLOTS:
         QFile keys(bin.filePath("keys"));
         QVERIFY(keys.open(QIODevice::ReadOnly));
         const QByteArray got = keys.readAll();
-        QCOMPARE(std::vector<uint8_t>(got.begin(), got.end()), reach->RouteKeys());
+        QCOMPARE(std::vector<uint8_t>(got.begin(), got.end()),
+                 pellory::EncodeFrameKeys(reach->RouteKeys()));
         // The file outlives the game, and goes with the editor.
         QVERIFY(QFile::exists(keysFile));
         Window.reset();

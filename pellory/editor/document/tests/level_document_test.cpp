@@ -2,6 +2,7 @@
 // The editor's document, headless: open and save, edits through one undo
 // history, the links as the game's loader makes them, the platforms kept at
 // their positions, picking by the engine's rule.
+#include "game_frame.h"
 #include "game_setup.h"
 #include "level_document.h"
 
@@ -539,8 +540,7 @@ TEST(LevelDocumentFuzz, EveryEditUndoesSavesAndPlays) {
 
             ASSERT_GE(doc.Count(), pellory::GameMinimumLines);
             for (const int32_t p : {179, 180}) {
-                ASSERT_TRUE(!doc.Line(p).IsWall && doc.Line(p).X1 != doc.Line(p).X2)
-                    << "line " << p << " is still a floor to move";
+                ASSERT_TRUE(IsFloor(doc.Line(p))) << "line " << p << " is still a floor to move";
             }
             const std::string saved = (dir / "fuzz.map").string();
             doc.SaveCopy(saved);
@@ -552,11 +552,10 @@ TEST(LevelDocumentFuzz, EveryEditUndoesSavesAndPlays) {
             ASSERT_NO_THROW(game.LoadFromFile(saved));
             pellory::ConfigureEngine(game);
             ASSERT_EQ(game.MoverCount, 2);
+            int32_t camX = 0;
+            int32_t camY = 0;
             for (int tick = 0; tick < 3; ++tick) {
-                game.MoveMovers();
-                game.ProbeOffset = 12;
-                game.Step();
-                game.ResetInput();
+                pellory::StepFrame(game, camX, camY);
             }
         }
     }
