@@ -7,6 +7,7 @@
 // set stays closed, every Play does nothing and Error() says why.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -45,6 +46,9 @@ public:
     /// The loudness of every sound, 0 (silent) to 100 (as made).
     void SetVolume(int Percent);
     int Volume() const { return volume_; }
+    /// Samples mixed since the device opened: a sound started now begins at
+    /// about this sample of what the device plays (for tests that hear it).
+    std::uint64_t MixedSamples() const { return mixed_.load(); }
 
 private:
     bool open_ = false;
@@ -52,6 +56,7 @@ private:
     int volume_ = 100;
     std::string error_;
     std::vector<Mix_Chunk*> chunks_;
+    std::atomic<std::uint64_t> mixed_{0};
 };
 
 } // namespace dx

@@ -5,10 +5,17 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace dx {
 
 namespace {
+// Counted after each mixed buffer, on the mixing thread.
+void CountMixed(void* Counter, Uint8*, int Bytes) {
+    static_cast<std::atomic<std::uint64_t>*>(Counter)->fetch_add(static_cast<std::uint64_t>(Bytes) /
+                                                                 2);
+}
+
 // Small enough that a sound starts within about a frame of being asked for
 // (512 samples at 22,050 a second is 23 ms), large enough not to stutter on
 // a loaded machine.
@@ -35,6 +42,8 @@ bool TDXSound::Open(int Rate, std::span<const std::span<const std::uint8_t>> Wav
         return false;
     }
     open_ = true;
+    mixed_.store(0);
+    Mix_SetPostMix(CountMixed, &mixed_);
     Mix_AllocateChannels(Voices);
     for (const auto& wave : Waves) {
         SDL_RWops* rw = SDL_RWFromConstMem(wave.data(), static_cast<int>(wave.size()));
@@ -57,6 +66,7 @@ bool TDXSound::Open(int Rate, std::span<const std::span<const std::uint8_t>> Wav
 void TDXSound::Close() {
     if (open_) {
         Mix_HaltChannel(-1);
+        Mix_SetPostMix(nullptr, nullptr);
         for (Mix_Chunk* chunk : chunks_) {
             Mix_FreeChunk(chunk);
         }

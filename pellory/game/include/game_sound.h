@@ -70,15 +70,18 @@ public:
     /// when none can be opened).
     bool Audible() const { return sound_.IsOpen() && !Muted(); }
 
-    /// One played effect, for tests: which, and in which frame (counted by
-    /// NextFrame).
+    /// One played effect, for tests: which, in which frame (counted by
+    /// NextFrame), and where in the device's output.
     struct TPlayed {
         pellory::sound::Effect Effect;
         std::uint64_t Frame;
+        std::uint64_t MixedAt; ///< the device's mixed samples when it started
     };
     const std::vector<TPlayed>& Played() const { return played_; }
     /// Counts a frame, so Played() can say when an effect started.
     void NextFrame() { ++frame_; }
+
+    const dx::TDXSound& Sound() const { return sound_; }
 
     /// Reports a problem on the terminal once.
     void Report(const std::string& Problem);

@@ -223,7 +223,7 @@ void TGameSound::Hear(TGameEvent Event) {
         return;
     }
     const pellory::sound::Effect effect = EffectOf(Event);
-    played_.push_back({effect, frame_});
+    played_.push_back({effect, frame_, sound_.MixedSamples()});
     sound_.Play(static_cast<int>(effect));
 }
 

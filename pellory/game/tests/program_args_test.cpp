@@ -69,7 +69,7 @@ struct TExitCase {
 
 TEST(ProgramArguments, HelpVersionAndUsageErrorsExitWithoutStartingTheGame) {
     const TExitCase cases[] = {
-        {{"--help"}, 0, "Usage: pellory [--start X,Y] [--replay FILE] [MAP]", ""},
+        {{"--help"}, 0, "Usage: pellory [--start X,Y] [--replay FILE] [--mute] [MAP]", ""},
         {{"-h"}, 0, "  --replay FILE  play the keys in FILE", ""},
         {{"--version"}, 0, "pellory " PELLORY_VERSION "\n", ""},
         {{"--bogus"}, 2, "", "pellory: unknown option '--bogus'\nUsage: pellory [--start X,Y]"},

@@ -2,23 +2,26 @@
 // For the real-window sound test: says where an effect's samples stand in a
 // raw mix that SDL's disk audio driver wrote (16-bit mono).
 //
-//     sound_find MIX.raw EFFECT-FILE   (for example jump.wav)
+//     sound_find MIX.raw EFFECT-FILE [TIMES]   (for example jump.wav 2)
 //
-// Prints the sample offset and exits 0 when found, exits 1 when not.
+// Prints where it starts and exits 0 when the effect is heard at least TIMES
+// times (default once), exits 1 when not.
 #include "pellory_sounds.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string_view>
 #include <vector>
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: sound_find MIX.raw EFFECT-FILE\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: sound_find MIX.raw EFFECT-FILE [TIMES]\n");
         return 2;
     }
+    const long times = argc == 4 ? std::strtol(argv[3], nullptr, 10) : 1;
     std::span<const std::uint8_t> wave;
     for (const auto& e : pellory::sound::EffectTable) {
         if (e.File == std::string_view(argv[2])) {
@@ -38,14 +41,26 @@ int main(int argc, char** argv) {
         first += 2;
     }
     const std::size_t length = std::min<std::size_t>(800, wave.size() - first);
-    const auto at =
-        std::search(mix.begin(), mix.end(), wave.begin() + static_cast<long>(first),
-                    wave.begin() + static_cast<long>(first + length),
-                    [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
-    if (at == mix.end() || (at - mix.begin()) % 2 != 0) {
-        std::printf("%s not heard in %s (%zu samples)\n", argv[2], argv[1], mix.size() / 2);
+    std::vector<long> heard;
+    for (auto from = mix.begin();;) {
+        const auto at =
+            std::search(from, mix.end(), wave.begin() + static_cast<long>(first),
+                        wave.begin() + static_cast<long>(first + length),
+                        [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+        if (at == mix.end()) {
+            break;
+        }
+        // Only on a sample's first byte.
+        if ((at - mix.begin()) % 2 == 0) {
+            heard.push_back(static_cast<long>((at - mix.begin()) / 2));
+        }
+        from = at + 1;
+    }
+    if (static_cast<long>(heard.size()) < times) {
+        std::printf("%s heard %zu times, not %ld, in %s (%zu samples)\n", argv[2], heard.size(),
+                    times, argv[1], mix.size() / 2);
         return 1;
     }
-    std::printf("%s heard at sample %ld\n", argv[2], static_cast<long>((at - mix.begin()) / 2));
+    std::printf("%s heard %zu times, first at sample %ld\n", argv[2], heard.size(), heard[0]);
     return 0;
 }

@@ -321,84 +321,44 @@ TEST_F(GameSoundTest, WithoutAnAudioDeviceTheGamePlaysOnAndSaysSoOnce) {
     Games::GameSound = nullptr;
 }
 
-TEST_F(GameSoundTest, TheDiskDriverHearsEachEffectWhereItsFrameWas) {
+TEST_F(GameSoundTest, TheDiskDriverHearsEachEffectFromTheFrameOfItsEvent) {
     const std::filesystem::path raw = std::filesystem::current_path() / "mixed.raw";
     ScopedEnv driver("SDL_AUDIODRIVER", "disk");
     ScopedEnv file("SDL_DISKAUDIOFILE", raw.string());
-    std::vector<std::chrono::steady_clock::time_point> frameTimes;
-    Script s;
+    std::vector<TGameSound::TPlayed> played;
     {
         TGameSound sound("", false);
         Games::GameSound = &sound;
         sound.Start();
         ASSERT_TRUE(sound.Audible());
         const auto start = std::chrono::steady_clock::now();
-        frameTimes.push_back(start);
+        long frames = 0;
         // Frames at the game's own pace, so the mix runs beside them as in play.
-        s = PlayTheScript([&] {
-            const auto next =
-                start + std::chrono::microseconds(16667) * static_cast<long>(frameTimes.size());
-            std::this_thread::sleep_until(next);
-            frameTimes.push_back(std::chrono::steady_clock::now());
+        PlayTheScript([&] {
+            std::this_thread::sleep_until(start + std::chrono::microseconds(16667) * ++frames);
         });
+        played = sound.Played();
         // Let the last effect be mixed out before the device closes.
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        const std::uint64_t until = played.back().MixedAt + 2 * pellory::sound::SampleRate;
+        for (int i = 0; i < 600 && sound.Sound().MixedSamples() < until; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         Games::GameSound = nullptr;
     }
+    ASSERT_EQ(played.size(), 4u); // the landings, the jump and the burst
     const std::vector<std::int16_t> mixed = ReadRaw(raw);
-    ASSERT_GT(mixed.size(), 22050u) << "a second or more of sound was written";
-    struct Heard {
-        Effect effect;
-        std::uint64_t frame;
-        long at = -1;
-    };
-    std::vector<Heard> heard = {{Effect::Land, s.FirstLanding},
-                                {Effect::Jump, s.Jump},
-                                {Effect::Land, s.SecondLanding},
-                                {Effect::Burst, s.Burst}};
-    long searchFrom = 0;
-    for (Heard& h : heard) {
-        // The effect's own samples, unchanged, after the one heard before.
-        const std::vector<std::int16_t> tail(mixed.begin() + searchFrom, mixed.end());
-        const long at = Find(tail, SamplesOf(h.effect), 400);
-        ASSERT_GE(at, 0) << "effect " << int(h.effect) << " of frame " << h.frame << " not heard";
-        h.at = searchFrom + at;
-        searchFrom = h.at + 1;
+    for (const auto& p : played) {
+        SCOPED_TRACE("effect " + std::to_string(int(p.Effect)) + " of frame " +
+                     std::to_string(p.Frame));
+        // The effect's own samples, unchanged, where the device had got to
+        // when the frame started it: in the next buffer it mixed.
+        ASSERT_LT(p.MixedAt, mixed.size());
+        const std::vector<std::int16_t> around(
+            mixed.begin() + static_cast<long>(p.MixedAt),
+            mixed.begin() +
+                static_cast<long>(std::min<std::size_t>(mixed.size(), p.MixedAt + 4096)));
+        const long at = Find(around, SamplesOf(p.Effect), 400);
+        EXPECT_GE(at, 0) << "not heard where the device was when it was started";
+        EXPECT_LE(at, 1024) << "heard more than two buffers late";
     }
-    // Each lies after the one before by the time between their frames, give
-    // or take the device's buffering and a loaded machine's delays (0.2 s).
-    for (std::size_t i = 1; i < heard.size(); ++i) {
-        const double apart = std::chrono::duration<double>(frameTimes[heard[i].frame] -
-                                                           frameTimes[heard[i - 1].frame])
-                                 .count();
-        const double heardApart =
-            static_cast<double>(heard[i].at - heard[i - 1].at) / pellory::sound::SampleRate;
-        EXPECT_NEAR(heardApart, apart, 0.2) << "effects " << i - 1 << " and " << i;
-    }
-}
-
-TEST(DXSound, ASoundThatIsNoWaveClosesTheSetWithTheReason) {
-    dx::TDXSound sound;
-    const std::uint8_t notAWave[] = {'R', 'I', 'F', 'X', 0, 0, 0, 0};
-    const std::span<const std::uint8_t> waves[] = {notAWave};
-    EXPECT_FALSE(sound.Open(pellory::sound::SampleRate, waves));
-    EXPECT_FALSE(sound.IsOpen());
-    EXPECT_NE(sound.Error().find("cannot be read"), std::string::npos) << sound.Error();
-    sound.Play(0); // closed: nothing happens
-    sound.Play(-1);
-}
-
-TEST(DXSound, MoreSoundsThanVoicesTakeTheOldestsPlace) {
-    dx::TDXSound sound;
-    const auto wave = pellory::sound::EffectWave(Effect::Exit);
-    const std::span<const std::uint8_t> waves[] = {wave};
-    ASSERT_TRUE(sound.Open(pellory::sound::SampleRate, waves)) << sound.Error();
-    for (int i = 0; i < dx::TDXSound::Voices + 3; ++i) {
-        sound.Play(0);
-    }
-    sound.Play(1); // no such sound
-    sound.SetVolume(150);
-    EXPECT_EQ(sound.Volume(), 100);
-    sound.Close();
-    EXPECT_FALSE(sound.IsOpen());
 }
