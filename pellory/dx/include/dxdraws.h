@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -147,7 +148,9 @@ private:
     /// present then widens each frame into; null where SDL would widen
     /// otherwise or the window has no such surface.
     TSdlPtr<SDL_Renderer> MakeWindowSurfacePresenter(SDL_Window* window);
-    void PresentOnWindowSurface();
+    /// Shows the back buffer in the window's surface: the rows that changed
+    /// since the last present, or the whole picture.
+    void PresentOnWindowSurface(bool whole);
     void ReleaseRenderer();
     /// Locks the texture and lends its pixels to the back buffer; false
     /// when SDL refuses the lock.
@@ -170,6 +173,9 @@ private:
     int windowSurfaceW_ = 0;
     int windowSurfaceH_ = 0;
     std::uint32_t widenTop_ = 0;
+    /// The picture the window's surface holds, as RGB565 rows; empty when
+    /// the surface holds none of it yet.
+    std::vector<std::uint16_t> shown_;
     bool initialized_ = false;
     bool lost_ = false;
     TCursor cursor_ = crDefault;

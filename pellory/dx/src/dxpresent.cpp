@@ -304,6 +304,7 @@ void TDXDraw::ReleaseRenderer() {
     drawsInTexture_ = false;
     onWindowSurface_ = false;
     windowSurface_ = nullptr;
+    shown_.clear();
     // The texture belongs to the renderer: it goes first.
     texture_.reset();
     renderer_.reset();
@@ -333,7 +334,7 @@ void TDXDraw::Flip() {
         return;
     }
     if (onWindowSurface_) {
-        PresentOnWindowSurface();
+        PresentOnWindowSurface(false);
         return;
     }
     if (!drawsInTexture_) {
@@ -342,7 +343,7 @@ void TDXDraw::Flip() {
     Repaint();
 }
 
-void TDXDraw::PresentOnWindowSurface() {
+void TDXDraw::PresentOnWindowSurface(bool whole) {
     SDL_Window* window = owner_->Handle();
     SDL_Surface* target = SDL_GetWindowSurface(window);
     if (target == nullptr) {
@@ -358,6 +359,7 @@ void TDXDraw::PresentOnWindowSurface() {
         windowSurface_ = target;
         windowSurfaceW_ = target->w;
         windowSurfaceH_ = target->h;
+        shown_.clear();
         if (renderer_ == nullptr) {
             return;
         }
@@ -370,15 +372,54 @@ void TDXDraw::PresentOnWindowSurface() {
     }
     presentRect_ = FitRect(target->w, target->h, w, h);
     if (target->w == w && target->h == h) {
+        // Only the rows that differ from the picture the window holds are
+        // widened and sent; a frame like the last sends one row.
+        const auto rowBytes = static_cast<std::size_t>(w) * 2;
+        auto backRow = [this](int y) {
+            return reinterpret_cast<const std::uint8_t*>(surface_.Pixels()) +
+                   static_cast<std::ptrdiff_t>(y) * surface_.Pitch();
+        };
+        auto shownRow = [&](int y) {
+            return reinterpret_cast<std::uint8_t*>(shown_.data()) +
+                   static_cast<std::ptrdiff_t>(y) * static_cast<std::ptrdiff_t>(rowBytes);
+        };
+        int first = 0;
+        int last = h - 1;
+        if (whole || shown_.size() != static_cast<std::size_t>(w) * h) {
+            shown_.assign(static_cast<std::size_t>(w) * h, 0);
+        } else {
+            while (first <= last && std::memcmp(backRow(first), shownRow(first), rowBytes) == 0) {
+                ++first;
+            }
+            while (last >= first && std::memcmp(backRow(last), shownRow(last), rowBytes) == 0) {
+                --last;
+            }
+            if (first > last) {
+                // Still a present (a frame is shown each Flip), of one row
+                // the window holds already.
+                const SDL_Rect none{0, 0, w, 1};
+                SDL_UpdateWindowSurfaceRects(window, &none, 1);
+                return;
+            }
+        }
         const bool mustLock = SDL_MUSTLOCK(target);
         if (mustLock && SDL_LockSurface(target) != 0) {
             return;
         }
-        Widen565Rows(surface_.Pixels(), surface_.Pitch(),
-                     static_cast<std::uint32_t*>(target->pixels), target->pitch, w, h, widenTop_);
+        Widen565Rows(
+            reinterpret_cast<const std::uint16_t*>(backRow(first)), surface_.Pitch(),
+            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target->pixels) +
+                                             static_cast<std::ptrdiff_t>(first) * target->pitch),
+            target->pitch, w, last - first + 1, widenTop_);
         if (mustLock) {
             SDL_UnlockSurface(target);
         }
+        for (int y = first; y <= last; ++y) {
+            std::memcpy(shownRow(y), backRow(y), rowBytes);
+        }
+        const SDL_Rect rows{0, first, w, last - first + 1};
+        SDL_UpdateWindowSurfaceRects(window, &rows, 1);
+        return;
     } else {
         const SDL_Rect dst{presentRect_.Left, presentRect_.Top,
                            presentRect_.Right - presentRect_.Left,
@@ -399,7 +440,8 @@ void TDXDraw::Repaint() {
         return;
     }
     if (onWindowSurface_) {
-        PresentOnWindowSurface();
+        // Exposed or resized: the window may hold nothing of the picture.
+        PresentOnWindowSurface(true);
         return;
     }
     int w = 0;

@@ -192,6 +192,28 @@ TEST(Presentation, TheWindowShowsTheBackBufferWhichStaysReadable) {
         }
         EXPECT_EQ(differ, 0);
     }
+    // Frames that change a few rows, or none, show just as whole ones do.
+    auto showsTheBackBuffer = [&] {
+        const auto shown = Shown(form, 640, 480);
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                if (shown[static_cast<std::size_t>(y) * 640 + x] != back.Pixel(x, y)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    for (int y : {0, 200, 201, 479}) {
+        back.Pixels()[static_cast<std::ptrdiff_t>(y) * back.Pitch() / 2 + 320] ^= 0xFFFF;
+        form.DXDraw.Flip();
+        EXPECT_TRUE(showsTheBackBuffer()) << "row " << y;
+    }
+    form.DXDraw.Flip();
+    EXPECT_TRUE(showsTheBackBuffer()) << "an unchanged frame";
+    form.DXDraw.Repaint();
+    EXPECT_TRUE(showsTheBackBuffer()) << "repainted";
+    DrawPattern(back, 3);
     form.DXDraw.SurfaceLost();
     ASSERT_TRUE(form.DXDraw.CanDraw());
     EXPECT_TRUE(HoldsPattern(back, 3));
