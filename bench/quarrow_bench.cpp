@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Quarrow's drawing: every paint, move attempt and reset rebuilds the whole
-// 230 × 280 picture from BITBACK, decoding the bitmap resource anew each time.
+// 230 × 280 picture from BITBACK, decoded once into the window's atlas (the
+// way it was before, decoding the resource at every draw, runs beside it).
 // And the solver behind the hint and --solve: from the start layout, from
 // every stored layout and from a position a random walk reached.
 #include "puzzle_window.h"
@@ -9,9 +10,11 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -69,16 +72,36 @@ BENCHMARK(BM_SolveRandomReachable)->Unit(benchmark::kMillisecond);
 
 quarrow::TForm1* Form = nullptr;
 
-// The real call: repaints the shown window at once, which decodes BITBACK,
-// composes the picture and copies it to the window's backing store.
+// The real call after a move: repaints the shown window at once, which
+// brings the picture up to date from the atlas (the cells the move changed)
+// and copies it to the window's backing store. Each draw shows a board one
+// move from the last one (block 7 to and fro), as a move's draw does.
 void BM_DrawBoard(benchmark::State& state) {
+    quarrow::TCells boards[2];
+    quarrow::TPuzzleBoard moves;
+    moves.ResetBoard();
+    std::copy(&moves.Board[0][0], &moves.Board[0][0] + 20, &boards[0][0][0]);
+    moves.SlideBlock(7, 1, 0);
+    std::copy(&moves.Board[0][0], &moves.Board[0][0] + 20, &boards[1][0][0]);
+    std::size_t i = 0;
     for (auto _ : state) {
+        i ^= 1;
+        std::copy(&boards[i][0][0], &boards[i][0][0] + 20, &Form->Puzzle().Board[0][0]);
         Form->DrawBoard();
     }
 }
 BENCHMARK(BM_DrawBoard)->Unit(benchmark::kMicrosecond);
 
-// Decoding and composing alone, without the window.
+// A repaint with nothing moved (an expose, an overlay coming or going).
+void BM_DrawBoardUnchanged(benchmark::State& state) {
+    Form->Puzzle().ResetBoard();
+    for (auto _ : state) {
+        Form->DrawBoard();
+    }
+}
+BENCHMARK(BM_DrawBoardUnchanged)->Unit(benchmark::kMicrosecond);
+
+// Composing alone, without the window.
 void BM_ComposeBoard(benchmark::State& state) {
     for (auto _ : state) {
         QImage picture = Form->ComposeBoard();
@@ -87,7 +110,34 @@ void BM_ComposeBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeBoard)->Unit(benchmark::kMicrosecond);
 
-// The resource decode that every draw starts with.
+// The composition as every draw made it before the atlas: the resource
+// decoded, then the background and the blocks drawn with QPainter.
+void BM_ComposeBoardDecodingEachTime(benchmark::State& state) {
+    const quarrow::TPuzzleBoard& board = Form->Puzzle();
+    for (auto _ : state) {
+        const QImage back(quarrow::BitbackResource);
+        QImage picture(quarrow::FormWidth, quarrow::FormHeight, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        QPainter painter(&picture);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint(0, 0), back, quarrow::BackgroundSourceRect);
+        for (int c = 0; c < quarrow::BoardColumns; ++c) {
+            for (int r = 0; r < quarrow::BoardRows; ++r) {
+                const std::int32_t n = board.Board[c][r];
+                if (quarrow::IsBlockNumber(n)) {
+                    painter.drawImage(QPoint(quarrow::CellSize * c + quarrow::BoardMargin,
+                                             quarrow::CellSize * r + quarrow::BoardMargin),
+                                      back, quarrow::BlockSourceRect(n));
+                }
+            }
+        }
+        painter.end();
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+}
+BENCHMARK(BM_ComposeBoardDecodingEachTime)->Unit(benchmark::kMicrosecond);
+
+// The resource decode that every draw started with before the atlas.
 void BM_DecodeBitback(benchmark::State& state) {
     for (auto _ : state) {
         QImage back(QStringLiteral(":/quarrow/BITBACK.bmp"));

@@ -130,6 +130,11 @@ endif()
 if(TARGET pellory_level)
   install(FILES ${CMAKE_BINARY_DIR}/pellory/123.map DESTINATION ${PQ_PELLORY_DATADIR})
 endif()
+# The journey's levels, each a map and its description, in journey/ beside it.
+if(TARGET pellory_journey_levels)
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/pellory/journey/ DESTINATION ${PQ_PELLORY_DATADIR}/journey
+          FILES_MATCHING PATTERN "*.map" PATTERN "*.level")
+endif()
 
 # The map tool ships with the editor whose manual names it.
 if(TARGET pellory_map)

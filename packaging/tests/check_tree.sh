@@ -79,10 +79,15 @@ for game in "${games[@]}"; do
   [ -f "$dir/$desktop" ] || continue
   # The program, and at most a field code for the file it opens.
   exec_line=$(entry_value "$dir/$desktop" Exec)
-  [ "${exec_line%% %[fFuU]}" = "$game" ] || fail "$desktop: Exec is '$exec_line', not $game"
+  want_exec=$game
+  # The game's menu entry opens its journey.
+  [ "$game" = pellory ] && want_exec="pellory --journey"
+  [ "${exec_line%% %[fFuU]}" = "$want_exec" ] || fail "$desktop: Exec is '$exec_line', not $want_exec"
   [ "$(entry_value "$dir/$desktop" Icon)" = "$id" ] || fail "$desktop: Icon is not $id"
   if [ "$game" = pellory ]; then
     expect_file share/games/pellory/123.map
+    expect_file share/games/pellory/journey/01-meadow.map
+    expect_file share/games/pellory/journey/01-meadow.level
     [ ! -e "$dir/share/pellory" ] || fail "$prefix/share/pellory: the level belongs in share/games/pellory"
     path=$(entry_value "$dir/$desktop" Path)
     [ "$path" = "$prefix/share/games/pellory" ] ||

@@ -87,6 +87,10 @@ row 2 ""                              "two whole numbers"                       
 row 2 ""                              "'--replay' needs a file"                   pellory       --replay
 row 2 ""                              "^pellory: cannot replay /nonexistent/w: No such file" pellory --replay /nonexistent/w a.map
 row 2 ""                              "cannot replay /: is a directory"           pellory       --replay / a.map
+row 2 ""                              "takes no map and no --start"               pellory       --journey a.map
+row 2 ""                              "^pellory: --level needs --journey"         pellory       --level 1
+row 2 ""                              "a level number from 1 to 99"               pellory       --journey --level 100
+row 2 ""                              "needs --level N"                           pellory       --journey --replay k
 row 0 "^Usage: pellory-edit \[options\] \[MAP\]" ""                               pellory-edit  --help
 row 0 "^pellory-edit $v\$"            ""                                          pellory-edit  --version
 row 2 ""                              "^pellory-edit: Unknown option 'bogus'"     pellory-edit  --bogus
@@ -103,6 +107,8 @@ row 2 ""                              "needs a map and a picture"               
 row 2 ""                              "'--art' needs a directory"                 pellory-map   render a.map out.ppm --art
 row 2 ""                              "unknown option '--bogus'"                  pellory-map   render a.map out.ppm --bogus
 row 2 ""                              "'--version' takes no arguments"            pellory-map   --version extra
+row 1 ""                              "^pellory-map: /nonexistent/a.map: "        pellory-map   level /nonexistent/a.map
+row 2 ""                              "takes no --from"                           pellory-map   reach a.map --from 1,2 --route-to-exit r
 
 [ -n "$display" ] || echo "note: DISPLAY is unset; the cases with a display were skipped"
 [ "$failures" -eq 0 ] || { echo "$failures of $cases command-line cases failed" >&2; exit 1; }

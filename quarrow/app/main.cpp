@@ -10,8 +10,11 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <QRegularExpression>
+
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +49,30 @@ bool IsQtOption(const QString& arg, bool& takesValue) {
     }
     takesValue = false;
     return flags.contains(plain);
+}
+
+// Qt ends the program (abort, status 134) when it finds no window system to
+// open a window on. Its fatal message during the application's start is
+// turned into a word on what is missing and status 1; every other message
+// goes on to Qt's own handler.
+QtMessageHandler QtHandler = nullptr;
+void NoDisplayHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        QtHandler(type, context, message);
+        return;
+    }
+    const QByteArray display = qgetenv("DISPLAY");
+    std::fprintf(
+        stderr,
+        "quarrow: the puzzle window needs a display, and none could be opened (%s); "
+        "--solve and --layouts work without one\n",
+        display.isEmpty()
+            ? "DISPLAY is not set"
+            : qPrintable(QStringLiteral("DISPLAY is %1").arg(QString::fromLocal8Bit(display))));
+    std::fflush(stderr);
+    // Nothing is saved yet, and the half-made application cannot be ended in
+    // order: leave at once.
+    _exit(1);
 }
 
 int Usage(const QString& why) {
@@ -89,14 +116,26 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
     }
-    QStringList ours{arguments.value(0)};
+    // The program is named by its name, not by the path it was started by.
+    QStringList ours{QStringLiteral("quarrow")};
+    // "-1" is a number (a layout that does not exist), not the option "-1":
+    // such words go after "--", where the parser takes them as they are.
+    static const QRegularExpression negative(QStringLiteral("^-[0-9]+$"));
+    QStringList numbers;
     for (int i = 1; i < arguments.size(); ++i) {
         bool takesValue = false;
         if (IsQtOption(arguments[i], takesValue)) {
             i += takesValue ? 1 : 0;
             continue;
         }
+        if (negative.match(arguments[i]).hasMatch()) {
+            numbers << arguments[i];
+            continue;
+        }
         ours << arguments[i];
+    }
+    if (!numbers.isEmpty()) {
+        ours << QStringLiteral("--") << numbers;
     }
 
     QCommandLineParser parser;
@@ -122,7 +161,10 @@ int main(int argc, char** argv) {
     const QStringList rest = parser.positionalArguments();
     if (parser.isSet(help) || parser.isSet(version) || parser.isSet(QStringLiteral("help-all"))) {
         // No window system is touched for these; they print and exit.
-        QCoreApplication app(argc, argv);
+        char name[] = "quarrow";
+        char* named[] = {name, nullptr};
+        int namedCount = 1;
+        QCoreApplication app(namedCount, named);
         quarrow::InitApplicationNames();
         parser.process(ours);
         return 0;
@@ -152,7 +194,9 @@ int main(int argc, char** argv) {
         return PrintLayouts();
     }
 
+    QtHandler = qInstallMessageHandler(NoDisplayHandler);
     QApplication app(argc, argv);
+    qInstallMessageHandler(QtHandler);
     try {
         quarrow::InitApplication(app);
         quarrow::TForm1 form;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "puzzle_window.h"
 
+#include "quarrow/layouts.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -60,77 +62,8 @@ void InitApplication(QApplication& app) {
     app.setWindowIcon(QIcon(IconResource));
 }
 
-QStringList LoadDemoScript(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        throw TResourceError("built-in demo script " + path.toStdString() +
-                             " cannot be read: " + file.errorString().toStdString());
-    }
-    QStringList lines;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
-        if (line.isEmpty()) {
-            continue;
-        }
-        TScriptLine parsed{};
-        if (!ParseScriptLine(line.toStdString(), parsed)) {
-            throw TResourceError("built-in demo script " + path.toStdString() + ": line " +
-                                 std::to_string(lines.size() + 1) + " \"" + line.toStdString() +
-                                 "\" is not \"block column row\"");
-        }
-        lines << line;
-    }
-    if (lines.isEmpty()) {
-        throw TResourceError("built-in demo script " + path.toStdString() + " is empty");
-    }
-    return lines;
-}
-
-void CheckPicture(const QString& path, QSize size) {
-    const QImage picture(path);
-    if (picture.isNull()) {
-        throw TResourceError("built-in picture " + path.toStdString() +
-                             " is missing or cannot be decoded");
-    }
-    if (size.isValid() && picture.size() != size) {
-        throw TResourceError("built-in picture " + path.toStdString() + " is " +
-                             std::to_string(picture.width()) + "x" +
-                             std::to_string(picture.height()) + ", not " +
-                             std::to_string(size.width()) + "x" + std::to_string(size.height()));
-    }
-}
-
 int PixelToCell(int p) {
     return (p - BoardMargin) / CellSize;
-}
-
-namespace {
-QString RecordKey(std::size_t layout) {
-    return QStringLiteral("records/") + QString::fromLatin1(Layouts()[layout].Cells);
-}
-} // namespace
-
-int TRecords::Best(std::size_t layout) {
-    if (layout >= Layouts().size()) {
-        return 0;
-    }
-    bool ok = false;
-    const int best = QSettings().value(RecordKey(layout)).toInt(&ok);
-    // Whatever else the file holds (edited by hand, damaged) counts as none.
-    return ok && best > 0 ? best : 0;
-}
-
-bool TRecords::Offer(std::size_t layout, int moves) {
-    if (layout >= Layouts().size() || moves <= 0) {
-        return false;
-    }
-    const int best = Best(layout);
-    if (best != 0 && best <= moves) {
-        return false;
-    }
-    QSettings settings;
-    settings.setValue(RecordKey(layout), moves);
-    settings.sync();
-    return true;
 }
 
 QString KeyHelpText() {
@@ -140,7 +73,7 @@ QString KeyHelpText() {
         {u"H, F1", u"提示"},         {u"Tab, Shift+Tab", u"选择方块"},
         {u"方向键", u"移动方块"},    {u"Esc", u"取消选择"},
         {u"PageDown, N", u"下一局"}, {u"PageUp, P", u"上一局"},
-        {u"?", u"按键说明"},
+        {u"L", u"回到上次玩的一局"}, {u"?", u"按键说明"},
     };
     QString html = QStringLiteral("<table cellspacing='0' cellpadding='1'>");
     for (const auto& row : rows) {
@@ -150,37 +83,21 @@ QString KeyHelpText() {
     return html + QStringLiteral("</table>");
 }
 
-QRect BlockSourceRect(int n) {
-    switch (n) {
-    case 1:
-        return {50, 0, 100, 100};
-    case 2:
-        return {0, 0, 50, 100};
-    case 3:
-        return {150, 0, 50, 100};
-    case 4:
-        return {0, 100, 50, 100};
-    case 5:
-        return {150, 100, 50, 100};
-    case 6:
-        return {50, 100, 100, 50};
-    case 0:
-    case 7:
-    case 8:
-    case 9:
-        return {0, 200, 50, 50};
-    default:
-        return {};
-    }
-}
-
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       Game(this, this) {
-    // Checked before anything is built: a window without its pictures or its
-    // script would open black or play no demo.
-    CheckPicture(BitbackResource, QSize(430, 280));
+    // Checked before anything is built (the atlas checks its picture): a
+    // window without its script would play no demo.
     const QStringList script = LoadDemoScript(ScriptResource);
+    const QString last = QSettings().value(LastLayoutKey).toString();
+    for (std::size_t i = 0; i < Layouts().size(); ++i) {
+        if (last == QString::fromLatin1(Layouts()[i].Cells)) {
+            Remembered = i;
+        }
+    }
+    DemoNoteTimer.setSingleShot(true);
+    DemoNoteTimer.setInterval(DemoNoteMilliseconds);
+    connect(&DemoNoteTimer, &QTimer::timeout, this, [this] { EndDemoNote(); });
 
     PopupMenu1 = new QMenu(this);
     menuabout = new QAction(QStringLiteral("★K☆K★"), PopupMenu1);
@@ -206,6 +123,8 @@ TForm1::TForm1(QWidget* parent)
     // Every paint covers the whole window with an opaque picture.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    // Moves without a button held, for the move cursor over the drag corner.
+    setMouseTracking(true);
     FormCreate();
 
     // Centred on the whole desktop, as on its first showing.
@@ -255,6 +174,7 @@ void TForm1::menudemoClick() {
     // The demo is no keyboard play: an outline left from before would stand
     // on whatever block happens to come under it.
     KeyboardBlock = -1;
+    EndDemoNote();
     HintVisible = false;
     Game.StartDemo();
     update();
@@ -283,22 +203,7 @@ void TForm1::SetCursor(int row) {
 }
 
 QImage TForm1::ComposeBoard() const {
-    const QImage back(BitbackResource);
-    QImage picture(FormWidth, FormHeight, QImage::Format_RGB32);
-    picture.fill(Qt::black);
-    QPainter painter(&picture);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPoint(0, 0), back, BackgroundSourceRect);
-    for (int c = 0; c < BoardColumns; ++c) {
-        for (int r = 0; r < BoardRows; ++r) {
-            const std::int32_t n = Game.Board[c][r];
-            if (IsBlockNumber(n)) {
-                painter.drawImage(QPoint(CellSize * c + BoardMargin, CellSize * r + BoardMargin),
-                                  back, BlockSourceRect(n));
-            }
-        }
-    }
-    return picture;
+    return Atlas.Compose(Game.Board);
 }
 
 void TForm1::DrawBoard() {
@@ -309,9 +214,8 @@ void TForm1::DrawBoard() {
         }
         return;
     }
-    const QImage picture = ComposeBoard();
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), picture);
+    painter.drawImage(QPoint(0, 0), Frame.Update(Atlas, Game.Board));
 }
 
 int TForm1::WinBoxMinimumWidth(const QFont& font) {
@@ -335,15 +239,25 @@ void TForm1::ShowWinMessage() {
     // Read before the box: the board resets once this returns.
     const bool byPlayer = !DemoMode;
     const int moves = static_cast<int>(Game.History().MovesMade());
+    const bool helped = Game.Helped();
     const std::size_t layout = Game.Layout();
     box.exec();
     if (!byPlayer) {
         return;
     }
-    const int before = TRecords::Best(layout);
-    if (TRecords::Offer(layout, moves) && before != 0) {
-        NewRecord = QStringLiteral("新纪录：%1 步（原 %2 步）").arg(moves).arg(before);
+    const TOfferResult offer = TRecords::Offer(layout, moves, helped);
+    QStringList note;
+    if (offer.Kept && offer.Before != 0) {
+        note << (helped ? QStringLiteral("新纪录（用帮助）：%1 步（原 %2 步）")
+                        : QStringLiteral("新纪录：%1 步（原 %2 步）"))
+                    .arg(moves)
+                    .arg(offer.Before);
     }
+    if (!offer.NotSaved.isEmpty()) {
+        note << QStringLiteral("纪录无法保存，只在本次有效");
+    }
+    NewRecord = note.join(u'\n');
+    update();
 }
 
 void TForm1::paintEvent(QPaintEvent*) {
@@ -351,7 +265,7 @@ void TForm1::paintEvent(QPaintEvent*) {
     FormPaint();
     InPaintEvent = false;
     if (HintVisible || KeyboardBlock >= 0 || KeysVisible || !NewRecord.isEmpty() ||
-        !OverlayText().isEmpty()) {
+        !DemoNoteText.isEmpty() || !OverlayText().isEmpty()) {
         QPainter painter(this);
         PaintOverlays(painter);
     }
@@ -361,6 +275,7 @@ void TForm1::ShowHint() {
     Hint = Solve(Game.Board);
     std::copy(&Game.Board[0][0], &Game.Board[0][0] + HintCells.size(), HintCells.begin());
     HintVisible = true;
+    Game.NoteHelp();
     update();
 }
 
@@ -372,6 +287,7 @@ void TForm1::ForgetStaleHint() {
 }
 
 void TForm1::EndTransients() {
+    EndDemoNote();
     if (HintVisible || KeysVisible || !NewRecord.isEmpty()) {
         HintVisible = false;
         KeysVisible = false;
@@ -380,15 +296,40 @@ void TForm1::EndTransients() {
     }
 }
 
+void TForm1::ShowDemoNote() {
+    DemoNoteText = QStringLiteral("演示中，此键不起作用\n单击走下一步，右键菜单可结束");
+    DemoNoteTimer.start();
+    update();
+}
+
+void TForm1::EndDemoNote() {
+    DemoNoteTimer.stop();
+    if (!DemoNoteText.isEmpty()) {
+        DemoNoteText.clear();
+        update();
+    }
+}
+
 void TForm1::ChooseLayout(std::size_t index) {
     if (!Game.SetLayout(index)) {
         return;
     }
+    // A setting that cannot be written costs only the next run's L key.
+    QSettings().setValue(LastLayoutKey, QString::fromLatin1(Layouts()[index].Cells));
     LayoutPicked = true;
+    EndDemoNote();
     KeyboardBlock = -1;
     HintVisible = false;
     Game.ResetBoard();
     update();
+}
+
+QString TForm1::RecordLine() const {
+    const TRecord best = TRecords::Best(Game.Layout());
+    const auto moves = [](int n) {
+        return n > 0 ? QStringLiteral("%1 步").arg(n) : QStringLiteral("—");
+    };
+    return QStringLiteral("纪录 %1  用帮助 %2").arg(moves(best.Unaided), moves(best.Helped));
 }
 
 QString TForm1::OverlayText() const {
@@ -397,30 +338,37 @@ QString TForm1::OverlayText() const {
     }
     const std::size_t i = Game.Layout();
     const TLayout& layout = Layouts()[i];
-    const int best = TRecords::Best(i);
-    return QStringLiteral("%1/%2  %3\n最少 %4 步  纪录 %5")
+    return QStringLiteral("%1/%2  %3  最少 %4 步\n%5")
         .arg(i + 1)
         .arg(Layouts().size())
         .arg(QString::fromUtf8(layout.Name))
         .arg(layout.Shortest)
-        .arg(best > 0 ? QStringLiteral("%1 步").arg(best) : QStringLiteral("—"));
+        .arg(RecordLine());
+}
+
+QRect TForm1::TopBand() {
+    // Two lines of the band's 11-pixel font; the drag corner (and its
+    // mirror on the right) stays clear, so the corner can be seen and found.
+    QFont small = QApplication::font();
+    small.setPixelSize(11);
+    return {DragCorner, 0, FormWidth - 2 * DragCorner, 2 * QFontMetrics(small).height() + 4};
 }
 
 QString TForm1::HintText() const {
     switch (Hint.Status) {
-    case TSolution::TStatus::Found:
+    case TSolution::TStatus::Found: {
         if (Hint.Moves.empty()) {
             return QStringLiteral("已经解开");
         }
-        if (const int best = TRecords::Best(Game.Layout()); best > 0) {
-            return QStringLiteral("已走 %1 步，最少还需 %2 步\n纪录 %3 步")
-                .arg(Game.History().MovesMade())
-                .arg(Hint.Moves.size())
-                .arg(best);
+        const QString count = QStringLiteral("已走 %1 步，最少还需 %2 步")
+                                  .arg(Game.History().MovesMade())
+                                  .arg(Hint.Moves.size());
+        if (const TRecord best = TRecords::Best(Game.Layout());
+            best.Unaided > 0 || best.Helped > 0) {
+            return count + u'\n' + RecordLine();
         }
-        return QStringLiteral("已走 %1 步，最少还需 %2 步")
-            .arg(Game.History().MovesMade())
-            .arg(Hint.Moves.size());
+        return count;
+    }
     case TSolution::TStatus::Unsolvable:
         return QStringLiteral("此局无解");
     case TSolution::TStatus::Inconsistent:
@@ -443,16 +391,18 @@ void TForm1::PaintOverlays(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing);
     std::int32_t c = 0;
     std::int32_t r = 0;
-    if (const QString overlay = OverlayText(); !overlay.isEmpty()) {
-        // The layout's name and counts across the top of the board.
+    // The layout's name and counts across the top of the board, or in their
+    // place the demo's note.
+    const QString overlay = DemoNoteText.isEmpty() ? OverlayText() : DemoNoteText;
+    if (!overlay.isEmpty()) {
         QFont small = painter.font();
         small.setPixelSize(11);
         painter.setFont(small);
-        const QRect top(0, 0, FormWidth, 2 * QFontMetrics(small).height() + 4);
+        const QRect top = TopBand();
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 170));
         painter.drawRect(top);
-        painter.setPen(Qt::white);
+        painter.setPen(DemoNoteText.isEmpty() ? QColor(Qt::white) : QColor(255, 220, 0));
         painter.drawText(top, Qt::AlignCenter, overlay);
         painter.setFont(font());
     }
@@ -478,7 +428,8 @@ void TForm1::PaintOverlays(QPainter& painter) const {
     }
     if (!HintVisible) {
         if (!NewRecord.isEmpty()) {
-            const QRect band(0, FormHeight - 24, FormWidth, 24);
+            const int height = NewRecord.contains(u'\n') ? 40 : 24;
+            const QRect band(0, FormHeight - height, FormWidth, height);
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor(0, 0, 0, 190));
             painter.drawRect(band);
@@ -522,6 +473,54 @@ void TForm1::PaintOverlays(QPainter& painter) const {
     painter.drawText(band, Qt::AlignCenter, text);
 }
 
+std::optional<TKeyCommand> TForm1::KeyCommand(int key, Qt::KeyboardModifiers modifiers) {
+    const Qt::KeyboardModifiers mods =
+        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool plain = mods == Qt::NoModifier;
+    const bool ctrl = mods == Qt::ControlModifier;
+    const bool ctrlShift = mods == (Qt::ControlModifier | Qt::ShiftModifier);
+    switch (key) {
+    case Qt::Key_Z:
+        return ctrl        ? std::optional(TKeyCommand::Undo)
+               : ctrlShift ? std::optional(TKeyCommand::Redo)
+                           : std::nullopt;
+    case Qt::Key_Y:
+        return ctrl ? std::optional(TKeyCommand::Redo) : std::nullopt;
+    case Qt::Key_N:
+        return plain ? std::optional(TKeyCommand::NextLayout) : std::nullopt;
+    case Qt::Key_PageDown:
+        return TKeyCommand::NextLayout;
+    case Qt::Key_P:
+        return plain ? std::optional(TKeyCommand::PreviousLayout) : std::nullopt;
+    case Qt::Key_PageUp:
+        return TKeyCommand::PreviousLayout;
+    case Qt::Key_L:
+        return plain ? std::optional(TKeyCommand::LastLayout) : std::nullopt;
+    case Qt::Key_Question:
+        return TKeyCommand::KeyList;
+    case Qt::Key_H:
+        return plain ? std::optional(TKeyCommand::Hint) : std::nullopt;
+    case Qt::Key_F1:
+        return TKeyCommand::Hint;
+    case Qt::Key_Tab:
+        return TKeyCommand::NextBlock;
+    case Qt::Key_Backtab:
+        return TKeyCommand::PreviousBlock;
+    case Qt::Key_Escape:
+        return TKeyCommand::Deselect;
+    case Qt::Key_Left:
+        return TKeyCommand::SlideLeft;
+    case Qt::Key_Right:
+        return TKeyCommand::SlideRight;
+    case Qt::Key_Up:
+        return TKeyCommand::SlideUp;
+    case Qt::Key_Down:
+        return TKeyCommand::SlideDown;
+    default:
+        return std::nullopt;
+    }
+}
+
 void TForm1::keyPressEvent(QKeyEvent* event) {
     // Any key ends the hint, the key list and the record's note; the keys
     // below may bring them back.
@@ -529,53 +528,71 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     HintVisible = false;
     KeysVisible = false;
     NewRecord.clear();
-    const int key = event->key();
-    const Qt::KeyboardModifiers mods =
-        event->modifiers() &
-        (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    const bool ctrl = mods == Qt::ControlModifier;
-    const bool ctrlShift = mods == (Qt::ControlModifier | Qt::ShiftModifier);
-    bool handled = true;
-    const std::size_t layouts = Layouts().size();
-    if (key == Qt::Key_Z && ctrl) {
-        Game.UndoMove();
-    } else if ((key == Qt::Key_Z && ctrlShift) || (key == Qt::Key_Y && ctrl)) {
-        Game.RedoMove();
-    } else if ((key == Qt::Key_N && mods == Qt::NoModifier) || key == Qt::Key_PageDown) {
-        ChooseLayout((Game.Layout() + 1) % layouts);
-    } else if ((key == Qt::Key_P && mods == Qt::NoModifier) || key == Qt::Key_PageUp) {
-        ChooseLayout((Game.Layout() + layouts - 1) % layouts);
-    } else if (key == Qt::Key_Question) {
-        KeysVisible = true;
-    } else if ((key == Qt::Key_H && mods == Qt::NoModifier) || key == Qt::Key_F1) {
-        ShowHint();
-    } else if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-        // Keyboard play is play by hand: none while the demo runs.
-        if (!DemoMode) {
-            KeyboardBlock = Game.NextBlock(KeyboardBlock, key == Qt::Key_Tab);
+    const std::optional<TKeyCommand> command = KeyCommand(event->key(), event->modifiers());
+    if (!command) {
+        if (repaintNeeded) {
+            update();
         }
-    } else if (key == Qt::Key_Escape) {
-        KeyboardBlock = -1;
-    } else if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
-               key == Qt::Key_Down) {
-        if (KeyboardBlock >= 0) {
-            Game.SlideBlock(KeyboardBlock,
-                            key == Qt::Key_Left    ? -1
-                            : key == Qt::Key_Right ? 1
-                                                   : 0,
-                            key == Qt::Key_Up     ? -1
-                            : key == Qt::Key_Down ? 1
-                                                  : 0);
-        }
-    } else {
-        handled = false;
-    }
-    if (handled || repaintNeeded) {
-        update();
-    }
-    if (!handled) {
         QWidget::keyPressEvent(event);
+        return;
     }
+    if (!Game.KeyWorks(*command)) {
+        // Said, rather than nothing happening without a word.
+        ShowDemoNote();
+        return;
+    }
+    EndDemoNote();
+    const std::size_t layouts = Layouts().size();
+    const auto slide = [this](std::int32_t dc, std::int32_t dr) {
+        if (KeyboardBlock >= 0) {
+            Game.SlideBlock(KeyboardBlock, dc, dr);
+        }
+    };
+    switch (*command) {
+    case TKeyCommand::Undo:
+        Game.UndoMove();
+        break;
+    case TKeyCommand::Redo:
+        Game.RedoMove();
+        break;
+    case TKeyCommand::NextLayout:
+        ChooseLayout((Game.Layout() + 1) % layouts);
+        break;
+    case TKeyCommand::PreviousLayout:
+        ChooseLayout((Game.Layout() + layouts - 1) % layouts);
+        break;
+    case TKeyCommand::LastLayout:
+        if (Remembered) {
+            ChooseLayout(*Remembered);
+        }
+        break;
+    case TKeyCommand::KeyList:
+        KeysVisible = true;
+        break;
+    case TKeyCommand::Hint:
+        ShowHint();
+        break;
+    case TKeyCommand::NextBlock:
+    case TKeyCommand::PreviousBlock:
+        KeyboardBlock = Game.NextBlock(KeyboardBlock, *command == TKeyCommand::NextBlock);
+        break;
+    case TKeyCommand::Deselect:
+        KeyboardBlock = -1;
+        break;
+    case TKeyCommand::SlideLeft:
+        slide(-1, 0);
+        break;
+    case TKeyCommand::SlideRight:
+        slide(1, 0);
+        break;
+    case TKeyCommand::SlideUp:
+        slide(0, -1);
+        break;
+    case TKeyCommand::SlideDown:
+        slide(0, 1);
+        break;
+    }
+    update();
 }
 
 bool TForm1::focusNextPrevChild(bool) {
@@ -604,10 +621,13 @@ void TForm1::mouseMoveEvent(QMouseEvent* event) {
         return;
     case TDrag::System:
         return;
-    case TDrag::None:
-        FormMouseMove(event->buttons(), ToPixel(event->position().x()),
-                      ToPixel(event->position().y()));
+    case TDrag::None: {
+        const int x = ToPixel(event->position().x());
+        const int y = ToPixel(event->position().y());
+        ShowCornerCursor(x, y);
+        FormMouseMove(event->buttons(), x, y);
         return;
+    }
     }
 }
 
@@ -635,6 +655,15 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event) {
         PopupMenu1->popup(event->globalPos());
     }
     event->accept();
+}
+
+void TForm1::ShowCornerCursor(int x, int y) {
+    const bool inCorner = x >= 0 && y >= 0 && x < DragCorner && y < DragCorner;
+    if (inCorner && cursor().shape() != Qt::SizeAllCursor) {
+        setCursor(Qt::SizeAllCursor);
+    } else if (!inCorner && testAttribute(Qt::WA_SetCursor)) {
+        unsetCursor();
+    }
 }
 
 void TForm1::StartWindowDrag(int x, int y) {

@@ -7,22 +7,25 @@
 // rules call back into it through `TBoardView`.
 #pragma once
 
+#include "builtin_resources.h"
+#include "picture_atlas.h"
 #include "quarrow/board.h"
 #include "quarrow/solver.h"
+#include "records.h"
 
 #include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
-#include <stdexcept>
+#include <optional>
 
 class QAction;
 class QApplication;
-class QSettings;
 class QListWidget;
 class QMenu;
 
@@ -39,28 +42,9 @@ void InitApplicationNames();
 /// Throws `TResourceError` when the icon is missing.
 void InitApplication(QApplication& app);
 
-/// A built-in resource is missing or unreadable; what() names it.
-class TResourceError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-inline const QString BitbackResource = QStringLiteral(":/quarrow/BITBACK.bmp");
-inline const QString ScriptResource = QStringLiteral(":/quarrow/demo-script.txt");
-inline const QString IconResource = QStringLiteral(":/quarrow/quarrow.png");
-/// The demo script's lines from `path`; throws `TResourceError` when the file
-/// cannot be read, is empty or holds a line that is no "p c r".
-QStringList LoadDemoScript(const QString& path);
-/// Throws `TResourceError` unless `path` decodes as a picture of `size`.
-void CheckPicture(const QString& path, QSize size);
-
-inline constexpr int FormWidth = 230;
-inline constexpr int FormHeight = 280;
 /// A left-button drag that reaches x < 15 and y < 15 moves the window.
 inline constexpr int DragCorner = 15;
 
-/// Window pixels from the window's edge to the board, and of a cell's side.
-inline constexpr int BoardMargin = 15;
-inline constexpr int CellSize = 50;
 /// Window pixel (x or y) to column or row, truncating toward zero, so the left
 /// and top margins count as column and row 0 and a position just beyond the
 /// right or bottom margin is off the board.
@@ -69,25 +53,16 @@ int PixelToCell(int p);
 /// The keys, as the key list (shown on "?") gives them.
 QString KeyHelpText();
 
-/// The player's records: for each layout the fewest moves in which it was
-/// solved, kept in the application's settings under the layout's cells (so a
-/// reordered table keeps them).
-class TRecords {
-public:
-    /// 0 when the layout was never solved.
-    static int Best(std::size_t layout);
-    /// Keeps `moves` when it beats the record (or there is none); true then.
-    static bool Offer(std::size_t layout, int moves);
-};
-/// Where block `n`'s picture lies in BITBACK (0..9; empty rect otherwise).
-QRect BlockSourceRect(int n);
-/// The empty board's picture within BITBACK.
-inline constexpr QRect BackgroundSourceRect{200, 0, FormWidth, FormHeight};
+/// How long the note that a key does nothing during the demo stays up.
+inline constexpr int DemoNoteMilliseconds = 2000;
+/// The settings key of the layout played last, by its cells.
+inline const QString LastLayoutKey = QStringLiteral("last/layout");
 
 class TForm1 : public QWidget, private TBoardView, private TDemoScript {
     Q_OBJECT
 public:
     /// Throws `TResourceError` when BITBACK or the demo script is missing.
+    /// Reads the layout played last from the settings, for `LastLayout`.
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -126,16 +101,30 @@ public:
     std::int32_t KeyBlock() const { return KeyboardBlock; }
 
     /// PageDown/N and PageUp/P: the next or previous layout (wrapping round),
-    /// set out afresh; from then on the layout's overlay is shown.
+    /// set out afresh; from then on the layout's overlay is shown. The layout
+    /// is remembered in the settings for the next run.
     void ChooseLayout(std::size_t index);
+    /// The layout played last when the window was made, which L sets out
+    /// again; none in a first run (or when it is no stored layout any more).
+    std::optional<std::size_t> LastLayout() const { return Remembered; }
+    /// The command of a key press, if it has one.
+    static std::optional<TKeyCommand> KeyCommand(int key, Qt::KeyboardModifiers mods);
     /// The overlay at the board's top: layout number and name, the fewest
-    /// moves it needs, the player's record. Empty while it is not shown:
-    /// before the player first picks a layout, and during the demo.
+    /// moves it needs, the player's records without help and with help.
+    /// Empty while it is not shown: before the player first picks a layout,
+    /// and during the demo.
     QString OverlayText() const;
+    /// Where the top band lies: across the board's top, clear of the drag
+    /// corner.
+    static QRect TopBand();
+    /// While the demo runs, a key it ignores says so for a moment in the top
+    /// band's place; empty otherwise.
+    QString DemoNote() const { return DemoNoteText; }
     /// "?": the key list over the board, until the next press or key.
     bool KeyListShown() const { return KeysVisible; }
-    /// After a solve that beat the player's record, what the foot band says
-    /// until the next press or key; empty otherwise.
+    /// After a solve that beat the player's record (or one that could not be
+    /// saved), what the foot band says until the next press or key; empty
+    /// otherwise.
     QString RecordNote() const { return NewRecord; }
     /// The win box's least width: the application title must fit in its caption.
     static int WinBoxMinimumWidth(const QFont& font);
@@ -146,8 +135,7 @@ public:
     void DrawBoard() override;
     /// The win box; after it, a solve by the player is offered to the records.
     void ShowWinMessage() override;
-    /// The whole 230 × 280 picture for the current board, built from BITBACK
-    /// decoded anew from the resource.
+    /// The whole 230 × 280 picture for the current board, from the atlas.
     QImage ComposeBoard() const;
 
 protected:
@@ -175,8 +163,20 @@ private:
     void ForgetStaleHint();
     /// Ends the things shown until the next press or key.
     void EndTransients();
+    void ShowDemoNote();
+    void EndDemoNote();
+    /// The move cursor over the drag corner, the ordinary one elsewhere.
+    void ShowCornerCursor(int x, int y);
+    /// The line of the player's records for the bands.
+    QString RecordLine() const;
 
+    TPictureAtlas Atlas;
+    /// The picture of the last paint, brought up to date by the next.
+    TBoardPicture Frame;
     TPuzzleBoard Game;
+    std::optional<std::size_t> Remembered;
+    QString DemoNoteText;
+    QTimer DemoNoteTimer;
     bool HintVisible = false;
     TSolution Hint;
     /// The board the hint was computed for.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # quarrow's command line without a window system: run with no display and the
-# xcb platform, where opening a window would fail. Every case is a row of the
+# xcb platform, where opening a window fails (with a word and status 1). Every case is a row of the
 # table: the arguments, the exit status, and a pattern that standard output
 # (or, for an error, standard error) must match.
 #
@@ -20,6 +20,7 @@ over=$((count + 1))
 # args | status | where | extended regex that must match somewhere
 cases=(
   "--version|0|out|^Quarrow 1\.0\.0$"
+  "--help|0|out|^Usage: quarrow \\[options\\]"
   "--help|0|out|--solve"
   "--help|0|out|--layouts"
   "--help|0|out|--version"
@@ -35,7 +36,9 @@ cases=(
   "--solve 0|2|err|no layout '0'"
   "--solve $over|2|err|no layout '$over'"
   "--solve x|2|err|no layout 'x'"
-  "--solve -1|2|err|"
+  "--solve -1|2|err|^quarrow: no layout '-1': the layouts are 1 to"
+  "-1|2|err|unexpected argument '-1'"
+  "|1|err|^quarrow: the puzzle window needs a display, and none could be opened \\(DISPLAY is not set\\)"
   "--solve 1 2|2|err|one layout number"
   "--solve --layouts|2|err|exclude"
 )
@@ -55,6 +58,16 @@ for row in "${cases[@]}"; do
     grep -q -- "--help" "$tmp/err" || fail "quarrow $args: the usage error names no --help"
   fi
 done
+
+# A display that is named but not there is no display either: a word and
+# status 1, not Qt's abort.
+set +e
+env DISPLAY=:"$((RANDOM + 4000))" QT_QPA_PLATFORM=xcb "$prog" >"$tmp/out" 2>"$tmp/err"
+got=$?
+set -e
+[ "$got" = 1 ] || fail "with an absent display, quarrow exited $got, not 1: $(tail -3 "$tmp/err")"
+grep -q "needs a display, and none could be opened (DISPLAY is :" "$tmp/err" ||
+  fail "with an absent display, quarrow said: $(tail -3 "$tmp/err")"
 
 # With a display the words are read the same way, before any window opens:
 # here the offscreen platform, on which a window would open and wait.

@@ -223,6 +223,7 @@ int main(int argc, char** argv) {
                 {Qt::Key_PageUp, Qt::NoModifier, "PageUp"},
                 {Qt::Key_N, Qt::NoModifier, "N"},
                 {Qt::Key_P, Qt::NoModifier, "P"},
+                {Qt::Key_L, Qt::NoModifier, "L"},
                 {Qt::Key_Question, Qt::ShiftModifier, "?"},
             };
             const auto& k = keys[rng() % std::size(keys)];

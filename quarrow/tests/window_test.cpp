@@ -6,11 +6,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -21,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 using namespace quarrow;
 
@@ -175,6 +179,7 @@ private Q_SLOTS:
     void init() {
         ResetModuleState();
         QSettings().clear(); // no records left from another test
+        TRecords::ForgetUnsaved();
         Form = std::make_unique<TForm1>();
         Form->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
@@ -480,7 +485,8 @@ private Q_SLOTS:
                      Form->Puzzle().CanMoveLeft + Form->Puzzle().CanMoveDown,
                  0);
         QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(Form->Puzzle())), QString());
-        QCOMPARE(TRecords::Best(0), 0); // the demo's win is no record of the player's
+        QCOMPARE(TRecords::Best(0).Unaided, 0);
+        QCOMPARE(TRecords::Best(0).Helped, 0); // the demo's win is no record of the player's
         // Played out: a further release plays nothing, and presses are ordinary.
         QVERIFY(Form->ListBox1->currentRow() < 0 || Form->ListBox1->currentRow() >= 122);
         Click(CellCentre(0, 4), CellCentre(1, 4));
@@ -523,6 +529,79 @@ private Q_SLOTS:
         // The four small blocks share one picture.
         const QImage shown = Shown(*Form);
         QCOMPARE(shown.copy(15, 15, 50, 50), expected.copy(15, 15, 50, 50));
+    }
+
+    // The atlas decodes BITBACK once and copies rows, and the window's picture
+    // copies again only the cells a move changed; before, every draw decoded
+    // the resource and composed with QPainter. All ways, and the pixel-by-
+    // pixel reference, on every layout, along a random walk and on cells that
+    // are no board (blocks reaching past the picture's edge).
+    void atlasDrawsWhatDecodingEachTimeDrew() {
+        const auto asBefore = [](const TCells& cells) {
+            const QImage back(BitbackResource);
+            QImage picture(FormWidth, FormHeight, QImage::Format_RGB32);
+            picture.fill(Qt::black);
+            QPainter painter(&picture);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(QPoint(0, 0), back, BackgroundSourceRect);
+            for (int c = 0; c < BoardColumns; ++c) {
+                for (int r = 0; r < BoardRows; ++r) {
+                    if (IsBlockNumber(cells[c][r])) {
+                        painter.drawImage(QPoint(50 * c + 15, 50 * r + 15), back,
+                                          BlockSourceRect(cells[c][r]));
+                    }
+                }
+            }
+            return picture;
+        };
+        const TPictureAtlas atlas;
+        QImage reused;
+        TBoardPicture kept;
+        const auto check = [&](const TCells& cells, const QString& what) {
+            const QImage before = asBefore(cells);
+            atlas.Compose(cells, reused);
+            QVERIFY2(reused == before, qPrintable(what + u' ' + FirstDifference(reused, before)));
+            QCOMPARE(atlas.Compose(cells), before);
+            const QImage& updated = kept.Update(atlas, cells);
+            QVERIFY2(updated == before, qPrintable(what + QStringLiteral(" kept: ") +
+                                                   FirstDifference(updated, before)));
+        };
+        TPuzzleBoard board;
+        for (std::size_t i = 0; i < Layouts().size(); ++i) {
+            board.SetLayout(i);
+            board.ResetBoard();
+            check(board.Board, QStringLiteral("layout %1").arg(i + 1));
+            QCOMPARE(FirstDifference(atlas.Compose(board.Board), ExpectedPicture(board)),
+                     QString());
+        }
+        board.SetLayout(0);
+        board.ResetBoard();
+        std::uint32_t seed = 7;
+        for (int step = 0; step < 300; ++step) {
+            seed = seed * 1103515245u + 12345u;
+            board.SlideBlock(static_cast<std::int32_t>((seed >> 8) % 10),
+                             static_cast<int>((seed >> 16) % 3) - 1,
+                             static_cast<int>((seed >> 20) % 3) - 1);
+            check(board.Board, QStringLiteral("step %1").arg(step));
+        }
+        TCells edges{};
+        for (auto& column : edges) {
+            for (auto& cell : column) {
+                cell = CellEmpty;
+            }
+        }
+        edges[3][4] = 1;
+        edges[3][0] = 6;
+        edges[0][4] = 2;
+        edges[2][4] = 88;
+        edges[1][1] = -7;
+        check(edges, QStringLiteral("edges"));
+        // From no board back to one, and the window's own paint after moves.
+        board.ResetBoard();
+        check(board.Board, QStringLiteral("start again"));
+        Click(CellCentre(0, 4), CellCentre(1, 4));
+        Click(CellCentre(1, 4), CellCentre(1, 3));
+        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(Form->Puzzle())), QString());
     }
 
     void bitbackIsA24BitBitmapOfTheRightSize() {
@@ -818,19 +897,19 @@ private Q_SLOTS:
         std::int32_t r = 0;
         Form->Puzzle().FindAnchor(s.Moves.front().Block, c, r);
         Click(CellCentre(c, r), CellCentre(s.Moves.front().Column, s.Moves.front().Row));
-        QCOMPARE(TRecords::Best(easy), 0);
-        QVERIFY(QSettings().allKeys().isEmpty());
+        QCOMPARE(TRecords::Best(easy).Unaided, 0);
+        QVERIFY(QSettings().allKeys().filter(QStringLiteral("records")).isEmpty());
         Form->menurestar->trigger();
 
         TSeenBox seen;
         QCOMPARE(SolveByClicks(seen, 2), shortest + 2);
         QCOMPARE(seen.Count, 1);
         QCOMPARE(seen.Text, WinMessageText());
-        QCOMPARE(TRecords::Best(easy), shortest + 2);
+        QCOMPARE(TRecords::Best(easy).Unaided, shortest + 2);
         QCOMPARE(Form->RecordNote(), QString()); // a first solve beats nothing
         QVERIFY(Form->OverlayText().contains(QStringLiteral("纪录 %1 步").arg(shortest + 2)));
         QTest::keyClick(Form.get(), Qt::Key_H);
-        QVERIFY2(Form->HintText().endsWith(QStringLiteral("纪录 %1 步").arg(shortest + 2)),
+        QVERIFY2(Form->HintText().contains(QStringLiteral("纪录 %1 步").arg(shortest + 2)),
                  qPrintable(Form->HintText()));
 
         // The next start reads it; a better solve replaces it, and is
@@ -845,7 +924,7 @@ private Q_SLOTS:
         QCOMPARE(SolveByClicks(better), shortest);
         QCOMPARE(better.Count, 1);
         QCOMPARE(better.Text, WinMessageText());
-        QCOMPARE(TRecords::Best(easy), shortest);
+        QCOMPARE(TRecords::Best(easy).Unaided, shortest);
         QCOMPARE(Form->RecordNote(),
                  QStringLiteral("新纪录：%1 步（原 %2 步）").arg(shortest).arg(shortest + 2));
         QVERIFY(Shown(*Form).copy(0, 256, 230, 24) !=
@@ -853,10 +932,233 @@ private Q_SLOTS:
         // A worse solve leaves it.
         TSeenBox worse;
         QCOMPARE(SolveByClicks(worse, 2), shortest + 2);
-        QCOMPARE(TRecords::Best(easy), shortest);
+        QCOMPARE(TRecords::Best(easy).Unaided, shortest);
         QCOMPARE(Form->RecordNote(), QString());
         // Each layout has its own.
-        QCOMPARE(TRecords::Best(0), 0);
+        QCOMPARE(TRecords::Best(0).Unaided, 0);
+        QCOMPARE(TRecords::Best(0).Helped, 0);
+    }
+
+    void demoSaysForAMomentThatAKeyDoesNothing_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << 0;
+        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier);
+        QTest::newRow("Left") << int(Qt::Key_Left) << 0;
+        QTest::newRow("Down") << int(Qt::Key_Down) << 0;
+        QTest::newRow("Ctrl+Z") << int(Qt::Key_Z) << int(Qt::ControlModifier);
+        QTest::newRow("Ctrl+Y") << int(Qt::Key_Y) << int(Qt::ControlModifier);
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << 0;
+    }
+    void demoSaysForAMomentThatAKeyDoesNothing() {
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        const auto press = [&] {
+            QTest::keyClick(Form.get(), Qt::Key(key), Qt::KeyboardModifiers(mods));
+        };
+        // Outside the demo the key is no note.
+        press();
+        QCOMPARE(Form->DemoNote(), QString());
+        QTest::keyClick(Form.get(), Qt::Key_Escape);
+        Form->menudemo->trigger();
+        // The demo starts on the start picture, as ever.
+        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(Form->Puzzle())), QString());
+        Click(CellCentre(2, 2), CellCentre(2, 2));
+        const QString board = Picture(Form->Puzzle());
+        press();
+        QCOMPARE(Picture(Form->Puzzle()), board);
+        QVERIFY(DemoMode);
+        QVERIFY2(Form->DemoNote().startsWith(QStringLiteral("演示中")),
+                 qPrintable(Form->DemoNote()));
+        // In the top band's place; the rest of the board as it is.
+        const QRect band = TForm1::TopBand();
+        const QImage shown = Shown(*Form);
+        const QImage plain = ExpectedPicture(Form->Puzzle());
+        QVERIFY(shown.copy(band) != plain.copy(band));
+        QCOMPARE(shown.copy(0, band.bottom() + 1, 230, 280 - band.bottom() - 1),
+                 plain.copy(0, band.bottom() + 1, 230, 280 - band.bottom() - 1));
+        // Briefly: it goes by itself, and the demo plays on.
+        QTRY_COMPARE_WITH_TIMEOUT(Form->DemoNote(), QString(), DemoNoteMilliseconds * 3);
+        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(Form->Puzzle())), QString());
+        press();
+        QVERIFY(!Form->DemoNote().isEmpty());
+        Click(CellCentre(2, 2), CellCentre(2, 2)); // a press ends it too
+        QCOMPARE(Form->DemoNote(), QString());
+        QCOMPARE(Form->ListBox1->currentRow(), 2);
+    }
+
+    void keysTheDemoLetThroughSayNothing() {
+        Form->menudemo->trigger();
+        QTest::keyClick(Form.get(), Qt::Key_Question);
+        QVERIFY(Form->KeyListShown());
+        QCOMPARE(Form->DemoNote(), QString());
+        QTest::keyClick(Form.get(), Qt::Key_H);
+        QVERIFY(Form->HintShown());
+        QCOMPARE(Form->DemoNote(), QString());
+        // A layout key ends the demo, as a restart does.
+        QTest::keyClick(Form.get(), Qt::Key_N);
+        QVERIFY(!DemoMode);
+        QCOMPARE(Form->Puzzle().Layout(), std::size_t{1});
+        QCOMPARE(Form->DemoNote(), QString());
+    }
+
+    void topBandLeavesTheDragCornerFreeAndShowsTheMoveCursorThere() {
+        QTest::keyClick(Form.get(), Qt::Key_PageDown);
+        const QImage shown = Shown(*Form);
+        const QImage plain = ExpectedPicture(Form->Puzzle());
+        QVERIFY(shown.copy(TForm1::TopBand()) != plain.copy(TForm1::TopBand()));
+        QCOMPARE(shown.copy(0, 0, DragCorner, DragCorner),
+                 plain.copy(0, 0, DragCorner, DragCorner));
+        QVERIFY(!TForm1::TopBand().intersects(QRect(0, 0, DragCorner, DragCorner)));
+        QCOMPARE(Form->cursor().shape(), Qt::ArrowCursor);
+        Move(QPoint(7, 7));
+        QCOMPARE(Form->cursor().shape(), Qt::SizeAllCursor);
+        Move(QPoint(15, 7)); // the corner is x < 15 and y < 15
+        QCOMPARE(Form->cursor().shape(), Qt::ArrowCursor);
+        Move(QPoint(14, 14));
+        QCOMPARE(Form->cursor().shape(), Qt::SizeAllCursor);
+        Move(QPoint(100, 100));
+        QCOMPARE(Form->cursor().shape(), Qt::ArrowCursor);
+        // Where a drag starts is as before: a held move reaching the corner.
+        const QPoint start = Form->pos();
+        Press(QPoint(30, 30));
+        Move(QPoint(40, 10)); // above the board but not in the corner
+        QCOMPARE(Form->pos(), start);
+        Move(QPoint(10, 10));
+        Move(QPoint(20, 30));
+        QTRY_COMPARE(Form->pos(), start + QPoint(10, 20));
+        Release(QPoint(20, 30));
+    }
+
+    void layoutPlayedLastIsOneKeyAwayAtTheNextStart() {
+        QVERIFY(KeyHelpText().contains(QStringLiteral("<td>L</td>")));
+        // A first run: nothing remembered, L does nothing.
+        QCOMPARE(Form->LastLayout(), std::nullopt);
+        QTest::keyClick(Form.get(), Qt::Key_L);
+        QCOMPARE(Picture(Form->Puzzle()), QString::fromLatin1(StartLayout));
+        QCOMPARE(Form->OverlayText(), QString());
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(Form.get(), Qt::Key_PageDown);
+        }
+        const QString third = Picture(Form->Puzzle());
+        // The next start is the original's start picture until a layout key.
+        Form.reset();
+        Form = std::make_unique<TForm1>();
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        QCOMPARE(Form->LastLayout(), std::optional<std::size_t>(3));
+        QCOMPARE(Picture(Form->Puzzle()), QString::fromLatin1(StartLayout));
+        QCOMPARE(Form->OverlayText(), QString());
+        QCOMPARE(FirstDifference(Shown(*Form), ExpectedPicture(Form->Puzzle())), QString());
+        QTest::keyClick(Form.get(), Qt::Key_L);
+        QCOMPARE(Form->Puzzle().Layout(), std::size_t{3});
+        QCOMPARE(Picture(Form->Puzzle()), third);
+        QVERIFY(Form->OverlayText().startsWith(QStringLiteral("4/")));
+        // The key is kept by the layout's cells; one that names no layout
+        // (a table changed, a file edited) is none.
+        QSettings().setValue(LastLayoutKey, QStringLiteral("no such layout"));
+        Form.reset();
+        Form = std::make_unique<TForm1>();
+        QCOMPARE(Form->LastLayout(), std::nullopt);
+    }
+
+    void recordsTellSolvesWithHelpFromSolvesWithout() {
+        QTest::keyClick(Form.get(), Qt::Key_PageDown);
+        const std::size_t easy = Form->Puzzle().Layout();
+        const int shortest = Layouts()[easy].Shortest;
+        QVERIFY(Form->OverlayText().endsWith(QStringLiteral("纪录 —  用帮助 —")));
+        // A hint is help.
+        QTest::keyClick(Form.get(), Qt::Key_H);
+        TSeenBox seen;
+        QCOMPARE(SolveByClicks(seen, 2), shortest + 2);
+        QCOMPARE(TRecords::Best(easy).Helped, shortest + 2);
+        QCOMPARE(TRecords::Best(easy).Unaided, 0);
+        QVERIFY2(
+            Form->OverlayText().endsWith(QStringLiteral("纪录 —  用帮助 %1 步").arg(shortest + 2)),
+            qPrintable(Form->OverlayText()));
+        // So is a move taken back, even when the solve is then the shortest.
+        const TSolution s = Solve(Form->Puzzle().Board);
+        std::int32_t c = 0;
+        std::int32_t r = 0;
+        Form->Puzzle().FindAnchor(s.Moves.front().Block, c, r);
+        Click(CellCentre(c, r), CellCentre(s.Moves.front().Column, s.Moves.front().Row));
+        QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
+        TSeenBox again;
+        QCOMPARE(SolveByClicks(again), shortest);
+        QCOMPARE(TRecords::Best(easy).Helped, shortest);
+        QCOMPARE(TRecords::Best(easy).Unaided, 0);
+        QCOMPARE(
+            Form->RecordNote(),
+            QStringLiteral("新纪录（用帮助）：%1 步（原 %2 步）").arg(shortest).arg(shortest + 2));
+        // Without help it is the other record; the band shows both.
+        TSeenBox plain;
+        QCOMPARE(SolveByClicks(plain, 2), shortest + 2);
+        QCOMPARE(TRecords::Best(easy).Unaided, shortest + 2);
+        QCOMPARE(TRecords::Best(easy).Helped, shortest);
+        QVERIFY2(Form->OverlayText().endsWith(
+                     QStringLiteral("纪录 %1 步  用帮助 %2 步").arg(shortest + 2).arg(shortest)),
+                 qPrintable(Form->OverlayText()));
+    }
+
+    void impossibleRecordsFromTheSettingsCountAsNone() {
+        const std::size_t easy = 1;
+        const int shortest = Layouts()[easy].Shortest;
+        const QString cells = QString::fromLatin1(Layouts()[easy].Cells);
+        for (const QVariant& bad :
+             {QVariant(shortest - 1), QVariant(0), QVariant(-5), QVariant(QStringLiteral("ten"))}) {
+            QSettings().setValue(QStringLiteral("records-unaided/") + cells, bad);
+            QSettings().setValue(QStringLiteral("records/") + cells, bad);
+            QCOMPARE(TRecords::Best(easy).Unaided, 0);
+            QCOMPARE(TRecords::Best(easy).Helped, 0);
+        }
+        // And a real solve replaces it.
+        Form->ChooseLayout(easy);
+        TSeenBox seen;
+        QCOMPARE(SolveByClicks(seen, 2), shortest + 2);
+        QCOMPARE(TRecords::Best(easy).Unaided, shortest + 2);
+        QCOMPARE(QSettings().value(QStringLiteral("records-unaided/") + cells).toInt(),
+                 shortest + 2);
+        // A record of the fewest moves itself is possible.
+        QSettings().setValue(QStringLiteral("records/") + cells, shortest);
+        QCOMPARE(TRecords::Best(easy).Helped, shortest);
+    }
+
+    // Runs as an unprivileged user (ctest quarrow_window_unsaved_record):
+    // for root a folder's modes hide nothing.
+    void recordThatCannotBeSavedIsSaidAndKeptForTheRun() {
+        if (geteuid() == 0) {
+            QSKIP("root writes into a read-only folder; quarrow_window_unsaved_record runs this "
+                  "as user nobody");
+        }
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString locked = dir.filePath(QStringLiteral("locked"));
+        QVERIFY(QDir().mkpath(locked));
+        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+        const QString before = QFileInfo(QSettings().fileName()).absolutePath();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, locked);
+        const auto restore = qScopeGuard([&] {
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                               QFileInfo(before).absolutePath());
+            QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        Form->ChooseLayout(1);
+        const int shortest = Layouts()[1].Shortest;
+        TSeenBox seen;
+        QCOMPARE(SolveByClicks(seen), shortest);
+        QCOMPARE(seen.Count, 1);
+        QVERIFY2(Form->RecordNote().contains(QStringLiteral("纪录无法保存")),
+                 qPrintable(Form->RecordNote()));
+        QVERIFY(Shown(*Form).copy(0, 256, 230, 24) !=
+                ExpectedPicture(Form->Puzzle()).copy(0, 256, 230, 24));
+        QCOMPARE(TRecords::Best(1).Unaided, shortest);
+        QVERIFY(!QFile::exists(QSettings().fileName()));
+        // Kept for the rest of the run, also in a window made afresh.
+        Form.reset();
+        Form = std::make_unique<TForm1>();
+        Form->ChooseLayout(1);
+        QVERIFY2(Form->OverlayText().contains(QStringLiteral("纪录 %1 步").arg(shortest)),
+                 qPrintable(Form->OverlayText()));
     }
 
     void hintEndsWhenAHeldBlockIsReleasedOntoAMove() {

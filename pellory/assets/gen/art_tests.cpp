@@ -111,7 +111,9 @@ const SheetSpec Sheets[] = {
     {"pspr25.bmp", 24, 24, BarKey},       {"tspr00.bmp", 168, 24, Black},
     {"tspr01.bmp", 192, 24, Black},       {"tspr02.bmp", 5, 5, White},
     {"tspr03.bmp", 5, 5, White},          {"tspr04.bmp", 5, 5, White},
-    {"tspr05.bmp", 5, 5, White},
+    {"tspr05.bmp", 5, 5, White},          {"jspr00.bmp", 64, 64, BlockKey},
+    {"jspr01.bmp", 32, 48, BlockKey},     {"jspr02.bmp", 128, 128, std::nullopt},
+    {"jspr03.bmp", 32, 16, BlockKey},
 };
 
 // At 16 bits an art pixel that reduces to the key's value would vanish; near-black

@@ -863,6 +863,158 @@ Sheet dotShape(const char* file, const std::vector<std::array<int, 2>>& cells) {
 }
 
 // ---------------------------------------------------------------------------------------
+// The journey: the exit's flag, the checkpoints' posts, the screens' backdrop and the
+// chooser's marks. Drawn like the rest: shaded shapes, wood and gloss.
+
+constexpr Rgb JourneyKey{255, 0, 246};
+
+// The flag, 32 x 64 a pattern, its foot (the pole's foot) at the bottom centre. The
+// pennant waves: two patterns a half wave apart.
+void drawFlag(Sheet& s, int ox, double phase) {
+    const double poleX = ox + 15.0;
+    // a stone for the pole to stand in
+    paint(s, ox, 54, ox + 32, 64, [&](double x, double y) -> std::optional<Col> {
+        double u = (x - (ox + 16.0)) / 9.0, v = (y - 64.0) / 8.0;
+        if (u * u + v * v >= 1) {
+            return std::nullopt;
+        }
+        double l = clamp01(0.6 - 0.5 * u - 0.6 * v);
+        return mix(C(104, 104, 116), C(196, 196, 204), l);
+    });
+    // the pole, wood with a light edge
+    paint(s, ox, 4, ox + 32, 60, [&](double x, double) -> std::optional<Col> {
+        double d = x - poleX;
+        if (d < 0 || d >= 2.5) {
+            return std::nullopt;
+        }
+        return mix(WoodLight, WoodRim, d / 2.5);
+    });
+    // a gold knob on top
+    paint(s, ox, 0, ox + 32, 8, [&](double x, double y) {
+        return ball(x, y, {poleX + 1.25, 3.5}, 3.2, C(170, 120, 20), C(255, 214, 80),
+                    C(255, 250, 220));
+    });
+    // the pennant: red with a white band, flying right, a wave along it
+    paint(s, ox, 6, ox + 32, 34, [&](double x, double y) -> std::optional<Col> {
+        double t = (x - (poleX + 2.5)) / 13.5; // 0 at the pole, 1 at the tip
+        if (t < 0 || t > 1) {
+            return std::nullopt;
+        }
+        double wave = 2.2 * std::sin(phase + t * 2 * Pi) * t;
+        double top = 7.0 + wave + 3.0 * t, bottom = 27.0 + wave - 7.0 * t;
+        if (y < top || y >= bottom) {
+            return std::nullopt;
+        }
+        double v = (y - top) / (bottom - top);
+        double lit = 0.75 + 0.25 * std::cos(phase + t * 2 * Pi);
+        Col c = (v > 0.4 && v < 0.6) ? C(250, 244, 236) : C(220, 40, 48);
+        return scale(c, lit);
+    });
+}
+
+// A checkpoint's post, 16 x 48, its foot at the bottom centre: a wooden post with a
+// lamp on top, dark until the walker touches it, then glowing.
+void drawPost(Sheet& s, int ox, bool lit) {
+    const double cx = ox + 8.0;
+    paint(s, ox, 12, ox + 16, 48, [&](double x, double y) -> std::optional<Col> {
+        double d = x - (cx - 1.5);
+        if (d < 0 || d >= 3.0) {
+            return std::nullopt;
+        }
+        return grain(d, y, 0.3);
+    });
+    // the foot block
+    paint(s, ox, 42, ox + 16, 48, [&](double x, double) -> std::optional<Col> {
+        double d = std::abs(x - cx);
+        if (d >= 4.5) {
+            return std::nullopt;
+        }
+        return mix(WoodBase, WoodShade, d / 4.5);
+    });
+    if (lit) {
+        // a soft halo round the lamp
+        paint(s, ox, 0, ox + 16, 20, [&](double x, double y) -> std::optional<Col> {
+            double d = len(Vec{x - cx, y - 7.0});
+            if (d >= 7.8 || d < 5.0) {
+                return std::nullopt;
+            }
+            return mix(C(255, 240, 150), C(250, 190, 60), (d - 5.0) / 2.8);
+        });
+    }
+    paint(s, ox, 0, ox + 16, 16, [&](double x, double y) {
+        return lit ? ball(x, y, {cx, 7.0}, 5.0, C(220, 150, 30), C(255, 236, 120), C(255, 255, 236))
+                   : ball(x, y, {cx, 7.0}, 5.0, C(60, 72, 96), C(130, 146, 170), C(210, 220, 236));
+    });
+    // the lamp's cap
+    paint(s, ox, 0, ox + 16, 4, [&](double x, double y) -> std::optional<Col> {
+        if (std::abs(x - cx) >= 3.5 || y < 1.0) {
+            return std::nullopt;
+        }
+        return WoodRim;
+    });
+}
+
+// The screens' backdrop, one opaque 128 x 128 tile: the level's night sky, a little
+// darker, with stars scattered over it (a few brighter, with a glow); it repeats
+// without a seam.
+Sheet screenBackdrop() {
+    constexpr int N = 128;
+    Sheet s("jspr02.bmp", N, N, std::nullopt);
+    for (int y = 0; y < N; ++y) {
+        for (int x = 0; x < N; ++x) {
+            double wave = 0.5 + 0.5 * std::sin((x + y) * 2 * Pi / N);
+            s.at(x, y) = toRgb(mix(C(14, 20, 52), C(22, 34, 78), 0.35 + 0.3 * wave));
+        }
+    }
+    for (std::uint32_t i = 0; i < 26; ++i) {
+        const int x = 2 + int(rnd(7000U, 2 * i) * (N - 4));
+        const int y = 2 + int(rnd(7000U, 2 * i + 1) * (N - 4));
+        const bool bright = i % 5 == 0;
+        const Col core = bright ? C(244, 246, 255) : C(150, 160, 210);
+        plot(s, x, y, core);
+        if (bright) {
+            for (const auto& d : {std::array<int, 2>{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                plot(s, x + d[0], y + d[1], C(110, 122, 184));
+            }
+        }
+    }
+    return s;
+}
+
+// The chooser's marks, 16 x 16 each: a padlock (a level still closed) and a green tick
+// (a level finished).
+Sheet chooserMarks() {
+    Sheet s("jspr03.bmp", 32, 16, JourneyKey);
+    paint(s, 0, 0, 16, 8, [&](double x, double y) -> std::optional<Col> {
+        double d = len(Vec{x - 8.0, y - 7.5});
+        if (y > 8 || d < 3.0 || d >= 5.0) {
+            return std::nullopt;
+        }
+        return C(176, 180, 196);
+    });
+    paint(s, 0, 7, 16, 16, [&](double x, double y) -> std::optional<Col> {
+        if (x < 2.5 || x >= 13.5 || y >= 15.5) {
+            return std::nullopt;
+        }
+        double l = clamp01((13.5 - x) / 11.0 * 0.6 + (15.5 - y) / 8.5 * 0.4);
+        if (len(Vec{x - 8.0, y - 10.5}) < 1.4 ||
+            (std::abs(x - 8.0) < 0.7 && y > 10.5 && y < 13.5)) {
+            return C(96, 64, 20);
+        }
+        return mix(C(178, 124, 30), C(250, 206, 90), l);
+    });
+    paint(s, 16, 0, 32, 16, [&](double x, double y) -> std::optional<Col> {
+        const Vec a{18.5, 8.5}, b{22.5, 12.5}, c{29.5, 3.5};
+        double d = std::min(segDist({x, y}, a, b), segDist({x, y}, b, c));
+        if (d >= 2.0) {
+            return std::nullopt;
+        }
+        return mix(C(150, 236, 110), C(50, 150, 40), d / 2.0);
+    });
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------
 // Checks and output.
 
 std::uint16_t rgb565(Rgb c) {
@@ -1050,6 +1202,18 @@ std::vector<Sheet> makeAll() {
     out.push_back(dotShape("tspr04.bmp", {{0, 0}, {1, 0}, {0, 1}, {1, 1}}));
     out.push_back(dotShape(
         "tspr05.bmp", {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}}));
+
+    Sheet flag("jspr00.bmp", 64, 64, JourneyKey);
+    for (int k = 0; k < 2; ++k) {
+        drawFlag(flag, k * 32, Pi * k);
+    }
+    out.push_back(std::move(flag));
+    Sheet post("jspr01.bmp", 32, 48, JourneyKey);
+    drawPost(post, 0, false);
+    drawPost(post, 16, true);
+    out.push_back(std::move(post));
+    out.push_back(screenBackdrop());
+    out.push_back(chooserMarks());
     return out;
 }
 

@@ -44,6 +44,11 @@ std::span<const TSheetItem> PSprItems();
 /// `TSpr`: the items "T1" and "Apple", and four 5 x 5 dots.
 std::span<const TSheetItem> TSprItems();
 
+/// `JSpr`, the journey's: "Flag" (two 32 x 64 patterns), "Post" (16 x 48:
+/// dark, lit), "Backdrop" (a 128 x 128 tile of the screens) and "Marks"
+/// (16 x 16: a padlock, a tick).
+std::span<const TSheetItem> JSprItems();
+
 /// The bytes of an embedded picture by file name ("pspr17.bmp"); empty if unknown.
 std::span<const std::uint8_t> EmbeddedPicture(std::string_view file);
 
@@ -54,5 +59,6 @@ void LoadImageList(dx::TDXImageList& list, std::span<const TSheetItem> items);
 void LoadBSpr(dx::TDXImageList& list);
 void LoadPSpr(dx::TDXImageList& list);
 void LoadTSpr(dx::TDXImageList& list);
+void LoadJSpr(dx::TDXImageList& list);
 
 } // namespace pellory

@@ -44,7 +44,21 @@ constexpr TSheetItem TSpr[] = {
     {5, "", "tspr05.bmp", 5, 5, 0, 0, 1, true, White},
 };
 
+// The journey's pictures: the flag (two waving patterns), the posts (dark,
+// lit), the screens' backdrop tile, and the chooser's padlock and tick.
+constexpr dx::TColor JourneyKey = RGB(255, 0, 246);
+constexpr TSheetItem JSpr[] = {
+    {0, "Flag", "jspr00.bmp", 64, 64, 32, 64, 2, true, JourneyKey},
+    {1, "Post", "jspr01.bmp", 32, 48, 16, 48, 2, true, JourneyKey},
+    {2, "Backdrop", "jspr02.bmp", 128, 128, 0, 0, 1, false, Black},
+    {3, "Marks", "jspr03.bmp", 32, 16, 16, 16, 2, true, JourneyKey},
+};
+
 } // namespace
+
+std::span<const TSheetItem> JSprItems() {
+    return JSpr;
+}
 
 std::span<const TSheetItem> BSprItems() {
     return BSpr;
@@ -94,6 +108,9 @@ void LoadPSpr(dx::TDXImageList& list) {
 }
 void LoadTSpr(dx::TDXImageList& list) {
     LoadImageList(list, TSprItems());
+}
+void LoadJSpr(dx::TDXImageList& list) {
+    LoadImageList(list, JSprItems());
 }
 
 } // namespace pellory

@@ -22,12 +22,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace Games {
+
+class TJourney;
 
 /// A level position in pixels.
 struct TPoint {
@@ -51,11 +54,16 @@ public:
     dx::TDXImageList PSpr{&DXDraw};
     dx::TDXInput DXInput{this};
     dx::TDXImageList TSpr{&DXDraw};
+    /// The journey's pictures (flag, posts, screens); not one of the stored
+    /// components.
+    dx::TDXImageList JSpr{&DXDraw};
 
     /// Set-up: the level engine, "123.map", the platforms, the items and the
     /// player. An error (a missing map) skips the rest and reaches the error box.
+    /// In the journey (JourneyMode) it opens the chooser instead.
     void FormCreate();
-    /// Esc closes the window; Alt+Enter switches between window and full screen.
+    /// Esc closes the window; Alt+Enter switches between window and full screen;
+    /// R starts the level again. In the journey the journey answers first.
     void FormKeyDown(dx::Word& Key, dx::TShiftState Shift);
     /// One frame: DrawFrame, then present the back buffer.
     void DXTimerTimer(int LagCount);
@@ -69,6 +77,25 @@ public:
     bool DrawFrame(int LagCount);
     /// Releases the surface and makes it again in the other mode.
     void ToggleFullScreen();
+
+    /// The level's part of FormCreate: a fresh engine with MapPath loaded
+    /// (or MapBytes, when given), the walker at its start, the replay's first
+    /// keys, the items (PlaceItems, or the journey's placement when given)
+    /// and the player last.
+    void SetUpLevel(const std::vector<std::uint8_t>* MapBytes = nullptr,
+                    const std::function<void()>& PlaceJourneyItems = {});
+    /// Every sprite gone and the level set up again from its map.
+    void RestartLevel();
+    /// Hands the next replay keys to the input, if a replay is playing.
+    void InjectReplayKeys();
+    /// Clears the back buffer, runs the sprite passes (only the draw pass
+    /// unless Move) and draws the tiles near the view over the sprites.
+    void DrawLevel(int LagCount, bool Move);
+    /// The red text display of the plain game.
+    void DrawStatus();
+
+    /// The journey, in journey mode; null in the plain game.
+    std::unique_ptr<TJourney> Journey;
 };
 
 /// The walking figure: drives the level engine once per frame and bursts the
@@ -156,6 +183,12 @@ extern std::size_t ReplayNext;
 extern std::int32_t StatusS;
 extern std::int32_t StatusH;
 extern long double StatusA;
+/// pellory --journey: FormCreate opens the journey of JourneyFolder, its
+/// records in JourneyProgressFile, at level JourneyLevel (1-based) when set.
+extern bool JourneyMode;
+extern std::string JourneyFolder;
+extern std::string JourneyProgressFile;
+extern std::optional<int> JourneyLevel;
 
 /// Frees the level engine and puts every module variable back to its value
 /// at start, so a test can make a fresh game in the same process.

@@ -23,6 +23,10 @@ struct TProgramArgs {
     std::optional<TPoint> Start;
     /// --replay FILE: keys to play from the first frame, one byte a frame.
     std::optional<std::string> Replay;
+    /// --journey: the journey's chooser instead of one map.
+    bool Journey = false;
+    /// --level N (with --journey): play the journey's level N at once.
+    std::optional<int> Level;
     /// --mute: no sound in this run.
     bool Mute = false;
     /// Why a usage error was found, for stderr.
@@ -33,8 +37,9 @@ struct TProgramArgs {
 extern const char* const ProgramUsage;
 
 /// Reads the arguments after the program's name: [--start X,Y] [--replay FILE]
-/// [--mute] [MAP], --help, --version; "--" ends the options. X and Y are whole numbers
-/// in the range of a 32-bit level coordinate; anything else is a usage error.
+/// [--mute] [MAP], or --journey [--level N] [--replay FILE] [--mute], --help,
+/// --version; "--" ends the options. X and Y are whole numbers in the range of
+/// a 32-bit level coordinate, N one from 1 to 99; anything else is a usage error.
 TProgramArgs ParseProgramArgs(const std::vector<std::string>& Args);
 
 /// The largest replay file read: over four hours of frames.

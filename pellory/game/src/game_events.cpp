@@ -12,7 +12,9 @@ TGameEventListener& Listener() {
 }
 } // namespace
 
-void SetGameEventListener(TGameEventListener NewListener) { Listener() = std::move(NewListener); }
+void SetGameEventListener(TGameEventListener NewListener) {
+    Listener() = std::move(NewListener);
+}
 
 void RaiseGameEvent(TGameEvent Event) {
     if (const auto& listener = Listener()) {

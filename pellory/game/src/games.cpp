@@ -6,6 +6,7 @@
 #include "game_events.h"
 #include "game_setup.h"
 #include "game_sound.h"
+#include "journey_game.h"
 #include "keybindings.h"
 #include "sheets.h"
 
@@ -28,6 +29,10 @@ std::array<TPoint, ItemSlotCount> ItemSlots{};
 std::int32_t StatusS = 0;
 std::int32_t StatusH = 0;
 long double StatusA = 0;
+bool JourneyMode = false;
+std::string JourneyFolder;
+std::string JourneyProgressFile;
+std::optional<int> JourneyLevel;
 
 namespace {
 
@@ -54,6 +59,10 @@ void ResetModuleState() {
     StatusS = 0;
     StatusH = 0;
     StatusA = 0;
+    JourneyMode = false;
+    JourneyFolder.clear();
+    JourneyProgressFile.clear();
+    JourneyLevel.reset();
     SetGameEventListener({});
 }
 
@@ -67,6 +76,7 @@ void LoadStoredData(TForm1& Form) {
     pellory::LoadBSpr(Form.BSpr);
     pellory::LoadPSpr(Form.PSpr);
     pellory::LoadTSpr(Form.TSpr);
+    pellory::LoadJSpr(Form.JSpr);
     pellory::LoadDXInput(Form.DXInput);
 }
 
@@ -95,6 +105,8 @@ TForm1::TForm1() {
 }
 
 TForm1::~TForm1() {
+    // The journey's sprites and records go before the components they use.
+    Journey.reset();
     // The sprites die with the sprite engine; nothing may reach this window
     // through the module variable afterwards.
     if (Form1 == this) {
@@ -110,6 +122,16 @@ void TForm1::FormCreate() {
     DXDraw.DefColorTable = BSpr.Items.ColorTable;
     DXDraw.UpdatePalette();
 
+    if (JourneyMode) {
+        Journey = std::make_unique<TJourney>(*this, JourneyFolder, JourneyProgressFile);
+        Journey->Open(JourneyLevel);
+        return;
+    }
+    SetUpLevel();
+}
+
+void TForm1::SetUpLevel(const std::vector<std::uint8_t>* MapBytes,
+                        const std::function<void()>& PlaceJourneyItems) {
     EngineHolder() = std::make_unique<CEngine>();
     GameEngine = EngineHolder().get();
     CameraX = 0;
@@ -124,7 +146,11 @@ void TForm1::FormCreate() {
     // the window runs on with the text display alone. The error box shows the
     // game's own message; which file it was goes to stderr.
     try {
-        GameEngine->LoadFromFile(MapPath);
+        if (MapBytes != nullptr) {
+            GameEngine->LoadFromBytes(*MapBytes);
+        } else {
+            GameEngine->LoadFromFile(MapPath);
+        }
     } catch (const std::exception& e) {
         std::error_code ec;
         const std::filesystem::path tried = std::filesystem::absolute(MapPath, ec);
@@ -144,13 +170,22 @@ void TForm1::FormCreate() {
         ReplayNext = 1;
     }
 
-    PlaceItems();
+    if (PlaceJourneyItems) {
+        PlaceJourneyItems();
+    } else {
+        PlaceItems();
+    }
 
     auto* player = dx::CreateSprite<TPlayerSprite>(DXSpriteEngine.Engine());
     player->Image = &BSpr.Items[0];
     player->Z = -1;
     player->Width = player->Image->Width();
     player->Height = player->Image->Height();
+}
+
+void TForm1::RestartLevel() {
+    DXSpriteEngine.Engine()->Clear();
+    SetUpLevel();
 }
 
 bool TForm1::DrawFrame(int LagCount) {
@@ -160,15 +195,31 @@ bool TForm1::DrawFrame(int LagCount) {
     if (GameSound != nullptr) {
         GameSound->NextFrame();
     }
+    if (Journey) {
+        Journey->DrawFrame(LagCount);
+        return true;
+    }
+    InjectReplayKeys();
+    DXInput.Update();
+    DrawLevel(LagCount, true);
+    DrawStatus();
+    return true;
+}
+
+void TForm1::InjectReplayKeys() {
     if (ReplayNext != 0 && ReplayNext < ReplayKeys.size()) {
         DXInput.InjectStates(StatesOf(ReplayKeys[ReplayNext++]));
     }
-    DXInput.Update();
+}
+
+void TForm1::DrawLevel(int LagCount, bool Move) {
     dx::TDirectDrawSurface& surface = DXDraw.Surface();
     surface.Fill(0);
 
-    DXSpriteEngine.Dead();
-    DXSpriteEngine.Move(LagCount);
+    if (Move) {
+        DXSpriteEngine.Dead();
+        DXSpriteEngine.Move(LagCount);
+    }
     DXSpriteEngine.Draw();
 
     // Tiles go over the sprites: their opaque pixels cover walker and items.
@@ -195,8 +246,10 @@ bool TForm1::DrawFrame(int LagCount) {
             PSpr.Items[line->TileIndex].Draw(surface, static_cast<int>(x), static_cast<int>(y), 0);
         }
     }
+}
 
-    dx::TCanvas& canvas = surface.Canvas();
+void TForm1::DrawStatus() {
+    dx::TCanvas& canvas = DXDraw.Surface().Canvas();
     canvas.Brush.Style = dx::bsClear;
     canvas.Font.Color = dx::RGB(255, 0, 0);
     canvas.Font.Size = 12;
@@ -206,7 +259,6 @@ bool TForm1::DrawFrame(int LagCount) {
     canvas.TextOut(10, 35, "H: " + std::to_string(StatusH));
     canvas.TextOut(10, 50, "A: " + ExtendedToText(StatusA));
     canvas.Release();
-    return true;
 }
 
 void TForm1::DXTimerTimer(int LagCount) {
@@ -216,12 +268,24 @@ void TForm1::DXTimerTimer(int LagCount) {
 }
 
 void TForm1::FormKeyDown(dx::Word& Key, dx::TShiftState Shift) {
+    // M: sound off and on again (the original design bound nothing to it),
+    // in the journey too.
+    if (Key == 'M' && GameSound != nullptr) {
+        GameSound->ToggleMute();
+    }
+    // Alt+Enter is the window's, in the journey too.
+    const bool altEnter = Key == 13 && Shift.Contains(dx::ssAlt);
+    if (Journey && !altEnter) {
+        if (!Journey->KeyDown(Key) && Key == 27) {
+            Close();
+        }
+        return;
+    }
     if (Key == 27) {
         Close();
     }
-    // M: sound off and on again (the original design bound nothing to it).
-    if (Key == 'M' && GameSound != nullptr) {
-        GameSound->ToggleMute();
+    if (Key == 'R') {
+        RestartLevel();
     }
     // Only Alt is looked at: Ctrl or Shift held as well changes nothing.
     if (Key == 13 && Shift.Contains(dx::ssAlt)) {

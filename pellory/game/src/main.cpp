@@ -5,9 +5,11 @@
 //                              else the level installed with the game
 //     pellory [--start X,Y] MAP  plays that map file (the walker at X,Y)
 //     pellory --replay FILE MAP  plays the keys in FILE first, then the player
+//     pellory --journey        the journey's chooser; --level N plays level N
 //     pellory --mute ...       plays without sound
 #include "game_sound.h"
 #include "games.h"
+#include "journey_progress.h"
 #include "program_args.h"
 #include "shipped_level.h"
 
@@ -41,6 +43,16 @@ int main(int argc, char** argv) {
     }
     Games::MapPath = args.Map ? *args.Map : pellory::DefaultMapToPlay(pellory::ProgramDirectory());
     Games::WalkerStart = args.Start;
+    if (args.Journey) {
+        Games::JourneyMode = true;
+        Games::JourneyLevel = args.Level;
+        const auto folder = pellory::FindShippedJourney(pellory::ProgramDirectory());
+        Games::JourneyFolder = folder ? folder->string() : std::string("journey");
+        Games::JourneyProgressFile = journey::ProgressPath().string();
+        if (Games::JourneyProgressFile.empty()) {
+            std::fprintf(stderr, "pellory: no home folder: the journey's records are not kept\n");
+        }
+    }
     if (args.Replay) {
         // Read in full before the window, so a bad file is an error here.
         Games::TReplayFile replay = Games::ReadReplayFile(*args.Replay);

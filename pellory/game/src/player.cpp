@@ -5,14 +5,15 @@
 #include "game_sound.h"
 #include "games.h"
 
+#include "game_constants.h"
+#include "journey_game.h"
+
 namespace Games {
 
 namespace {
 
-// The walker's foot point within a 72 x 97 pattern: the middle of the feet,
-// 7 pixels above the picture's bottom edge.
-constexpr std::int64_t FootX = 36;
-constexpr std::int64_t FootY = 90;
+constexpr std::int64_t FootX = pellory::WalkerFootX;
+constexpr std::int64_t FootY = pellory::WalkerFootY;
 // A walking step shows for this many frames plus one.
 constexpr std::int32_t AnimTicksPerStep = 5;
 // Frames off the ground after which meeting it again is a landing: the
@@ -131,9 +132,19 @@ dx::TDXInputStates StatesOf(pellory::FrameKeys Keys) {
 }
 
 void TPlayerSprite::DoCollision(dx::TSprite* Sprite, bool& Done) {
-    // Dots of a burst are reported too; only items react.
+    // Dots of a burst are reported too; only items react. In the journey the
+    // flag and the posts answer as well.
     if (auto* item = dynamic_cast<TBallSprite*>(Sprite)) {
         item->Burst();
+        if (Form1 != nullptr && Form1->Journey) {
+            Form1->Journey->FruitTouched();
+        }
+    } else if (Form1 != nullptr && Form1->Journey) {
+        if (dynamic_cast<TFlagSprite*>(Sprite) != nullptr) {
+            Form1->Journey->FlagTouched();
+        } else if (auto* post = dynamic_cast<TPostSprite*>(Sprite)) {
+            Form1->Journey->PostTouched(*post);
+        }
     }
     Done = false;
 }

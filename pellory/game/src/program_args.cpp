@@ -15,12 +15,17 @@ namespace Games {
 
 const char* const ProgramUsage =
     "Usage: pellory [--start X,Y] [--replay FILE] [--mute] [MAP]\n"
+    "       pellory --journey [--level N [--replay FILE]] [--mute]\n"
     "Plays the level in the map file MAP (default: 123.map in the working\n"
-    "directory, else the level installed with the game).\n"
+    "directory, else the level installed with the game), or the journey: the\n"
+    "game's levels one after another, each with an exit, fruit and checkpoints.\n"
     "\n"
     "  --start X,Y    start the walker at level point X,Y (its foot, in pixels)\n"
     "  --replay FILE  play the keys in FILE from the first frame, then hand over\n"
     "                 to the player (one byte a frame: 1 left, 2 right, 4 jump)\n"
+    "  --journey      open the journey's level chooser; records are kept in\n"
+    "                 $XDG_DATA_HOME/pellory/progress.txt\n"
+    "  --level N      with --journey: play its level N at once\n"
     "  --mute         play without sound this time (M mutes and unmutes in play)\n"
     "  -h, --help     show this help and exit\n"
     "  -v, --version  show the version and exit\n";
@@ -110,6 +115,23 @@ TProgramArgs ParseProgramArgs(const std::vector<std::string>& Args) {
             if (r.Replay->empty()) {
                 return Refuse("option '--replay' needs a file");
             }
+        } else if (option && arg == "--journey") {
+            r.Journey = true;
+        } else if (option && (arg == "--level" || arg.starts_with("--level="))) {
+            std::string value;
+            if (arg == "--level") {
+                if (i + 1 == Args.size()) {
+                    return Refuse("option '--level' needs a number");
+                }
+                value = Args[++i];
+            } else {
+                value = arg.substr(8);
+            }
+            const std::optional<std::int32_t> n = ParseCoordinate(value);
+            if (!n || *n < 1 || *n > 99) {
+                return Refuse("--level wants a level number from 1 to 99, not '" + value + "'");
+            }
+            r.Level = *n;
         } else if (option) {
             return Refuse("unknown option '" + arg + "'");
         } else if (!r.Map) {
@@ -117,6 +139,15 @@ TProgramArgs ParseProgramArgs(const std::vector<std::string>& Args) {
         } else {
             return Refuse("only one map can be played ('" + *r.Map + "' and '" + arg + "')");
         }
+    }
+    if (r.Journey && (r.Map || r.Start)) {
+        return Refuse("--journey plays the journey's own levels: it takes no map and no --start");
+    }
+    if (r.Level && !r.Journey) {
+        return Refuse("--level needs --journey");
+    }
+    if (r.Journey && r.Replay && !r.Level) {
+        return Refuse("--replay in the journey needs --level N: the level the keys are for");
     }
     return r;
 }

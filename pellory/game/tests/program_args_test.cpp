@@ -77,6 +77,12 @@ TEST(ProgramArguments, HelpVersionAndUsageErrorsExitWithoutStartingTheGame) {
         {{"--start", "1,x", "a.map"}, 2, "", "--start wants two whole numbers"},
         {{"--start=4294967296,0"}, 2, "", "--start wants two whole numbers"},
         {{"--replay"}, 2, "", "pellory: option '--replay' needs a file\nUsage: pellory"},
+        {{"--help"}, 0, "       pellory --journey [--level N [--replay FILE]] [--mute]", ""},
+        {{"--journey", "a.map"}, 2, "", "--journey plays the journey's own levels"},
+        {{"--level", "2"}, 2, "", "--level needs --journey"},
+        {{"--journey", "--level", "0"}, 2, "", "--level wants a level number from 1 to 99"},
+        {{"--journey", "--level=x"}, 2, "", "--level wants a level number from 1 to 99"},
+        {{"--journey", "--replay", "k"}, 2, "", "--replay in the journey needs --level N"},
     };
     for (const TExitCase& c : cases) {
         SCOPED_TRACE(c.Args[0]);

@@ -331,12 +331,11 @@ TEST_F(GameSoundTest, TheDiskDriverHearsEachEffectFromTheFrameOfItsEvent) {
         Games::GameSound = &sound;
         sound.Start();
         ASSERT_TRUE(sound.Audible());
-        const auto start = std::chrono::steady_clock::now();
-        long frames = 0;
-        // Frames at the game's own pace, so the mix runs beside them as in play.
-        PlayTheScript([&] {
-            std::this_thread::sleep_until(start + std::chrono::microseconds(16667) * ++frames);
-        });
+        // A frame's time after each frame, as in play: never sooner, so that
+        // a machine that fell behind does not catch up by running frames
+        // together and the effects made frames apart are not mixed over each
+        // other.
+        PlayTheScript([] { std::this_thread::sleep_for(std::chrono::microseconds(16667)); });
         played = sound.Played();
         // Let the last effect be mixed out before the device closes.
         const std::uint64_t until = played.back().MixedAt + 2 * pellory::sound::SampleRate;

@@ -208,6 +208,23 @@ TEST_F(ShippedLevel, ABuildTreesLevelBesideTheProgramIsFoundAndNothingNamesTheIn
     EXPECT_EQ(pellory::DefaultMapToPlay(build), "123.map");
 }
 
+// The journey's folder is found like the level: installed first, then beside
+// the program; a file of that name is no folder of levels.
+TEST_F(ShippedLevel, TheJourneysFolderIsFoundInstalledOrBesideTheProgram) {
+    const fs::path games = root_ / "prefix" / "games";
+    fs::create_directories(games);
+    EXPECT_EQ(pellory::FindShippedJourney(games), std::nullopt);
+    Touch(games / "journey");
+    EXPECT_EQ(pellory::FindShippedJourney(games), std::nullopt);
+    fs::remove(games / "journey");
+    fs::create_directories(games / "journey");
+    EXPECT_EQ(pellory::FindShippedJourney(games), games / "journey");
+    const fs::path installed = root_ / "prefix" / "share" / "games" / "pellory" / "journey";
+    fs::create_directories(installed);
+    EXPECT_EQ(pellory::FindShippedJourney(games), installed);
+    EXPECT_EQ(pellory::FindShippedJourney({}), std::nullopt);
+}
+
 TEST(ShippedLevelProgram, TheRunningProgramsDirectoryIsKnown) {
     const fs::path dir = pellory::ProgramDirectory();
     ASSERT_FALSE(dir.empty());

@@ -64,6 +64,10 @@ struct Snapshot {
 
 Snapshot Save(const Game& G);
 void Restore(Game& G, const Snapshot& S);
+/// The same on the game's own engine and camera: a whole game state to come
+/// back to (the journey puts a fallen walker back so).
+Snapshot Save(const CEngine& E, int32_t CameraX, int32_t CameraY);
+void Restore(CEngine& E, const Snapshot& S, int32_t& CameraX, int32_t& CameraY);
 
 /// Where a route left the level (below its lowest line, or beyond its left
 /// or right end).
@@ -78,6 +82,30 @@ struct Fall {
 
 /// One line: "below the level at (X, Y) from (X, Y), last on line N".
 std::string Describe(const Fall& F);
+
+/// A rectangle of the level, [Left, Right) x [Top, Bottom), in level pixels.
+struct Box {
+    int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+/// Whether the walker's picture touches Target in the frame that moved the
+/// camera from (PrevCameraX, PrevCameraY) to the engine's: the game's
+/// sprites are placed with the camera of the frame before and the walker
+/// with its own, and the sweep compares their screen rectangles strictly
+/// (sharing an edge is no touch), so this is the items' rule exactly.
+bool WalkerTouches(const CEngine& E, int32_t PrevCameraX, int32_t PrevCameraY, int32_t CameraX,
+                   int32_t CameraY, const Box& Target);
+
+/// The view's corner around the walker where it stands, as the first
+/// frame's UpdateCamera will put it, leaving the engine's own view as it is.
+/// A game started away from its usual start (Game with a Start, the
+/// journey's levels and a walker put back at a checkpoint) places its sprites
+/// with this before its first frame, so they are where the view is.
+void CameraAt(CEngine& E, int32_t& CameraX, int32_t& CameraY);
+
+/// Whether the walker has left the level: below its lowest line by more
+/// than 200 px, or beyond its left or right end.
+bool OutOfLevel(const CEngine& E);
 
 struct Progress {
     int64_t Nodes = 0;
@@ -101,6 +129,9 @@ struct Options {
     const std::atomic<bool>* Cancel = nullptr;
     /// Called now and then on the searching thread, and once at the end.
     std::function<void(const Progress&)> OnProgress;
+    /// Rectangles to watch (WalkerTouches): the result keeps the shortest
+    /// route found to a frame in which the walker touches each.
+    std::vector<Box> Targets;
 };
 
 struct Result {
@@ -124,6 +155,10 @@ struct Result {
     };
     std::vector<Leg> Legs;
     std::vector<int32_t> StoodLeg; ///< by line: the leg ending at the first frame on it, -1
+    /// By target: the leg ending at the first frame of the shortest route
+    /// found that touches it (-1 never), and that route's frames.
+    std::vector<int32_t> TargetLeg;
+    std::vector<int64_t> TargetFrames;
 };
 
 /// Explores the states reachable from the start by walking, jumping and
@@ -140,6 +175,9 @@ Result Search(const std::string& MapPath, const Options& Opt = {}, const Snapsho
 std::vector<pellory::FrameKeys> Route(const Result& R, int32_t Line);
 /// The keys from the start to the first frame outside the level of a fall.
 std::vector<pellory::FrameKeys> FallRoute(const Result& R, const Fall& F);
+/// The keys of the shortest route found to touch Options::Targets[Target];
+/// empty when none was found.
+std::vector<pellory::FrameKeys> TargetRoute(const Result& R, std::size_t Target);
 
 /// The floors (IsFloor, engine.h) the search never stood on, by position.
 std::vector<int32_t> UnreachedFloors(const CLines& Lines, const Result& R);

@@ -76,7 +76,6 @@ public:
         result_.Landed.assign(lines, std::nullopt);
         result_.StoodLeg.assign(lines, -1);
         bottom_ = int64_t{e.LevelHeight} + 200;
-        right_ = e.LevelWidth;
         lift_ = PlatformLine(e, pellory::Lift);
         elevator_ = PlatformLine(e, pellory::Elevator);
         if (elevator_ >= 0) {
@@ -88,6 +87,8 @@ public:
         for (int32_t i = 0; i < e.LineCount; ++i) {
             floors_ += IsFloor(*e.GetLine(i)) ? 1 : 0;
         }
+        result_.TargetLeg.assign(opt_.Targets.size(), -1);
+        result_.TargetFrames.assign(opt_.Targets.size(), -1);
     }
 
     Result Run(const Snapshot* From) {
@@ -176,7 +177,28 @@ private:
 
     int32_t AddLeg() {
         result_.Legs.push_back({leg_, trail_});
+        legFrames_.push_back(FramesSoFar());
         return static_cast<int32_t>(result_.Legs.size() - 1);
+    }
+
+    // Frames from the start to the current one.
+    int64_t FramesSoFar() const {
+        return (leg_ >= 0 ? legFrames_[static_cast<std::size_t>(leg_)] : 0) +
+               static_cast<int64_t>(trail_.size());
+    }
+
+    void WatchTargets(int32_t PrevCameraX, int32_t PrevCameraY) {
+        for (std::size_t t = 0; t < opt_.Targets.size(); ++t) {
+            if (!WalkerTouches(g_.Engine, PrevCameraX, PrevCameraY, g_.CameraX, g_.CameraY,
+                               opt_.Targets[t])) {
+                continue;
+            }
+            const int64_t frames = FramesSoFar();
+            if (result_.TargetLeg[t] < 0 || frames < result_.TargetFrames[t]) {
+                result_.TargetLeg[t] = AddLeg();
+                result_.TargetFrames[t] = frames;
+            }
+        }
     }
 
     // One frame; false once the walker has left the level (recorded), stands
@@ -188,9 +210,14 @@ private:
         }
         CEngine& e = g_.Engine;
         const Point from{e.WalkerX, e.WalkerY};
+        const int32_t prevCameraX = g_.CameraX;
+        const int32_t prevCameraY = g_.CameraY;
         g_.Frame(Keys);
         trail_.push_back(Keys);
         ++result_.Frames;
+        if (!opt_.Targets.empty()) {
+            WatchTargets(prevCameraX, prevCameraY);
+        }
         if (e.StandLine >= 0 && e.StandLine < e.LineCount) {
             const auto line = static_cast<std::size_t>(e.StandLine);
             lastLine_ = e.StandLine;
@@ -207,8 +234,8 @@ private:
                 return false;
             }
         }
-        const bool below = e.WalkerY > bottom_;
-        if (below || e.WalkerX < 0 || e.WalkerX > right_) {
+        if (OutOfLevel(e)) {
+            const bool below = e.WalkerY > bottom_;
             ++result_.Escapes;
             const Fall::Side side =
                 below ? Fall::Below : (e.WalkerX < 0 ? Fall::Left : Fall::Right);
@@ -435,11 +462,11 @@ private:
     std::unordered_set<uint64_t> seen_;
     std::unordered_set<uint64_t> fallsSeen_;
     std::vector<Node> open_;
-    std::vector<FrameKeys> trail_; // keys since the expanded node
-    int32_t leg_ = -1;             // the leg that ends at the expanded node
+    std::vector<FrameKeys> trail_;   // keys since the expanded node
+    std::vector<int64_t> legFrames_; // by leg: frames from the start to its end
+    int32_t leg_ = -1;               // the leg that ends at the expanded node
     int32_t lastLine_ = -1;
     int64_t bottom_ = 0;
-    int32_t right_ = 0;
     int32_t lift_ = -1;
     int32_t elevator_ = -1;
     int32_t shaftLeft_ = 0;
@@ -476,6 +503,7 @@ Game::Game(std::span<const std::uint8_t> MapBytes, std::optional<Point> Start) {
     if (Start) {
         e.WalkerX = Start->X;
         e.WalkerY = Start->Y;
+        CameraAt(e, CameraX, CameraY);
     }
 }
 
@@ -487,6 +515,7 @@ Game::Game(const std::string& MapPath, std::optional<Point> Start) {
     if (Start) {
         e.WalkerX = Start->X;
         e.WalkerY = Start->Y;
+        CameraAt(e, CameraX, CameraY);
     }
 }
 
@@ -496,7 +525,14 @@ void Game::Frame(FrameKeys Keys) {
 }
 
 Snapshot Save(const Game& G) {
-    const CEngine& e = G.Engine;
+    return Save(G.Engine, G.CameraX, G.CameraY);
+}
+
+void Restore(Game& G, const Snapshot& S) {
+    Restore(G.Engine, S, G.CameraX, G.CameraY);
+}
+
+Snapshot Save(const CEngine& e, int32_t CameraX, int32_t CameraY) {
     Snapshot s{};
     s.WalkerX = e.WalkerX;
     s.WalkerY = e.WalkerY;
@@ -526,8 +562,8 @@ Snapshot Save(const Game& G) {
     s.JumpTicks = e.JumpTicks;
     s.LeftWallLine = e.LeftWallLine;
     s.RightWallLine = e.RightWallLine;
-    s.CameraX = G.CameraX;
-    s.CameraY = G.CameraY;
+    s.CameraX = CameraX;
+    s.CameraY = CameraY;
     for (int32_t m = 0; m < std::min(e.MoverCount, 2); ++m) {
         const CMovingObjects& mover = *e.Movers[static_cast<std::size_t>(m)];
         const CLine& l = *e.Lines[static_cast<std::size_t>(mover.LineIndex)];
@@ -536,8 +572,7 @@ Snapshot Save(const Game& G) {
     return s;
 }
 
-void Restore(Game& G, const Snapshot& s) {
-    CEngine& e = G.Engine;
+void Restore(CEngine& e, const Snapshot& s, int32_t& CameraX, int32_t& CameraY) {
     e.WalkerX = s.WalkerX;
     e.WalkerY = s.WalkerY;
     e.StandLine = s.StandLine;
@@ -566,8 +601,8 @@ void Restore(Game& G, const Snapshot& s) {
     e.JumpTicks = s.JumpTicks;
     e.LeftWallLine = s.LeftWallLine;
     e.RightWallLine = s.RightWallLine;
-    G.CameraX = s.CameraX;
-    G.CameraY = s.CameraY;
+    CameraX = s.CameraX;
+    CameraY = s.CameraY;
     for (int32_t m = 0; m < std::min(e.MoverCount, 2); ++m) {
         const Snapshot::Moving& p = s.Platforms[m];
         CLine& l = *e.Lines[static_cast<std::size_t>(p.Mover.LineIndex)];
@@ -614,6 +649,39 @@ std::vector<FrameKeys> Route(const Result& R, int32_t Line) {
 
 std::vector<FrameKeys> FallRoute(const Result& R, const Fall& F) {
     return Keys(R, F.Leg);
+}
+
+std::vector<pellory::FrameKeys> TargetRoute(const Result& R, std::size_t Target) {
+    if (Target >= R.TargetLeg.size() || R.TargetLeg[Target] < 0) {
+        return {};
+    }
+    return Keys(R, R.TargetLeg[Target]);
+}
+
+bool WalkerTouches(const CEngine& E, int32_t PrevCameraX, int32_t PrevCameraY, int32_t CameraX,
+                   int32_t CameraY, const Box& T) {
+    // In screen pixels, as the sweep sees them, in 64 bits.
+    const int64_t left = int64_t{E.WalkerX} - pellory::WalkerFootX - CameraX;
+    const int64_t top = int64_t{E.WalkerY} - pellory::WalkerFootY - CameraY;
+    const int64_t right = left + pellory::WalkerPictureWidth;
+    const int64_t bottom = top + pellory::WalkerPictureHeight;
+    const int64_t tl = int64_t{T.Left} - PrevCameraX;
+    const int64_t tt = int64_t{T.Top} - PrevCameraY;
+    const int64_t tr = int64_t{T.Right} - PrevCameraX;
+    const int64_t tb = int64_t{T.Bottom} - PrevCameraY;
+    return left < tr && right > tl && top < tb && bottom > tt;
+}
+
+void CameraAt(CEngine& E, int32_t& CameraX, int32_t& CameraY) {
+    const int32_t viewX = E.ViewX, viewY = E.ViewY;
+    E.UpdateCamera(CameraX, CameraY);
+    E.ViewX = viewX;
+    E.ViewY = viewY;
+}
+
+bool OutOfLevel(const CEngine& E) {
+    return int64_t{E.WalkerY} > int64_t{E.LevelHeight} + 200 || E.WalkerX < 0 ||
+           E.WalkerX > E.LevelWidth;
 }
 
 std::vector<int32_t> UnreachedFloors(const CLines& Lines, const Result& R) {

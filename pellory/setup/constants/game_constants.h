@@ -17,6 +17,12 @@ inline constexpr const char* DefaultMapName = "123.map";
 /// Where the walker starts, in level pixels (its foot).
 inline constexpr std::int32_t StartX = 160;
 inline constexpr std::int32_t StartY = 1206;
+/// The walker's picture (72 x 97) and its foot point within it: the middle
+/// of the feet, 7 pixels above the picture's bottom edge.
+inline constexpr std::int32_t WalkerPictureWidth = 72;
+inline constexpr std::int32_t WalkerPictureHeight = 97;
+inline constexpr std::int32_t WalkerFootX = 36;
+inline constexpr std::int32_t WalkerFootY = 90;
 /// Level pixels a tick: the fall and rise step, and the walk.
 inline constexpr std::int32_t VerticalStep = 4;
 inline constexpr std::int32_t WalkSpeed = 5;

@@ -32,4 +32,10 @@ std::optional<std::filesystem::path> FindShippedLevel(const std::filesystem::pat
 /// then fails to load and is named in the error.
 std::string DefaultMapToPlay(const std::filesystem::path& ProgramDir);
 
+/// The journey's folder of levels, found like the shipped level: the
+/// installed data directory's `journey` (`<prefix>/share/games/pellory/
+/// journey`), then `journey` beside the program (the build tree). The first
+/// that is a directory, or nothing.
+std::optional<std::filesystem::path> FindShippedJourney(const std::filesystem::path& ProgramDir);
+
 } // namespace pellory

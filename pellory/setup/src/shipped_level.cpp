@@ -37,6 +37,21 @@ std::optional<fs::path> FindShippedLevel(const fs::path& ProgramDir) {
     return std::nullopt;
 }
 
+std::optional<fs::path> FindShippedJourney(const fs::path& ProgramDir) {
+    if (ProgramDir.empty()) {
+        return std::nullopt;
+    }
+    for (const fs::path& place :
+         {(ProgramDir / PELLORY_DATA_FROM_PROGRAM / "journey").lexically_normal(),
+          ProgramDir / "journey"}) {
+        std::error_code ec;
+        if (fs::is_directory(place, ec)) {
+            return place;
+        }
+    }
+    return std::nullopt;
+}
+
 std::string DefaultMapToPlay(const fs::path& ProgramDir) {
     std::error_code ec;
     // Any entry counts, a broken link or a directory too: the game reads it

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // pellory-map: builds the game's binary map from its text form, writes a map
 // back as text, checks a map, and draws a picture of one.
+#include "bounded_file.h"
+#include "finishable.h"
+#include "journey_level.h"
+#include "journey_progress.h"
 #include "map_maker.h"
 #include "map_tool.h"
 #include "reach.h"
@@ -9,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -29,13 +34,19 @@ void PrintUsage(std::ostream& Out) {
     Out << "usage: pellory-map build <text> <map>   text form -> binary map\n"
            "       pellory-map dump <map>           binary map -> text form on stdout\n"
            "       pellory-map check <map>          counts and problems; fails on problems\n"
+           "                                        (with a journey description beside the\n"
+           "                                        map, also whether the level can be\n"
+           "                                        finished, and its par)\n"
+           "       pellory-map level <map>          the journey description beside the map\n"
            "       pellory-map new <map>            a new small level that plays\n"
            "       pellory-map render <map> <out.ppm> [--art <dir>] [--no-lines]\n"
            "                                        picture of the level\n"
-           "       pellory-map reach <map> [--from X,Y]\n"
+           "       pellory-map reach <map> [--from X,Y] [--route-to-exit FILE]\n"
            "                                        floors no play can stand on, falls out\n"
            "                                        of the level; fails when a floor is\n"
-           "                                        out of reach\n"
+           "                                        out of reach; --route-to-exit writes\n"
+           "                                        the keys from the description's start\n"
+           "                                        to its flag as a replay file\n"
            "       pellory-map --help | --version\n";
 }
 
@@ -78,19 +89,89 @@ int Dump(const std::string& Map) {
     return std::cout ? ExitOk : ExitFailed;
 }
 
+bool HasDescription(const std::string& Map) {
+    std::error_code ec;
+    return std::filesystem::exists(journey::DescriptionPathFor(Map), ec);
+}
+
+// The journey's part of the check: the description read and every spot
+// proven reachable. Problems are added to Out.
+void CheckJourney(const std::string& Map, std::vector<std::string>& Out) {
+    const journey::JourneyEntry e = journey::ReadJourneyLevel(Map);
+    if (!e.Level) {
+        Out.push_back(e.Error);
+        return;
+    }
+    const journey::FinishReport f =
+        journey::CheckFinishable(e.MapBytes, *e.Level, e.Description.string());
+    std::cout << "journey level: " << e.Level->Name << "\n";
+    if (f.ExitReached) {
+        std::cout << "par: " << f.Par << " frames (" << journey::FramesAsTime(f.Par) << ")\n";
+    }
+    Out.insert(Out.end(), f.Problems.begin(), f.Problems.end());
+}
+
 int Check(const std::string& Map) {
     const pmap::CheckReport r = pmap::CheckMapFile(Map);
     std::cout << "lines: " << r.Lines << "\nwalls: " << r.Walls << "\nfloors: " << r.Floors
               << "\nzero-length lines: " << r.ZeroLength << "\n";
-    if (r.Problems.empty()) {
+    std::vector<std::string> problems;
+    for (const pmap::Problem& p : r.Problems) {
+        problems.push_back(p.Text);
+    }
+    if (HasDescription(Map)) {
+        CheckJourney(Map, problems);
+    }
+    if (problems.empty()) {
         std::cout << "problems: none\n";
         return ExitOk;
     }
-    std::cout << "problems: " << r.Problems.size() << "\n";
-    for (const pmap::Problem& p : r.Problems) {
-        std::cout << "  " << p.Text << "\n";
+    std::cout << "problems: " << problems.size() << "\n";
+    for (const std::string& p : problems) {
+        std::cout << "  " << p << "\n";
     }
     return ExitFailed;
+}
+
+int Level(const std::string& Map) {
+    const journey::JourneyEntry e = journey::ReadJourneyLevel(Map);
+    if (!e.Level) {
+        std::cerr << "pellory-map: " << e.Error << "\n";
+        return ExitFailed;
+    }
+    const auto point = [](const journey::Spot& S) {
+        return std::to_string(S.X) + "," + std::to_string(S.Y);
+    };
+    std::cout << "name " << e.Level->Name << "\nstart " << point(e.Level->Start) << "\nexit "
+              << point(e.Level->Exit) << "\n";
+    for (const journey::Spot& f : e.Level->Fruit) {
+        std::cout << "fruit " << point(f) << "\n";
+    }
+    for (const journey::Spot& c : e.Level->Checkpoints) {
+        std::cout << "checkpoint " << point(c) << "\n";
+    }
+    std::cout.flush();
+    return std::cout ? ExitOk : ExitFailed;
+}
+
+// Writes the route from the description's start to its flag as a replay
+// file: one byte a frame.
+int RouteToExit(const std::string& Map, const std::string& File) {
+    const journey::JourneyEntry e = journey::ReadJourneyLevel(Map);
+    if (!e.Level) {
+        std::cerr << "pellory-map: " << e.Error << "\n";
+        return ExitFailed;
+    }
+    const journey::FinishReport f =
+        journey::CheckFinishable(e.MapBytes, *e.Level, e.Description.string());
+    if (!f.ExitReached) {
+        std::cerr << "pellory-map: " << Map << ": no route to the exit was found\n";
+        return ExitFailed;
+    }
+    journey::WriteFileAtomically(File, pellory::EncodeFrameKeys(f.Route));
+    std::cout << File << ": " << f.Route.size() << " frames to the exit ("
+              << journey::FramesAsTime(f.Par) << ")\n";
+    return ExitOk;
 }
 
 int New(const std::string& Map) {
@@ -162,8 +243,11 @@ int Reach(const std::vector<std::string>& Args) {
         return Usage("reach wants a map");
     }
     reach::Options options;
+    std::optional<std::string> routeFile;
     for (std::size_t i = 1; i < Args.size(); ++i) {
-        if (Args[i] == "--from" && i + 1 < Args.size()) {
+        if (Args[i] == "--route-to-exit" && i + 1 < Args.size()) {
+            routeFile = Args[++i];
+        } else if (Args[i] == "--from" && i + 1 < Args.size()) {
             options.Start = ParsePoint(Args[++i]);
             if (!options.Start) {
                 std::cerr << "pellory-map: --from wants X,Y (two whole numbers), not '" << Args[i]
@@ -175,6 +259,13 @@ int Reach(const std::vector<std::string>& Args) {
         }
     }
     const std::string& map = Args[0];
+    if (routeFile) {
+        if (options.Start) {
+            return Usage("--route-to-exit starts where the level's description says; "
+                         "it takes no --from");
+        }
+        return RouteToExit(map, *routeFile);
+    }
     CLines lines;
     try {
         lines.LoadFromFile(map);
@@ -247,6 +338,9 @@ int main(int argc, char** argv) {
         }
         if (command == "check" && args.size() == 1) {
             return Check(args[0]);
+        }
+        if (command == "level" && args.size() == 1) {
+            return Level(args[0]);
         }
         if (command == "new" && args.size() == 1) {
             return New(args[0]);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -483,6 +485,55 @@ TEST(MapMaker, StarterLevelPassesTheCheckAndPlays) {
     CLines saved;
     saved.LoadFromFile(map);
     EXPECT_EQ(saved.SaveToBytes(), EncodeMapRecords(level));
+}
+
+// A journey level: the starter level with a description beside it.
+TEST(MapToolProgram, JourneyLevelIsPrintedCheckedAndItsRouteWritten) {
+    const std::string map = Scratch("trip.map");
+    const std::string level = Scratch("trip.level");
+    ASSERT_EQ(RunTool("new " + map).Status, 0);
+    const std::string head = "pellory-level 1\nname Trip\nstart 160,1206\nexit 700,1280\n";
+    WriteFile(level, head + "fruit 400,1240\ncheckpoint 300,1280\n");
+
+    const RunResult shown = RunTool("level " + map);
+    EXPECT_EQ(shown.Status, 0) << shown.Err;
+    EXPECT_EQ(shown.Out, "name Trip\nstart 160,1206\nexit 700,1280\nfruit 400,1240\n"
+                         "checkpoint 300,1280\n");
+
+    const RunResult checked = RunTool("check " + map);
+    EXPECT_EQ(checked.Status, 0) << checked.Out;
+    EXPECT_NE(checked.Out.find("journey level: Trip\npar: "), std::string::npos) << checked.Out;
+
+    const std::string route = Scratch("trip.route");
+    const RunResult written = RunTool("reach " + map + " --route-to-exit " + route);
+    ASSERT_EQ(written.Status, 0) << written.Err;
+    const std::string keys = ReadFile(route);
+    EXPECT_NE(checked.Out.find("par: " + std::to_string(keys.size()) + " frames"),
+              std::string::npos)
+        << checked.Out;
+    EXPECT_TRUE(std::all_of(keys.begin(), keys.end(), [](char k) { return (k & ~7) == 0; }));
+
+    // Each failure names the file, the line and the spot.
+    struct Case {
+        std::string Text;
+        std::string Said;
+    } cases[] = {
+        {head + "fruit 400,100\n", level + ":5): cannot be collected"},
+        {head + "fruit 99999,1000\n", level + ":5: fruit 99999,1000 is outside the level"},
+        {head + "bonus 1,1\n", level + ":5: 'bonus' is not understood"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        WriteFile(level, c.Text);
+        const RunResult bad = RunTool("check " + map);
+        EXPECT_EQ(bad.Status, 1);
+        EXPECT_NE(bad.Out.find(c.Said), std::string::npos) << bad.Out;
+    }
+    fs::remove(level);
+    const RunResult none = RunTool("level " + map);
+    EXPECT_EQ(none.Status, 1);
+    EXPECT_NE(none.Err.find(level + ": No such file"), std::string::npos) << none.Err;
+    EXPECT_EQ(RunTool("reach " + map + " --route-to-exit " + route).Status, 1);
 }
 
 TEST(MapMaker, GroundChainsShareEndsAndShowEveryTile) {

@@ -56,6 +56,7 @@ void TPuzzleBoard::ResetBoard() {
     ClearMoveFlags();
     DemoMode = false;
     MoveHistory.Clear();
+    HadHelp = false;
     Draw();
 }
 
@@ -236,6 +237,7 @@ bool TPuzzleBoard::UndoMove() {
     }
     // The cells the block left are still empty, so the way back is free.
     const TMove m = MoveHistory.TakeBack();
+    HadHelp = true;
     Replay(m.ToCol, m.ToRow, m.FromCol, m.FromRow);
     return true;
 }

@@ -40,9 +40,13 @@ bool FindAnchor(const TCells& cells, std::int32_t n, std::int32_t& c, std::int32
 void MoveBlock(TCells& cells, std::int32_t c, std::int32_t r, std::int32_t nc, std::int32_t nr) {
     const std::int32_t v = cells[c][r];
     const TBlockSize size = BlockSize(v);
+    // On cells that are no board (a big block in the last column) the old
+    // block may reach past the edge: only its cells on the board are freed.
     for (std::int32_t i = 0; i < size.Width; ++i) {
         for (std::int32_t j = 0; j < size.Height; ++j) {
-            cells[c + i][r + j] = CellEmpty;
+            if (IsOnBoard(c + i, r + j)) {
+                cells[c + i][r + j] = CellEmpty;
+            }
         }
     }
     for (std::int32_t i = 0; i < size.Width; ++i) {

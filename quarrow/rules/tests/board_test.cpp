@@ -309,6 +309,32 @@ TEST_F(BoardTest, ATrustedStepOffTheBoardIsNotTaken) {
     EXPECT_EQ(Picture(Board), StartLayout);
 }
 
+// Cells that are no board: a big or wide block anchored in the last column
+// or row reaches past the edge. A move of it frees only its cells on the
+// board (the sanitized build catches a write past the array).
+TEST_F(BoardTest, ABlockReachingPastTheEdgeMovesWithoutWritingOffTheBoard) {
+    const struct {
+        const char* Cells;
+        int C, R, ToC, ToR;
+        const char* After;
+    } cases[] = {
+        {". . . 1 / . . . . / . . . . / . . . . / . . . .", 3, 0, 2, 0,
+         ". . 1 # / . . # # / . . . . / . . . . / . . . ."},
+        {". . . . / . . . . / . . . . / . . . . / 1 . . .", 0, 4, 0, 3,
+         ". . . . / . . . . / . . . . / 1 # . . / # # . ."},
+        {". . . . / . . . . / . . . . / . . . . / . . . 6", 3, 4, 2, 4,
+         ". . . . / . . . . / . . . . / . . . . / . . 6 #"},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.Cells);
+        Load(Board, t.Cells);
+        Board.SelectAt(t.C, t.R);
+        Board.SetAllMoveFlags();
+        Board.MoveSelected(t.ToC, t.ToR);
+        EXPECT_EQ(Picture(Board), t.After);
+    }
+}
+
 TEST(ScriptLineTest, ReadsThreeDigitsAtPositionsOneThreeFive) {
     struct {
         const char* line;

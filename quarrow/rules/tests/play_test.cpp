@@ -202,5 +202,51 @@ TEST_F(PlayTest, ARestartSetsOutTheChosenLayoutAndTheDemoTheOriginal) {
     EXPECT_TRUE(DemoMode);
 }
 
+// A record says whether the solve had help: a move taken back is help, and
+// a reset (restart, layout, win) starts a game without.
+TEST_F(PlayTest, UndoIsHelpUntilTheNextReset) {
+    EXPECT_FALSE(B.Helped());
+    Click(0, 4, 1, 4);
+    B.RedoMove(); // nothing to redo: no help
+    EXPECT_FALSE(B.Helped());
+    ASSERT_TRUE(B.UndoMove());
+    EXPECT_TRUE(B.Helped());
+    ASSERT_TRUE(B.RedoMove());
+    EXPECT_TRUE(B.Helped());
+    B.ResetBoard();
+    EXPECT_FALSE(B.Helped());
+    B.NoteHelp();
+    EXPECT_TRUE(B.Helped());
+    B.StartDemo();
+    EXPECT_FALSE(B.Helped());
+}
+
+// During the demo only the keys that show something or end it act; play by
+// hand is refused, and the board is left as the demo has it.
+TEST_F(PlayTest, DuringTheDemoOnlyShowingKeysAndLayoutKeysWork) {
+    const TKeyCommand byHand[] = {
+        TKeyCommand::Undo,          TKeyCommand::Redo,     TKeyCommand::NextBlock,
+        TKeyCommand::PreviousBlock, TKeyCommand::Deselect, TKeyCommand::SlideLeft,
+        TKeyCommand::SlideRight,    TKeyCommand::SlideUp,  TKeyCommand::SlideDown};
+    const TKeyCommand others[] = {TKeyCommand::Hint, TKeyCommand::NextLayout,
+                                  TKeyCommand::PreviousLayout, TKeyCommand::LastLayout,
+                                  TKeyCommand::KeyList};
+    for (const TKeyCommand k : byHand) {
+        EXPECT_TRUE(B.KeyWorks(k));
+    }
+    B.StartDemo();
+    B.DemoStep();
+    for (const TKeyCommand k : byHand) {
+        EXPECT_FALSE(B.KeyWorks(k)) << static_cast<int>(k);
+    }
+    for (const TKeyCommand k : others) {
+        EXPECT_TRUE(B.KeyWorks(k)) << static_cast<int>(k);
+    }
+    // The rules agree: the moves themselves are refused too.
+    EXPECT_FALSE(B.UndoMove());
+    EXPECT_FALSE(B.SlideBlock(9, -1, 0));
+    EXPECT_EQ(B.Picture(), SevenRight);
+}
+
 } // namespace
 } // namespace quarrow

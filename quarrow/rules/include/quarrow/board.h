@@ -7,6 +7,7 @@
 
 #include "quarrow/cells.h"
 #include "quarrow/history.h"
+#include "quarrow/keys.h"
 #include "quarrow/layouts.h"
 
 #include <cstdint>
@@ -144,6 +145,15 @@ public:
     /// nothing done, while the demo runs or when nothing was taken back.
     bool RedoMove();
 
+    /// The game since the last reset had help: a move taken back, or a hint
+    /// (which the window notes with `NoteHelp`). A record says so.
+    bool Helped() const { return HadHelp; }
+    void NoteHelp() { HadHelp = true; }
+
+    /// Whether a key's command acts now: during the demo only those that
+    /// `WorksDuringDemo` lets through.
+    bool KeyWorks(TKeyCommand command) const { return !DemoMode || WorksDuringDemo(command); }
+
     // Keyboard play: a block is named by its number and moved one cell at a
     // time through `SelectAt` and `MoveSelected`, as a press and a release on
     // the neighbouring cell would.
@@ -192,6 +202,7 @@ private:
     TMoveHistory MoveHistory;
     /// Set while undo or redo replays a move, which the history already holds.
     bool Replaying = false;
+    bool HadHelp = false;
     bool IsEmptyCell(std::int32_t c, std::int32_t r) const { return CellAt(c, r) == CellEmpty; }
 };
 

@@ -54,7 +54,8 @@ bool FindAnchor(const TCells& cells, std::int32_t n, std::int32_t& c, std::int32
 
 /// Moves the block anchored at (c, r) so that its anchor lands on (nc, nr):
 /// its old cells become empty, its new ones covered. The caller has checked
-/// that the new cells are on the board and free (or the block's own).
+/// that the new cells are on the board and free (or the block's own); old
+/// cells off the board (only cells that are no board have them) are skipped.
 void MoveBlock(TCells& cells, std::int32_t c, std::int32_t r, std::int32_t nc, std::int32_t nr);
 
 /// The exit: the puzzle is solved when the big block is anchored here.
