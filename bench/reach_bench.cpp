@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where the walker can go: the whole search over the shipped level and over
-// a full 2001-line level, and the one-jump landings the editor shows while
-// the pointer rests on a floor.
+// a full 2001-line level, the one-jump landings the editor shows while the
+// pointer rests on a floor, and the explanation of an unreached floor.
 #include "reach.h"
+#include "why_not.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,6 +69,30 @@ void BM_JumpsFromAFloor(benchmark::State& State) {
     }
 }
 BENCHMARK(BM_JumpsFromAFloor)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// Why a floor is not reached, on the shipped level with one floor added
+// 20 px above the top of a jump from the highest ledge (the search result
+// is made once; the explanation, with its checked advice, is timed).
+void BM_ExplainUnreachedFloor(benchmark::State& State) {
+    CLines lines;
+    lines.LoadFromBytes(ShippedLevel());
+    const int32_t high = 196 - CEngine::JumpRiseTicks * CEngine::JumpStep - 20;
+    lines.AddLine({4150, high}, {4250, high});
+    const std::vector<std::uint8_t> map = lines.SaveToBytes();
+    const reach::Result r = reach::Search(map);
+    const int32_t line = lines.LineCount - 1;
+    if (r.Stood[static_cast<std::size_t>(line)]) {
+        State.SkipWithError("the added floor is reached");
+        return;
+    }
+    for (auto _ : State) {
+        const reach::WhyNot w = reach::Explain(map, r, line);
+        benchmark::DoNotOptimize(w.ShortY);
+        State.counters["jumps"] = w.JumpsTried;
+        State.counters["advice"] = w.Advice ? 1 : 0;
+    }
+}
+BENCHMARK(BM_ExplainUnreachedFloor)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 } // namespace
 

@@ -107,8 +107,11 @@ row 2 ""                              "needs a map and a picture"               
 row 2 ""                              "'--art' needs a directory"                 pellory-map   render a.map out.ppm --art
 row 2 ""                              "unknown option '--bogus'"                  pellory-map   render a.map out.ppm --bogus
 row 2 ""                              "'--version' takes no arguments"            pellory-map   --version extra
+row 0 "reach <map> \[--from X,Y\] \[--why LINE\] \[--route-to-exit FILE\]" ""                             pellory-map   --help
+row 2 ""                              "--why wants a line number, not 'x'"        pellory-map   reach a.map --why x
 row 1 ""                              "^pellory-map: /nonexistent/a.map: "        pellory-map   level /nonexistent/a.map
 row 2 ""                              "takes no --from"                           pellory-map   reach a.map --from 1,2 --route-to-exit r
+row 2 ""                              "takes no --why"                            pellory-map   reach a.map --why 3 --route-to-exit r
 
 [ -n "$display" ] || echo "note: DISPLAY is unset; the cases with a display were skipped"
 [ "$failures" -eq 0 ] || { echo "$failures of $cases command-line cases failed" >&2; exit 1; }

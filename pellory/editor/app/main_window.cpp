@@ -94,6 +94,7 @@ MainWindow::MainWindow(QWidget* Parent) : QMainWindow(Parent) {
     statusBar()->addPermanentWidget(zoom);
     connect(View_, &LevelView::ZoomChanged, zoom,
             [zoom](double Z) { zoom->setText(QStringLiteral("%1 %").arg(qRound(Z * 100))); });
+    connect(Reach_, &ReachOverlay::Explained, this, &MainWindow::ShowReachWhy);
     connect(View_, &LevelView::PointerMoved, this, [this](QPoint P) {
         Pointer_->setText(QStringLiteral("%1, %2").arg(P.x()).arg(P.y()));
     });
@@ -474,24 +475,50 @@ void MainWindow::RefreshProblems() {
         }
     }
     // What the Reach overlay found, once its search of this level is done.
+    // The search is sound, not complete: a floor it missed is "not reached",
+    // with what it tried; selecting the entry explains it (ReachWhy).
+    const reach::Result* searched = Reach_->Current();
     for (const int32_t line : Reach_->Unreached()) {
         const CLine& l = *Doc_.Lines().GetLine(line);
-        auto* item = new QListWidgetItem(tr("line %1 (%2,%3)-(%4,%5): no play can stand on it")
-                                             .arg(line)
-                                             .arg(l.X1)
-                                             .arg(l.Y1)
-                                             .arg(l.X2)
-                                             .arg(l.Y2),
-                                         Problems_);
+        auto* item = new QListWidgetItem(
+            tr("line %1 (%2,%3)-(%4,%5): not reached by the search (it tried %6 landed states, "
+               "%7 frames of walks, drops, jumps and rides)")
+                .arg(line)
+                .arg(l.X1)
+                .arg(l.Y1)
+                .arg(l.X2)
+                .arg(l.Y2)
+                .arg(searched ? searched->Nodes : 0)
+                .arg(searched ? searched->Frames : 0),
+            Problems_);
         item->setData(Qt::UserRole, line);
         item->setData(Qt::UserRole + 1, -1); // no fix to apply
+        item->setToolTip(tr("Select it to see why: the best jump tried, drawn over the level"));
     }
+    ShowReachWhy();
     if (Problems_->count() == 0) {
         auto* none =
             new QListWidgetItem(tr("No problems: the game can play this level."), Problems_);
         none->setData(Qt::UserRole, -1);
         none->setData(Qt::UserRole + 1, -1);
         none->setFlags(Qt::NoItemFlags);
+    }
+}
+
+void MainWindow::ShowReachWhy() {
+    const std::optional<reach::WhyNot>& why = Reach_->Why();
+    if (!why) {
+        return;
+    }
+    const QString text = tr("line %1: %2").arg(why->Line).arg(QString::fromStdString(why->Text));
+    statusBar()->showMessage(text, 20000);
+    for (int row = 0; row < Problems_->count(); ++row) {
+        QListWidgetItem* item = Problems_->item(row);
+        if (item->data(Qt::UserRole + 1).toInt() < 0 &&
+            item->data(Qt::UserRole).toInt() == why->Line &&
+            item->text().contains(tr("not reached by the search"))) {
+            item->setToolTip(text);
+        }
     }
 }
 
@@ -916,7 +943,7 @@ void MainWindow::BuildReach() {
     // progress bar repaints at once on every step).
     ReachProgress_ = new QLabel(this);
     ReachProgress_->setFixedWidth(
-        fontMetrics().horizontalAdvance(tr("Reach: 2001 of 2001 unreachable")) + 12);
+        fontMetrics().horizontalAdvance(tr("Reach: 2001 of 2001 not reached")) + 12);
     ReachProgress_->setVisible(false);
     statusBar()->addPermanentWidget(ReachProgress_);
     connect(Reach_, &ReachOverlay::Progress, this, [this](int Stood, int Floors, bool Done) {
@@ -924,7 +951,7 @@ void MainWindow::BuildReach() {
             !Done ? tr("Reach: %1 of %2 floors…").arg(Stood).arg(Floors)
             : Reach_->Unreached().empty()
                 ? tr("Reach: all %1 floors").arg(Floors)
-                : tr("Reach: %1 of %2 unreachable").arg(Reach_->Unreached().size()).arg(Floors);
+                : tr("Reach: %1 of %2 not reached").arg(Reach_->Unreached().size()).arg(Floors);
         if (Done && Reach_->Current() != nullptr && Reach_->Current()->Truncated) {
             // The search stopped at its frame limit: what it missed may yet
             // be reachable.
@@ -935,6 +962,7 @@ void MainWindow::BuildReach() {
             RefreshProblems();
         }
     });
+    connect(Reach_, &ReachOverlay::Explained, this, &MainWindow::ShowReachWhy);
     connect(View_, &LevelView::PointerMoved, this, [this](QPoint P) {
         LastPointer_ = P;
         Reach_->PointAt(P);

@@ -104,6 +104,9 @@ private:
     void Refresh();
     void RefreshTitle();
     void RefreshProperties();
+    /// The explanation of the pointed or selected unreached floor: in the
+    /// status bar and on its Problems entry.
+    void ShowReachWhy();
     void RefreshProblems();
     void AddRecent(const QString& Path);
     void RefreshRecentMenu();

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,7 @@ ReachOverlay::ReachOverlay(leveldoc::LevelDocument& Doc, QObject* Parent)
     // one waits for it rather than sharing the processor with it.
     Pool_.setMaxThreadCount(1);
     JumpPool_.setMaxThreadCount(1);
+    WhyPool_.setMaxThreadCount(1);
 }
 
 ReachOverlay::~ReachOverlay() {
@@ -40,8 +42,10 @@ ReachOverlay::~ReachOverlay() {
     }
     Pool_.clear();
     JumpPool_.clear();
+    WhyPool_.clear();
     Pool_.waitForDone();
     JumpPool_.waitForDone();
+    WhyPool_.waitForDone();
 }
 
 void ReachOverlay::SetEnabled(bool On) {
@@ -61,6 +65,8 @@ void ReachOverlay::SetEnabled(bool On) {
         Jumps_.clear();
         RouteKeys_.clear();
         RoutePath_.clear();
+        Why_.reset();
+        ++WhyTicket_;
         Q_EMIT Progress(0, 0, true);
     }
     Q_EMIT Updated();
@@ -79,6 +85,8 @@ void ReachOverlay::DocumentChanged() {
     RouteKeys_.clear();
     RoutePath_.clear();
     ++RouteTicket_;
+    Why_.reset();
+    ++WhyTicket_;
     if (Enabled_) {
         Start();
     }
@@ -131,7 +139,7 @@ void ReachOverlay::Finished(uint64_t Revision, std::shared_ptr<reach::Result> R)
         return; // stale: the level changed while it ran
     }
     Busy_ = false;
-    Result_ = std::move(*R);
+    Result_ = std::move(R);
     Unreached_ = reach::UnreachedFloors(Doc_.Lines(), *Result_);
     int floors = 0;
     for (int32_t i = 0; i < Doc_.Lines().LineCount; ++i) {
@@ -139,7 +147,53 @@ void ReachOverlay::Finished(uint64_t Revision, std::shared_ptr<reach::Result> R)
     }
     Q_EMIT Progress(floors - static_cast<int>(Unreached_.size()), floors, true);
     ShowRouteTo(RouteLine_);
+    if (WhyLine_ >= 0) {
+        ExplainLine(WhyLine_);
+    }
     Q_EMIT Updated();
+}
+
+void ReachOverlay::ExplainLine(int32_t Line) {
+    const bool unreached =
+        std::find(Unreached_.begin(), Unreached_.end(), Line) != Unreached_.end();
+    if (!Enabled_ || !Result_ || !unreached) {
+        WhyLine_ = Line;
+        WhyPending_ = false;
+        ++WhyTicket_;
+        if (Why_) {
+            Why_.reset();
+            Q_EMIT Updated();
+        }
+        return;
+    }
+    if (Line == WhyLine_ && (WhyPending_ || (Why_ && Why_->Line == Line))) {
+        return; // shown already, or on its way
+    }
+    WhyLine_ = Line;
+    WhyPending_ = true;
+    const uint64_t ticket = ++WhyTicket_;
+    WhyPool_.clear(); // only the latest floor matters
+    auto map = std::make_shared<std::vector<std::uint8_t>>(Doc_.Lines().SaveToBytes());
+    const uint64_t revision = Revision_;
+    std::shared_ptr<const reach::Result> result = Result_;
+    auto cancel = Cancel_;
+    // On a worker of its own: neither the search nor the jumps wait for it.
+    WhyPool_.start([this, map, result, Line, ticket, revision, cancel] {
+        reach::Options o;
+        o.Cancel = cancel.get(); // the next edit stops it too
+        auto why = std::make_shared<reach::WhyNot>(reach::Explain(*map, *result, Line, o));
+        QMetaObject::invokeMethod(
+            this,
+            [this, why, ticket, revision] {
+                if (WhyTicket_ == ticket && Revision_ == revision) {
+                    WhyPending_ = false;
+                    Why_ = std::move(*why);
+                    Q_EMIT Explained();
+                    Q_EMIT Updated();
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void ReachOverlay::ShowRouteTo(int32_t Line) {
@@ -147,6 +201,7 @@ void ReachOverlay::ShowRouteTo(int32_t Line) {
     const uint64_t ticket = ++RouteTicket_;
     RouteKeys_.clear();
     RoutePath_.clear();
+    ExplainLine(Line); // a floor not reached: why not instead of a way
     if (!Enabled_ || !Result_ || Line < 0 ||
         static_cast<std::size_t>(Line) >= Result_->Stood.size() ||
         !Result_->Stood[static_cast<std::size_t>(Line)]) {
@@ -213,6 +268,7 @@ void ReachOverlay::PointAt(std::optional<QPoint> P) {
     Pointed_ = P;
     const uint64_t ticket = ++JumpTicket_;
     if (!Enabled_ || !P) {
+        ExplainLine(RouteLine_);
         if (!Jumps_.empty()) {
             Jumps_.clear();
             Q_EMIT Updated();
@@ -234,7 +290,12 @@ void ReachOverlay::PointAt(std::optional<QPoint> P) {
             best = i;
         }
     }
-    if (best < 0) {
+    const bool unreached =
+        best >= 0 && std::find(Unreached_.begin(), Unreached_.end(), best) != Unreached_.end();
+    // An unreached floor under the pointer is explained; off it, the
+    // selected floor's explanation (if any) comes back.
+    ExplainLine(unreached ? best : RouteLine_);
+    if (best < 0 || unreached) {
         if (!Jumps_.empty()) {
             Jumps_.clear();
             Q_EMIT Updated();
@@ -333,7 +394,59 @@ void ReachOverlay::Paint(QPainter& P, const LevelView& View) const {
         P.setPen(QPen(j.Landed ? QColor(120, 200, 255) : QColor(255, 140, 0), 2));
         P.drawEllipse(end, 6, 6);
     }
+    PaintWhy(P, View);
     P.restore();
+}
+
+void ReachOverlay::PaintWhy(QPainter& P, const LevelView& View) const {
+    if (!Why_ || Why_->Arc.size() < 2 || Why_->Line < 0 || Why_->Line >= Doc_.Lines().LineCount) {
+        return;
+    }
+    const reach::WhyNot& w = *Why_;
+    // The best jump tried, as the engine moved the foot: magenta, from its
+    // take-off (a dot) to where it comes nearest the floor (a ring), and the
+    // shortfall from there to the floor as a red bar.
+    QPainterPath arc;
+    arc.moveTo(View.ToScreen(w.Arc[0].X, w.Arc[0].Y));
+    for (std::size_t k = 1; k < w.Arc.size(); ++k) {
+        arc.lineTo(View.ToScreen(w.Arc[k].X, w.Arc[k].Y));
+    }
+    const QColor magenta(255, 60, 220);
+    P.setBrush(Qt::NoBrush);
+    P.setPen(QPen(magenta, 3, Qt::DashLine, Qt::RoundCap));
+    P.drawPath(arc);
+    P.setPen(Qt::NoPen);
+    P.setBrush(magenta);
+    P.drawEllipse(View.ToScreen(w.TakeOff.X, w.TakeOff.Y), 5, 5);
+    const CLine& floor = *Doc_.Lines().GetLine(w.Line);
+    const double lo = std::min(floor.X1, floor.X2);
+    const double hi = std::max(floor.X1, floor.X2);
+    const double fx = std::clamp(double(w.Closest.X), lo, hi);
+    const QPointF near = View.ToScreen(w.Closest.X, w.Closest.Y);
+    const QPointF onFloor = View.ToScreen(fx, FloorYAt(floor, fx));
+    P.setPen(QPen(QColor(255, 40, 40), 3));
+    P.drawLine(near, onFloor);
+    P.setPen(QPen(magenta, 2.5));
+    P.setBrush(Qt::NoBrush);
+    P.drawEllipse(near, 7, 7);
+    // The explanation beside the floor, kept inside the view.
+    const QRectF area = View.viewport()->rect();
+    const double width = std::min(380.0, area.width() - 16);
+    const QString text = QString::fromStdString(w.Text);
+    QRectF box =
+        P.fontMetrics().boundingRect(QRect(0, 0, int(width), 1000), Qt::TextWordWrap, text);
+    box.adjust(-6, -4, 6, 4);
+    const QPointF mid = View.ToScreen((lo + hi) / 2, std::min(floor.Y1, floor.Y2));
+    box.moveCenter(QPointF(mid.x(), mid.y() - 24 - box.height() / 2));
+    box.moveLeft(std::clamp(box.left(), area.left() + 8,
+                            std::max(area.left() + 8, area.right() - 8 - box.width())));
+    box.moveTop(std::clamp(box.top(), area.top() + 8,
+                           std::max(area.top() + 8, area.bottom() - 8 - box.height())));
+    P.setPen(QPen(magenta, 1.5));
+    P.setBrush(QColor(30, 0, 30, 215));
+    P.drawRoundedRect(box, 4, 4);
+    P.setPen(Qt::white);
+    P.drawText(box.adjusted(6, 4, -6, -4), Qt::TextWordWrap, text);
 }
 
 } // namespace editor

@@ -7,6 +7,7 @@
 
 #include "level_document.h"
 #include "reach.h"
+#include "why_not.h"
 
 #include <QObject>
 #include <QPoint>
@@ -45,8 +46,10 @@ public:
     /// A search of the current revision is under way.
     bool Busy() const { return Busy_; }
     /// The search of the current revision, once it has finished.
-    const reach::Result* Current() const { return Result_ ? &*Result_ : nullptr; }
-    /// Floors of the current revision no play can stand on (empty until known).
+    const reach::Result* Current() const { return Result_.get(); }
+    /// Floors of the current revision the search did not reach (empty until
+    /// known). The search is sound, not complete: such a floor may still be
+    /// reachable by a play it does not try.
     const std::vector<int32_t>& Unreached() const { return Unreached_; }
 
     /// Shows where one jump from the floor under P can land (searched in the
@@ -69,6 +72,13 @@ public:
     /// the file could not be written).
     QString WriteRouteFile(QString& Error);
 
+    /// Explains why the search did not reach Line (reach::Explain, in the
+    /// background; the pointed or selected floor); -1, or a reached floor,
+    /// hides the explanation.
+    void ExplainLine(int32_t Line);
+    /// The explanation shown (its arc drawn), once worked out.
+    const std::optional<reach::WhyNot>& Why() const { return Why_; }
+
     /// Draws the overlay over the level view.
     void Paint(QPainter& P, const LevelView& View) const;
 
@@ -77,19 +87,23 @@ Q_SIGNALS:
     void Progress(int FloorsStood, int Floors, bool Done);
     /// Something the view shows changed (a result, the jumps).
     void Updated();
+    /// An explanation of an unreached floor arrived (Why()).
+    void Explained();
 
 private:
     void Start();
+    void PaintWhy(QPainter& P, const LevelView& View) const;
     void Finished(uint64_t Revision, std::shared_ptr<reach::Result> R);
 
     leveldoc::LevelDocument& Doc_;
     QThreadPool Pool_;
     QThreadPool JumpPool_;
+    QThreadPool WhyPool_;
     bool Enabled_ = false;
     bool Busy_ = false;
     uint64_t Revision_ = 0;
     std::shared_ptr<std::atomic<bool>> Cancel_;
-    std::optional<reach::Result> Result_;
+    std::shared_ptr<const reach::Result> Result_; // shared with explanations in the background
     std::vector<int32_t> Unreached_;
     std::optional<QPoint> Pointed_;
     uint64_t JumpTicket_ = 0;
@@ -99,6 +113,10 @@ private:
     std::vector<pellory::FrameKeys> RouteKeys_;
     std::vector<reach::Point> RoutePath_;
     std::unique_ptr<QTemporaryDir> RouteDir_;
+    int32_t WhyLine_ = -1;
+    bool WhyPending_ = false;
+    uint64_t WhyTicket_ = 0;
+    std::optional<reach::WhyNot> Why_;
 };
 
 } // namespace editor

@@ -21,4 +21,9 @@ int FuzzMapLoad(const std::uint8_t* Data, std::size_t Size);
 /// stepped for 400 ticks with held keys read from the input's end.
 int FuzzEngineStep(const std::uint8_t* Data, std::size_t Size);
 
+/// Byte 0 chooses the level's shape, the start and the frame limit (see
+/// reach_search_fuzz.cpp); the rest is the map, searched by reach::Search and
+/// its answer checked by replaying routes through the engine.
+int FuzzReachSearch(const std::uint8_t* Data, std::size_t Size);
+
 } // namespace pellory_fuzz

@@ -47,12 +47,12 @@ public:
 };
 
 /// A command of the menus, from a key or a pad.
-enum class TMenuKey { Up, Down, Choose, Back };
+enum class TMenuKey { Up, Down, Left, Right, Choose, Back };
 
 class TJourney {
 public:
     enum class TScreen { Chooser, Playing, Paused, Results };
-    enum class TPauseChoice { Resume, Restart, Levels, Quit };
+    enum class TPauseChoice { Resume, Restart, Sound, Levels, Quit };
 
     /// Frames the walker stays away after a fall or R before it comes back.
     static constexpr int RespawnMoment = 45;

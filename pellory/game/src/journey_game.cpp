@@ -4,6 +4,7 @@
 #include "journey_game.h"
 
 #include "game_events.h"
+#include "game_sound.h"
 #include "games.h"
 
 #include <algorithm>
@@ -29,7 +30,9 @@ constexpr int FlagWaveFrames = 20;
 constexpr int RowTop = 96;
 constexpr int RowHeight = 30;
 constexpr int RowsShown = 11;
-constexpr int PauseRows = 4;
+constexpr int PauseRows = 5;
+// The effects' volume moves in steps of this many percent.
+constexpr int VolumeStep = 10;
 
 constexpr std::uint16_t Rgb565(int R, int G, int B) {
     return static_cast<std::uint16_t>(((R >> 3) << 11) | ((G >> 2) << 5) | (B >> 3));
@@ -94,9 +97,10 @@ const dx::TColor Broken = dx::RGB(236, 110, 96);
 constexpr std::uint64_t Bit(dx::TDXInputState S) {
     return std::uint64_t{1} << S;
 }
-constexpr std::uint64_t PadUp = Bit(dx::isUp), PadDown = Bit(dx::isDown),
-                        PadSouth = Bit(dx::isButton1), PadEnter = Bit(dx::isButton2),
-                        PadBack = Bit(dx::isButton5), PadStart = Bit(dx::isButton7);
+constexpr std::uint64_t PadUp = Bit(dx::isUp), PadDown = Bit(dx::isDown), PadLeft = Bit(dx::isLeft),
+                        PadRight = Bit(dx::isRight), PadSouth = Bit(dx::isButton1),
+                        PadEnter = Bit(dx::isButton2), PadBack = Bit(dx::isButton5),
+                        PadStart = Bit(dx::isButton7);
 
 std::uint64_t Held(const dx::TDXInputStates& S) {
     std::uint64_t bits = 0;
@@ -286,6 +290,12 @@ bool TJourney::KeyDown(int Key) {
     case dx::vk::Down:
         k = TMenuKey::Down;
         break;
+    case dx::vk::Left:
+        k = TMenuKey::Left;
+        break;
+    case dx::vk::Right:
+        k = TMenuKey::Right;
+        break;
     case dx::vk::Return:
         k = TMenuKey::Choose;
         break;
@@ -334,7 +344,7 @@ void TJourney::Menu(TMenuKey Key) {
                 RaiseGameEvent(TGameEvent::MenuChoose);
                 StartLevel(Choice);
             }
-        } else {
+        } else if (Key == TMenuKey::Back) {
             form_.Close();
         }
         break;
@@ -351,6 +361,14 @@ void TJourney::Menu(TMenuKey Key) {
             if (PauseRow != was) {
                 RaiseGameEvent(TGameEvent::MenuMove);
             }
+        } else if (Key == TMenuKey::Left || Key == TMenuKey::Right) {
+            // The sound row: the effects' volume, kept for the next runs.
+            if (static_cast<TPauseChoice>(PauseRow) == TPauseChoice::Sound &&
+                GameSound != nullptr) {
+                const int step = Key == TMenuKey::Left ? -VolumeStep : VolumeStep;
+                GameSound->SetVolume(GameSound->Volume() + step);
+                RaiseGameEvent(TGameEvent::MenuMove);
+            }
         } else if (Key == TMenuKey::Back) {
             Screen = TScreen::Playing;
         } else {
@@ -358,6 +376,11 @@ void TJourney::Menu(TMenuKey Key) {
             switch (static_cast<TPauseChoice>(PauseRow)) {
             case TPauseChoice::Resume:
                 Screen = TScreen::Playing;
+                break;
+            case TPauseChoice::Sound:
+                if (GameSound != nullptr) {
+                    GameSound->ToggleMute();
+                }
                 break;
             case TPauseChoice::Restart:
                 StartLevel(Current);
@@ -414,6 +437,10 @@ void TJourney::ReadPad() {
         Menu(TMenuKey::Up);
     } else if ((pressed & PadDown) != 0) {
         Menu(TMenuKey::Down);
+    } else if ((pressed & PadLeft) != 0) {
+        Menu(TMenuKey::Left);
+    } else if ((pressed & PadRight) != 0) {
+        Menu(TMenuKey::Right);
     } else if ((pressed & (PadSouth | PadEnter | PadStart)) != 0) {
         Menu(TMenuKey::Choose);
     } else if ((pressed & PadBack) != 0) {
@@ -665,13 +692,21 @@ void TJourney::DrawChooser() {
 void TJourney::DrawPause() {
     dx::TDirectDrawSurface& s = form_.DXDraw.Surface();
     Dim(s);
-    Panel(s, 200, 120, 440, 340);
-    FillRect(s, 230, 178 + PauseRow * 36, 410, 206 + PauseRow * 36, Rgb565(44, 66, 130));
+    Panel(s, 200, 100, 440, 380);
+    FillRect(s, 230, 158 + PauseRow * 36, 410, 186 + PauseRow * 36, Rgb565(44, 66, 130));
     dx::TCanvas& c = s.Canvas();
-    Centred(c, 132, "Paused", Gold, 18, true);
-    const char* rows[PauseRows] = {"Resume", "Restart", "Levels", "Quit"};
+    Centred(c, 112, "Paused", Gold, 18, true);
+    std::string sound = "Sound: no device";
+    if (GameSound != nullptr) {
+        sound = GameSound->Muted() ? "Sound: off"
+                                   : "Sound: " + std::to_string(GameSound->Volume()) + "%";
+    }
+    const std::string rows[PauseRows] = {"Resume", "Restart", sound, "Levels", "Quit"};
     for (int i = 0; i < PauseRows; ++i) {
-        Centred(c, 180 + i * 36, rows[i], Light, 13, i == PauseRow);
+        Centred(c, 160 + i * 36, rows[i], Light, 13, i == PauseRow);
+    }
+    if (static_cast<TPauseChoice>(PauseRow) == TPauseChoice::Sound) {
+        Centred(c, 346, "Left/Right: volume    Enter: on/off", Dull, 10);
     }
     c.Release();
 }

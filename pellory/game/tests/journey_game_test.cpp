@@ -6,6 +6,7 @@
 #include "finishable.h"
 #include "game_events.h"
 #include "game_rig.h"
+#include "game_sound.h"
 #include "journey_game.h"
 
 #include <filesystem>
@@ -167,6 +168,35 @@ TEST_F(JourneyTest, AFallComesBackAtTheLitPostAndTheFlagEndsTheLevelWithItsRecor
     EXPECT_EQ(journey().Frames, 0);
 }
 
+TEST_F(JourneyTest, ThePauseScreensSoundRowSetsTheVolumeAndMutesAndKeepsBoth) {
+    const std::filesystem::path file = std::filesystem::current_path() / "conf" / "sound.conf";
+    Games::TGameSound sound(file, false);
+    Games::GameSound = &sound;
+    Open(1);
+    Key(27);
+    Key(40);
+    Key(40); // the sound row
+    Key(37); // left: quieter
+    Key(37);
+    EXPECT_EQ(sound.Volume(), 80);
+    Key(39);
+    EXPECT_EQ(sound.Volume(), 90);
+    std::string problem;
+    EXPECT_EQ(Games::ReadSoundSettings(file, problem).Volume, 90);
+    Key(13); // off
+    EXPECT_TRUE(sound.Muted());
+    EXPECT_TRUE(Games::ReadSoundSettings(file, problem).Muted);
+    EXPECT_EQ(journey().Screen, Screen::Paused) << "the sound row leaves the pause screen up";
+    Key(13); // on again
+    EXPECT_FALSE(sound.Muted());
+    // Left and right elsewhere change nothing.
+    Key(38);
+    Key(37);
+    EXPECT_EQ(sound.Volume(), 90);
+    EXPECT_EQ(journey().Screen, Screen::Paused);
+    Games::GameSound = nullptr;
+}
+
 TEST_F(JourneyTest, ThePauseScreenResumesRestartsAndLeavesForTheChooser) {
     Open(1);
     Frames(20, Held({dx::isRight}));
@@ -192,6 +222,7 @@ TEST_F(JourneyTest, ThePauseScreenResumesRestartsAndLeavesForTheChooser) {
     EXPECT_EQ(engine().WalkerX, 400);
 
     Key(27);
+    Key(40);
     Key(40);
     Key(40);
     Key(13); // levels

@@ -54,7 +54,7 @@ stop() {
 
 chooser_up() { settled_shot "$work/chooser.png" && [ "$(count chooser 200x50+20+10 "$gold")" -gt 200 ]; }
 level_up() { shot level && [ "$(count level 220x75+0+0 "$red")" -gt 50 ]; }
-paused_up() { settled_shot "$work/pause.png" && [ "$(count pause 250x8+196+116 "$rim")" -gt 300 ]; }
+paused_up() { settled_shot "$work/pause.png" && [ "$(count pause 250x8+196+96 "$rim")" -gt 300 ]; }
 
 start --journey
 wait_for 200 chooser_up || fail "no chooser with its gold title"
@@ -64,7 +64,8 @@ wait_for 200 level_up || fail "Enter on the first level did not show the level w
 xdotool key Escape
 wait_for 200 paused_up || fail "Esc in the level did not show the pause screen"
 cp "$work/pause.png" "$shots/pause.png"
-# Down twice: "Levels".
+# Down three times: "Levels" (past "Restart" and the sound row).
+xdotool key Down
 xdotool key Down
 xdotool key Down
 xdotool key Return

@@ -9,6 +9,7 @@
 #include "game_frame.h"
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -155,6 +156,13 @@ struct Result {
     };
     std::vector<Leg> Legs;
     std::vector<int32_t> StoodLeg; ///< by line: the leg ending at the first frame on it, -1
+    /// By line: the least and greatest x the walker stood at on it (the
+    /// stretch the search knows the walker can get to; Lo > Hi when never).
+    struct Span {
+        int32_t Lo = INT32_MAX;
+        int32_t Hi = INT32_MIN;
+    };
+    std::vector<Span> StoodX;
     /// By target: the leg ending at the first frame of the shortest route
     /// found that touches it (-1 never), and that route's frames.
     std::vector<int32_t> TargetLeg;

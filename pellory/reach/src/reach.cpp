@@ -28,6 +28,7 @@
 #include "game_setup.h"
 
 #include <algorithm>
+#include <climits>
 #include <unordered_set>
 
 namespace reach {
@@ -75,6 +76,7 @@ public:
         result_.Stood.assign(lines, false);
         result_.Landed.assign(lines, std::nullopt);
         result_.StoodLeg.assign(lines, -1);
+        result_.StoodX.assign(lines, {});
         bottom_ = int64_t{e.LevelHeight} + 200;
         lift_ = PlatformLine(e, pellory::Lift);
         elevator_ = PlatformLine(e, pellory::Elevator);
@@ -221,6 +223,9 @@ private:
         if (e.StandLine >= 0 && e.StandLine < e.LineCount) {
             const auto line = static_cast<std::size_t>(e.StandLine);
             lastLine_ = e.StandLine;
+            Result::Span& span = result_.StoodX[line];
+            span.Lo = std::min(span.Lo, e.WalkerX);
+            span.Hi = std::max(span.Hi, e.WalkerX);
             if (!result_.Stood[line]) {
                 result_.Stood[line] = true;
                 result_.StoodLeg[line] = AddLeg();
@@ -381,7 +386,7 @@ private:
             } else {
                 // The elevator is walked off where it comes level with the
                 // floors, at the ends of its swing, and jumped off anywhere.
-                const int32_t y = e.GetLine(elevator_)->Y1;
+                const int64_t y = e.GetLine(elevator_)->Y1;
                 if ((y <= shaftTop_ + ElevatorLevelWithin ||
                      y >= shaftTop_ + ElevatorBottom - ElevatorLevelWithin) &&
                     t % 2 == 0) {
@@ -411,7 +416,8 @@ private:
         CEngine& e = g_.Engine;
         for (int t = 0; t < BoardWait; ++t) {
             const CLine& p = *e.GetLine(elevator_);
-            if (e.OnGround && p.Y1 >= e.WalkerY - 6 && p.Y1 <= e.WalkerY + 6) {
+            const int64_t y = e.WalkerY;
+            if (e.OnGround && p.Y1 >= y - 6 && p.Y1 <= y + 6) {
                 const Mark here = Here();
                 const FrameKeys dir = e.WalkerX < shaftLeft_ ? RightKey : LeftKey;
                 for (int i = 0; i < 40 && e.OnGround; ++i) {
@@ -436,9 +442,11 @@ private:
         if (elevator_ < 0) {
             return false;
         }
-        const int32_t dx = S.WalkerX < shaftLeft_
-                               ? shaftLeft_ - S.WalkerX
-                               : (S.WalkerX > shaftRight_ ? S.WalkerX - shaftRight_ : 0);
+        // In 64 bits: the shaft and the walker may lie at opposite ends of the
+        // plane.
+        const int64_t x = S.WalkerX;
+        const int64_t dx =
+            x < shaftLeft_ ? shaftLeft_ - x : (x > shaftRight_ ? x - shaftRight_ : 0);
         return dx > 0 && dx <= 64;
     }
 
@@ -469,9 +477,9 @@ private:
     int64_t bottom_ = 0;
     int32_t lift_ = -1;
     int32_t elevator_ = -1;
-    int32_t shaftLeft_ = 0;
-    int32_t shaftRight_ = 0;
-    int32_t shaftTop_ = 0;
+    int64_t shaftLeft_ = 0; // 64 bits: compared with values a few pixels beyond
+    int64_t shaftRight_ = 0;
+    int64_t shaftTop_ = 0;
     int32_t floors_ = 0;
     int64_t reported_ = 0;
     int32_t floorsStood_ = 0;
@@ -698,7 +706,9 @@ std::vector<int32_t> UnreachedFloors(const CLines& Lines, const Result& R) {
 
 std::vector<Landing> JumpsFrom(std::span<const std::uint8_t> MapBytes, Point At) {
     constexpr int LandFrames = 8; // the walker falls 4 to 8 px a frame
-    Game g(MapBytes, Point{At.X, At.Y - 4});
+    // A little above the floor, short of the plane's top end.
+    Game g(MapBytes,
+           Point{At.X, static_cast<int32_t>(std::max<int64_t>(At.Y - int64_t{4}, INT32_MIN))});
     CEngine& e = g.Engine;
     e.FreezeLines(); // only the platforms move, as in the search
     e.OnGround = false;

@@ -4,6 +4,7 @@
 // carries 160 px sideways; the lift rises 3 px a frame and moves 2 px right
 // while it carries the walker.
 #include "reach.h"
+#include "why_not.h"
 
 #include "game_setup.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <optional>
 #include <vector>
 
@@ -21,8 +23,10 @@ struct Rec {
 };
 
 // A map of these lines in order; with a lift, zero-length lines fill up to
-// the platforms' positions, and the elevator is put far to the right.
-std::vector<uint8_t> Level(const std::vector<Rec>& Lines, std::optional<Rec> Lift = {}) {
+// the platforms' positions, and the elevator is put far to the right unless
+// given.
+std::vector<uint8_t> Level(const std::vector<Rec>& Lines, std::optional<Rec> Lift = {},
+                           Rec Elevator = {3000, 400, 3100, 400}) {
     CLines l;
     for (const Rec& r : Lines) {
         l.AddLine({r.X1, r.Y1}, {r.X2, r.Y2});
@@ -32,7 +36,7 @@ std::vector<uint8_t> Level(const std::vector<Rec>& Lines, std::optional<Rec> Lif
             l.AddLine({0, 0}, {0, 0});
         }
         l.AddLine({Lift->X1, Lift->Y1}, {Lift->X2, Lift->Y2});
-        l.AddLine({3000, 400}, {3100, 400});
+        l.AddLine({Elevator.X1, Elevator.Y1}, {Elevator.X2, Elevator.Y2});
     }
     return l.SaveToBytes();
 }
@@ -216,6 +220,138 @@ TEST(Reach, LevelsWithoutPlatformsOrLinesAreSearched) {
     const reach::Result r = reach::Search(map, o);
     EXPECT_TRUE(r.Stood[0]);
     EXPECT_FALSE(r.Falls.empty());
+}
+
+// A floor 20 px above the top of every jump from the ground: the explanation
+// names the ground, the shortfall, and a move that, applied, is reached.
+TEST(Reach, AFloorTooHighIsExplainedWithItsShortfallAndAWorkingAdvice) {
+    constexpr int32_t Top = 400 - CEngine::JumpRiseTicks * CEngine::JumpStep; // the foot's highest
+    const Rec high{200, Top - 20, 350, Top - 20};
+    const auto map = Level({Ground, LeftWall, RightWall, high});
+    reach::Options o;
+    o.Start = OnGround;
+    const reach::Result r = reach::Search(map, o);
+    ASSERT_FALSE(r.Stood[3]);
+    const reach::WhyNot w = reach::Explain(map, r, 3, o);
+    SCOPED_TRACE(w.Text);
+    EXPECT_EQ(w.Why, reach::WhyNot::ShortOfHeight);
+    EXPECT_EQ(w.From, 0);
+    EXPECT_EQ(w.ShortY, 20);
+    EXPECT_EQ(w.ShortX, 0);
+    EXPECT_NE(w.Text.find("not reached by the search"), std::string::npos);
+    EXPECT_NE(w.Text.find("20 px below this floor"), std::string::npos);
+    // The arc is the engine's: it starts on the ground and its top is the
+    // closest point, 20 px under the floor.
+    ASSERT_FALSE(w.Arc.empty());
+    EXPECT_EQ(w.Arc.front().Y, 400);
+    EXPECT_EQ(w.Closest.Y, high.Y1 + 20);
+    ASSERT_TRUE(w.Advice.has_value());
+    EXPECT_EQ(w.Advice->DX, 0);
+    EXPECT_GE(w.Advice->DY, 20);
+    EXPECT_NE(w.Text.find("lower this floor by " + std::to_string(w.Advice->DY) + " px"),
+              std::string::npos);
+    // Applied by hand, the advice makes the floor reached, and its route plays.
+    const auto moved = reach::MovedFloor(map, 3, *w.Advice);
+    const reach::Result after = reach::Search(moved, o);
+    EXPECT_TRUE(after.Stood[3]);
+    ExpectRoutesLead(moved, after, o.Start);
+    // Nothing to explain for a reached floor or a wall.
+    EXPECT_EQ(reach::Explain(map, r, 0, o).Why, reach::WhyNot::Reached);
+    EXPECT_EQ(reach::Explain(map, r, 1, o).Why, reach::WhyNot::NotAFloor);
+    EXPECT_EQ(reach::Explain(map, r, 99, o).Why, reach::WhyNot::NotAFloor);
+}
+
+// What stops the best jump, in a table: a floor too far to the side, one
+// behind a wall, one beyond the level's edge, one far above.
+TEST(Reach, TheBestJumpSaysWhatStoppedIt) {
+    struct Case {
+        const char* What;
+        std::vector<Rec> Lines;
+        reach::WhyNot::Cause Why;
+        bool Advice;
+    };
+    const Case cases[] = {
+        // Ground ends at 300 with a pit below; a ledge at the ground's height
+        // 200 px beyond (a running jump carries about 160).
+        {"too far to the side",
+         {{0, 400, 300, 400}, LeftWall, {500, 380, 600, 380}},
+         reach::WhyNot::ShortOfReach,
+         true},
+        // A wall from the ground up to above the jump, the ledge behind it.
+        {"behind a wall",
+         {Ground, LeftWall, RightWall, {400, 200, 400, 400}, {420, 330, 500, 330}},
+         reach::WhyNot::StoppedByWall,
+         false},
+        {"far above",
+         {Ground, LeftWall, RightWall, {300, 100, 400, 100}},
+         reach::WhyNot::ShortOfHeight,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const auto map = Level(c.Lines);
+        reach::Options o;
+        o.Start = OnGround;
+        const reach::Result r = reach::Search(map, o);
+        const int32_t line = static_cast<int32_t>(c.Lines.size()) - 1;
+        ASSERT_FALSE(r.Stood[static_cast<std::size_t>(line)]);
+        const reach::WhyNot w = reach::Explain(map, r, line, o);
+        SCOPED_TRACE(w.Text);
+        EXPECT_EQ(w.Why, c.Why);
+        EXPECT_EQ(w.Advice.has_value(), c.Advice);
+        if (w.Advice) {
+            EXPECT_TRUE(reach::Search(reach::MovedFloor(map, line, *w.Advice), o)
+                            .Stood[static_cast<std::size_t>(line)]);
+        }
+    }
+}
+
+// A shaft at either end of the plane, and a walker started at its corner,
+// must be measured without overflow (the sanitized build stops on it).
+TEST(Reach, PlatformsAndStartsAtTheEndsOfThePlaneAreSearched) {
+    constexpr int32_t Min = INT32_MIN;
+    constexpr int32_t Max = INT32_MAX;
+    struct Case {
+        const char* What;
+        std::vector<Rec> Lines;
+        Rec Lift, Elevator;
+        std::optional<reach::Point> Start;
+    };
+    const Case cases[] = {
+        {"elevator at the left end, walker right of it",
+         {Ground, LeftWall, RightWall},
+         {300, 400, 400, 400},
+         {Min, 400, Min + 100, 400},
+         OnGround},
+        {"elevator at the right end, walker left of it",
+         {{Min, 400, Min + 800, 400}},
+         {Min, 300, Min + 100, 300},
+         {Max - 100, 400, Max, 400},
+         reach::Point{Min + 100, 390}},
+        {"a floor at the plane's corner, started on it beside the shaft",
+         {{Max - 300, Max, Max, Max}},
+         {Max - 300, Max - 20, Max - 200, Max - 20},
+         {Max - 360, Max, Max - 330, Max},
+         reach::Point{Max, Max}},
+        {"the shaft's top at the plane's end",
+         {{Max - 300, Max, Max, Max}},
+         {Max - 300, Max - 20, Max - 200, Max - 20},
+         {Max - 360, Max - 2, Max - 330, Max - 2},
+         reach::Point{Max - 300, Max}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const auto map = Level(c.Lines, c.Lift, c.Elevator);
+        reach::Options o;
+        o.Start = c.Start;
+        o.MaxFrames = 200'000;
+        const reach::Result r = reach::Search(map, o);
+        EXPECT_GT(r.Frames, 0);
+        ExpectRoutesLead(map, r, o.Start);
+    }
+    const auto corner = Level({{Max - 300, Max, Max, Max}});
+    EXPECT_NO_FATAL_FAILURE(reach::JumpsFrom(corner, {Max, Max}));
+    EXPECT_NO_FATAL_FAILURE(reach::JumpsFrom(corner, {Min, Min}));
 }
 
 } // namespace

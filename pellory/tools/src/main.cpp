@@ -8,6 +8,7 @@
 #include "map_maker.h"
 #include "map_tool.h"
 #include "reach.h"
+#include "why_not.h"
 
 #include <charconv>
 #include <cstdio>
@@ -41,12 +42,15 @@ void PrintUsage(std::ostream& Out) {
            "       pellory-map new <map>            a new small level that plays\n"
            "       pellory-map render <map> <out.ppm> [--art <dir>] [--no-lines]\n"
            "                                        picture of the level\n"
-           "       pellory-map reach <map> [--from X,Y] [--route-to-exit FILE]\n"
-           "                                        floors no play can stand on, falls out\n"
-           "                                        of the level; fails when a floor is\n"
-           "                                        out of reach; --route-to-exit writes\n"
-           "                                        the keys from the description's start\n"
-           "                                        to its flag as a replay file\n"
+           "       pellory-map reach <map> [--from X,Y] [--why LINE] [--route-to-exit FILE]\n"
+           "                                        floors the search does not reach, falls\n"
+           "                                        out of the level; fails when a floor is\n"
+           "                                        not reached; --why LINE says why that\n"
+           "                                        floor is not (the best jump tried, and a\n"
+           "                                        change that makes it reached);\n"
+           "                                        --route-to-exit writes the keys from the\n"
+           "                                        description's start to its flag as a\n"
+           "                                        replay file\n"
            "       pellory-map --help | --version\n";
 }
 
@@ -236,13 +240,14 @@ std::optional<reach::Point> ParsePoint(const std::string& Text) {
     return reach::Point{*x, *y};
 }
 
-// Exit 0 when every floor can be stood on, 1 when one cannot, 2 on a bad
-// map or bad arguments.
+// Exit 0 when the search reaches every floor, 1 when it does not reach one,
+// 2 on a bad map or bad arguments.
 int Reach(const std::vector<std::string>& Args) {
     if (Args.empty()) {
         return Usage("reach wants a map");
     }
     reach::Options options;
+    std::optional<int32_t> why;
     std::optional<std::string> routeFile;
     for (std::size_t i = 1; i < Args.size(); ++i) {
         if (Args[i] == "--route-to-exit" && i + 1 < Args.size()) {
@@ -254,6 +259,15 @@ int Reach(const std::vector<std::string>& Args) {
                           << "'\n";
                 return ExitUsage;
             }
+        } else if (Args[i] == "--why" && i + 1 < Args.size()) {
+            const std::string& text = Args[++i];
+            int32_t line = -1;
+            const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), line);
+            if (text.empty() || ec != std::errc() || p != text.data() + text.size() || line < 0) {
+                std::cerr << "pellory-map: --why wants a line number, not '" << text << "'\n";
+                return ExitUsage;
+            }
+            why = line;
         } else {
             return Usage(Refusal({"reach", Args[i]}));
         }
@@ -263,6 +277,9 @@ int Reach(const std::vector<std::string>& Args) {
         if (options.Start) {
             return Usage("--route-to-exit starts where the level's description says; "
                          "it takes no --from");
+        }
+        if (why) {
+            return Usage("--route-to-exit writes a route; it takes no --why");
         }
         return RouteToExit(map, *routeFile);
     }
@@ -286,6 +303,14 @@ int Reach(const std::vector<std::string>& Args) {
                      "records)\n";
         return ExitUsage;
     }
+    if (why && (*why >= lines.LineCount || !IsFloor(*lines.GetLine(*why)))) {
+        std::cerr << "pellory-map: " << map << ": --why " << *why << ": "
+                  << (*why >= lines.LineCount
+                          ? "no such line (the map has " + std::to_string(lines.LineCount) + ")"
+                          : std::string("not a floor (a wall or a point)"))
+                  << "\n";
+        return ExitUsage;
+    }
     const reach::Result r = reach::Search(bytes, options);
     const std::vector<int32_t> out = reach::UnreachedFloors(lines, r);
     int32_t floors = 0;
@@ -298,11 +323,21 @@ int Reach(const std::vector<std::string>& Args) {
                   << "\n";
     }
     std::cout << "reach: " << floors - static_cast<int32_t>(out.size()) << " of " << floors
-              << " floors can be stood on, " << out.size() << " cannot";
+              << " floors reached by the search, " << out.size() << " not reached";
     if (r.Truncated) {
         std::cout << " (the search stopped at its limit of " << options.MaxFrames << " frames)";
     }
     std::cout << "\n";
+    // The search is sound, not complete: say what it tried.
+    const reach::Point start =
+        options.Start.value_or(reach::Point{pellory::StartX, pellory::StartY});
+    std::cout << "tried: " << r.Nodes << " landed states, " << r.Frames
+              << " frames of walks, drops, jumps and platform rides from (" << start.X << ","
+              << start.Y << ")\n";
+    if (why) {
+        std::cout << "why line " << *why << ": " << reach::Explain(bytes, r, *why, options).Text
+                  << "\n";
+    }
     std::cout << "falls out of the level: " << r.Falls.size() << "\n";
     for (const reach::Fall& f : r.Falls) {
         std::cout << "  " << reach::Describe(f) << "\n";

@@ -416,12 +416,30 @@ TEST(MapToolProgram, ReachExits) {
     };
     const Case cases[] = {
         {"reach " + reachable + " --from 100,390", 0,
-         "reach: 2 of 2 floors can be stood on, 0 cannot\nfalls out of the level: 0\n"},
+         "reach: 2 of 2 floors reached by the search, 0 not reached\ntried: "},
+        {"reach " + reachable + " --from 100,390", 0,
+         " frames of walks, drops, jumps and platform rides from (100,390)\n"
+         "falls out of the level: 0\n"},
         {"reach " + unreachable + " --from 100,390", 1,
-         "line 4: 200 250 350 250\nreach: 2 of 3 floors can be stood on, 1 cannot\n"},
+         "line 4: 200 250 350 250\nreach: 2 of 3 floors reached by the search, 1 not reached\n"},
+        // Why: the ground's best jump tops out 22 px under the floor; lowered
+        // that much (checked by a search), it is reached.
+        {"reach " + unreachable + " --from 100,390 --why 4", 1,
+         "why line 4: not reached by the search; nearest reached floor: line 0; best jump "
+         "tried: "},
+        {"reach " + unreachable + " --from 100,390 --why 4", 1,
+         ", tops out 22 px below this floor"},
+        {"reach " + unreachable + " --from 100,390 --why 4", 1,
+         "; lower this floor by 22 px and the search reaches it\n"},
+        {"reach " + unreachable + " --from 100,390 --why 3", 1,
+         "why line 3: reached by the search\n"},
+        {"reach " + unreachable + " --why 1", 2, "--why 1: not a floor"},
+        {"reach " + unreachable + " --why 5", 2, "--why 5: no such line (the map has 5)"},
+        {"reach " + unreachable + " --why -1", 2, "--why wants a line number, not '-1'"},
+        {"reach " + unreachable + " --why", 2, "usage:"},
         {"reach " + unreachable + " --from 300,240", 0, "3 of 3 floors"},
         {"reach " + pit + " --from 100,390", 0, "\n  below the level at ("},
-        {"reach " + unreachable, 1, "cannot"}, // the game's start, above the level
+        {"reach " + unreachable, 1, "3 not reached"}, // the game's start, above the level
         {"reach " + Scratch("no-such.map"), 2, "no-such.map: File not found"},
         {"reach " + cut, 2, "not a map"},
         {"reach " + empty, 2, "not a map"},

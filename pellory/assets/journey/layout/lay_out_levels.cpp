@@ -372,14 +372,14 @@ struct RouteMeasures {
 
 RouteMeasures Measure(const std::vector<std::uint8_t>& MapBytes,
                       const journey::LevelDescription& Level,
-                      const std::vector<std::uint8_t>& Route) {
+                      const std::vector<pellory::FrameKeys>& Route) {
     RouteMeasures m;
     reach::Game game(MapBytes, reach::Point{Level.Start.X, Level.Start.Y});
     bool wasGround = true;
     int air = 0;
     bool upBefore = false;
-    for (const std::uint8_t keys : Route) {
-        const bool up = (keys & reach::UpKey) != 0;
+    for (const pellory::FrameKeys keys : Route) {
+        const bool up = keys.Jump();
         game.Frame(keys);
         const CEngine& e = game.Engine;
         if (e.Jumping && up && !upBefore) {

@@ -2,8 +2,8 @@
 // The editor's Reach overlay under QtTest on the offscreen platform: turned
 // on, it searches in the background; an edit that lifts a ledge out of
 // reach changes the overlay and Problems; a stale result is never shown;
-// play from here passes the point to the game, and playing the way there
-// hands it the shown route.
+// an unreached floor is explained; play from here passes the point to the
+// game, and playing the way there hands it the shown route.
 #include "main_window.h"
 
 #include <QFile>
@@ -13,6 +13,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <climits>
 
 using editor::MainWindow;
 using leveldoc::Record;
@@ -100,7 +102,7 @@ private Q_SLOTS:
         QVERIFY(reach->Busy());
         QTRY_VERIFY_WITH_TIMEOUT(reach->Current() != nullptr, 60000);
         QVERIFY(reach->Unreached().empty());
-        QVERIFY(!Lists(Window->Problems(), "no play can stand on it"));
+        QVERIFY(!Lists(Window->Problems(), "not reached by the search"));
 
         // Selecting the step shows the way there: the route replayed ends on it.
         Window->View()->SetSelection({4});
@@ -121,7 +123,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(reach->Current() != nullptr, 60000);
         QCOMPARE(reach->Unreached(), std::vector<int32_t>{4});
         QVERIFY(reach->RoutePath().empty()); // no way to an unreached floor
-        QVERIFY(Lists(Window->Problems(), "line 4 (500,880)-(600,880): no play can stand on it"));
+        QVERIFY(Lists(Window->Problems(),
+                      "line 4 (500,880)-(600,880): not reached by the search (it tried "));
         Window->View()->viewport()->repaint(); // draws the marks without fault
 
         // Two edits in a row: only the last one's search is shown.
@@ -132,12 +135,82 @@ private Q_SLOTS:
         QCOMPARE(reach->Revision(), before + 3);
         QTRY_VERIFY_WITH_TIMEOUT(reach->Current() != nullptr, 60000);
         QVERIFY(reach->Unreached().empty());
-        QVERIFY(!Lists(Window->Problems(), "no play can stand on it"));
+        QVERIFY(!Lists(Window->Problems(), "not reached by the search"));
 
         // Off: nothing shown, nothing listed.
         Window->ReachAction()->trigger();
         QVERIFY(!reach->Enabled());
         QVERIFY(reach->Current() == nullptr);
+    }
+
+    // The step put 20 px above the top of a jump from the ledge: selecting
+    // it, or pointing at it, explains it with the ledge's best jump and an
+    // advice that, applied, makes it reached.
+    void anUnreachedFloorIsExplainedWithItsArcAndAWorkingAdvice() {
+        editor::ReachOverlay* reach = Window->Reach();
+        Window->ReachAction()->trigger();
+        Record step = Doc().Records()[4];
+        step.Y1 = step.Y2 = step.TileY = 1180 - CEngine::JumpRiseTicks * CEngine::JumpStep - 20;
+        QVERIFY(Doc().SetRecord(4, step).Done);
+        QTRY_VERIFY_WITH_TIMEOUT(reach->Current() != nullptr, 60000);
+        QCOMPARE(reach->Unreached(), std::vector<int32_t>{4});
+
+        Window->View()->SetSelection({4});
+        QTRY_VERIFY_WITH_TIMEOUT(reach->Why().has_value(), 60000);
+        const reach::WhyNot why = *reach->Why();
+        QCOMPARE(why.Line, 4);
+        QCOMPARE(why.From, 3); // the ledge
+        // The ledge ends 50 px short of the step: its best jump passes under
+        // the step a little after its top.
+        QVERIFY2(why.ShortY >= 20 && why.ShortY <= 32, why.Text.c_str());
+        QVERIFY(why.Arc.size() > 10);
+        QVERIFY(why.Advice.has_value());
+        QVERIFY(QString::fromStdString(why.Text).contains(
+            QString("%1 px below this floor").arg(why.ShortY)));
+        // The Problems entry carries it, and the status bar says it.
+        bool told = false;
+        for (int i = 0; i < Window->Problems()->count(); ++i) {
+            told |= Window->Problems()->item(i)->toolTip().contains("lower this floor by");
+        }
+        QVERIFY(told);
+        Window->View()->viewport()->repaint(); // the arc and the text, drawn without fault
+
+        // Off the selection it goes; pointing at the floor brings it back.
+        Window->View()->SetSelection({});
+        QTRY_VERIFY(!reach->Why().has_value());
+        reach->PointAt(QPoint(550, step.Y1));
+        QTRY_VERIFY_WITH_TIMEOUT(reach->Why().has_value() && reach->Why()->Line == 4, 60000);
+        QVERIFY(reach->Jumps().empty()); // no jumps from a floor not reached
+
+        // The advice, applied: the search reaches the floor.
+        step.Y1 = step.Y2 = step.TileY = step.Y1 + why.Advice->DY;
+        step.X1 += why.Advice->DX;
+        step.X2 += why.Advice->DX;
+        step.TileX += why.Advice->DX;
+        QVERIFY(Doc().SetRecord(4, step).Done);
+        QVERIFY(!reach->Why().has_value()); // it belonged to the old level
+        QTRY_VERIFY_WITH_TIMEOUT(reach->Current() != nullptr, 60000);
+        QVERIFY(reach->Unreached().empty());
+    }
+
+    // The elevator's shaft at the far left end of the plane, the walker on
+    // the ground: the search measures the distance between them without
+    // overflow (the sanitized editor used to stop on Ctrl+R).
+    void aShaftAtTheEndOfThePlaneIsSearched() {
+        std::vector<Record> level = PlayableSmallLevel();
+        level[static_cast<std::size_t>(pellory::Elevator.LineIndex)] = {
+            INT32_MIN, 1280, INT32_MIN + 100, 1280, INT32_MIN, 1280, 0};
+        const QString map = Dir.filePath("far-shaft.map");
+        QFile file(map);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const std::vector<std::uint8_t> bytes = EncodeMapRecords(level);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        file.close();
+        QVERIFY(Window->OpenFile(map));
+        editor::ReachOverlay* reach = Window->Reach();
+        Window->ReachAction()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(reach->Current() != nullptr, 60000);
+        QVERIFY(reach->Current()->Stood[0]);
     }
 
     void pointingAtAFloorShowsWhereOneJumpLands() {
