@@ -30,6 +30,7 @@ cases=0
 
 # row STATUS STDOUT STDERR PROGRAM ARGS...: STDOUT and STDERR are extended
 # regular expressions the output must match, or "" for no output at all.
+# With modes=none before it, a row runs without a display only.
 row() {
   local want=$1 out=$2 err=$3 prog=$4
   shift 4
@@ -39,7 +40,7 @@ row() {
     return
   fi
   local mode
-  for mode in none display; do
+  for mode in ${modes:-none display}; do
     local -a env=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u QT_QPA_PLATFORM)
     if [ "$mode" = display ]; then
       [ -n "$display" ] || continue
@@ -103,6 +104,9 @@ row 0 "^Usage: pellory-edit \[options\] \[MAP\]" ""                             
 row 0 "^pellory-edit $v\$"            ""                                          pellory-edit  --version
 row 2 ""                              "^pellory-edit: Unknown option 'bogus'"     pellory-edit  --bogus
 row 2 ""                              "only one map"                              pellory-edit  a.map b.map
+row 0 "^pellory-edit $v\$"            ""                                          pellory-edit  -platform offscreen --version
+row 2 ""                              "^pellory-edit: only one map"               pellory-edit  -platform offscreen a.map -style=Fusion b.map
+modes=none row 1 "" "^pellory-edit: needs a display to open its window \(DISPLAY is not set\)" pellory-edit
 row 0 "^usage: pellory-map build"     ""                                          pellory-map   --help
 row 0 "^pellory-map $v\$"             ""                                          pellory-map   --version
 row 2 ""                              "^pellory-map: no command given"            pellory-map

@@ -3,6 +3,7 @@
 
 #include "game_constants.h"
 
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -129,6 +130,15 @@ void LevelView::SetZoom(double Z) {
     SetZoom(Z, QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
 }
 
+void LevelView::SetZoomAtPointer(double Z) {
+    const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
+    if (viewport()->rect().contains(at)) {
+        SetZoom(Z, at);
+    } else {
+        SetZoom(Z);
+    }
+}
+
 void LevelView::CenterOn(double X, double Y) {
     OriginX_ = X - viewport()->width() / 2.0 / Zoom_;
     OriginY_ = Y - viewport()->height() / 2.0 / Zoom_;
@@ -144,6 +154,9 @@ void LevelView::UpdateScrollBars() {
     double right = std::max<double>(pellory::StartX, ViewFrame_.x() + pellory::ViewWidth);
     double bottom = std::max<double>(pellory::StartY, ViewFrame_.y() + pellory::ViewHeight);
     for (const leveldoc::Record& r : Doc_.Records()) {
+        if (leveldoc::IsFiller(r)) {
+            continue;
+        }
         left = std::min({left, double(r.X1), double(r.X2), double(r.TileX)});
         right = std::max({right, double(r.X1), double(r.X2), double(r.TileX) + 96});
         top = std::min({top, double(r.Y1), double(r.Y2), double(r.TileY)});
@@ -238,6 +251,9 @@ QPoint LevelView::SnapPoint(QPointF Screen) const {
     double best = std::numeric_limits<double>::max();
     QPoint found;
     for (const leveldoc::Record& rec : Doc_.Records()) {
+        if (leveldoc::IsFiller(rec)) {
+            continue;
+        }
         for (const QPoint e : {QPoint(rec.X1, rec.Y1), QPoint(rec.X2, rec.Y2)}) {
             if (e.x() >= r.Left && e.x() < r.Right && e.y() >= r.Top && e.y() < r.Bottom) {
                 const double d = std::hypot(e.x() - at.x(), e.y() - at.y());
@@ -264,6 +280,9 @@ std::vector<int32_t> LevelView::LinesAt(QPointF Screen) const {
     const double reach = std::max(0.5, PickRadius / Zoom_);
     for (int32_t i = Doc_.Count() - 1; i >= 0; --i) {
         const leveldoc::Record& r = Doc_.Records()[static_cast<std::size_t>(i)];
+        if (leveldoc::IsFiller(r)) {
+            continue;
+        }
         const double ax = r.X1, ay = r.Y1, dx = double(r.X2) - ax, dy = double(r.Y2) - ay;
         const double len2 = dx * dx + dy * dy;
         const double t =
@@ -279,10 +298,10 @@ void LevelView::ZoomToFit(bool SelectionOnly) {
     double left = std::numeric_limits<double>::max(), top = left;
     double right = std::numeric_limits<double>::lowest(), bottom = right;
     for (int32_t i = 0; i < Doc_.Count(); ++i) {
-        if (SelectionOnly && !Selection().count(i)) {
+        const leveldoc::Record& r = Doc_.Records()[static_cast<std::size_t>(i)];
+        if ((SelectionOnly && !Selection().count(i)) || leveldoc::IsFiller(r)) {
             continue;
         }
-        const leveldoc::Record& r = Doc_.Records()[static_cast<std::size_t>(i)];
         left = std::min({left, double(r.X1), double(r.X2)});
         right = std::max({right, double(r.X1), double(r.X2)});
         top = std::min({top, double(r.Y1), double(r.Y2)});
@@ -417,8 +436,6 @@ void LevelView::mousePressEvent(QMouseEvent* Event) {
         } else {
             DragLine_ = Current();
             DragRecord_ = Doc_.Records()[static_cast<std::size_t>(DragLine_)];
-            DragEndStart_ = Drag_ == Drag::End1 ? QPoint(DragRecord_.X1, DragRecord_.Y1)
-                                                : QPoint(DragRecord_.X2, DragRecord_.Y2);
         }
         return;
     }
@@ -526,65 +543,34 @@ void LevelView::mouseReleaseEvent(QMouseEvent* Event) {
         if (added.empty()) {
             break;
         }
-        const int32_t first = Doc_.Count();
-        const leveldoc::EditResult r = Tool_ == Tool::Draw   ? Doc_.AddLine(added.front())
-                                       : Tool_ == Tool::Wall ? Doc_.AddLines(added, "Draw wall")
-                                                             : Doc_.AddLines(added, "Draw ground");
-        Apply(r);
-        if (r.Done) {
-            std::set<int32_t> fresh;
-            for (int32_t i = first; i < Doc_.Count(); ++i) {
-                fresh.insert(i);
+        // The document selects what it added, wherever the lines went. A
+        // line drawn alone says what it carries.
+        if (Tool_ == Tool::Draw) {
+            leveldoc::EditResult r = Doc_.AddLine(added.front());
+            if (r.Done) {
+                r.Message = leveldoc::DescribeDrawnLine(added.front());
             }
-            SetSelection(std::move(fresh));
+            Apply(r);
+            break;
         }
+        Apply(Tool_ == Tool::Draw   ? Doc_.AddLine(added.front())
+              : Tool_ == Tool::Wall ? Doc_.AddLines(added, "Draw wall")
+                                    : Doc_.AddLines(added, "Draw ground"));
         break;
     }
     case Drag::Move: {
         const QPoint d = MoveOffset(PointerScreen_);
-        if (d.isNull()) {
-            break;
-        }
-        std::vector<std::pair<int32_t, leveldoc::Record>> changes;
-        for (const int32_t p : Selection()) {
-            changes.emplace_back(
-                p, leveldoc::Shifted(Doc_.Records()[static_cast<std::size_t>(p)], d.x(), d.y()));
-        }
-        Apply(Doc_.SetRecords(changes, changes.size() == 1
-                                           ? "Move line " + std::to_string(changes[0].first)
-                                           : "Move " + std::to_string(changes.size()) + " lines"));
+        Apply(Doc_.MoveLines(Selection(), d.x(), d.y()));
         break;
     }
     case Drag::End1:
     case Drag::End2: {
-        // Every end point that met the dragged one moves with it: a chain
-        // stays joined.
+        // The document moves every end point that met the dragged one.
         const int32_t line = DragLine_;
         DragLine_ = -1;
         const QPoint to = drag == Drag::End1 ? QPoint(DragRecord_.X1, DragRecord_.Y1)
                                              : QPoint(DragRecord_.X2, DragRecord_.Y2);
-        std::vector<std::pair<int32_t, leveldoc::Record>> changes{{line, DragRecord_}};
-        for (int32_t i = 0; i < Doc_.Count() && to != DragEndStart_; ++i) {
-            leveldoc::Record r = Doc_.Records()[static_cast<std::size_t>(i)];
-            if (i == line || IsPoint(r)) {
-                continue;
-            }
-            bool moved = false;
-            if (QPoint(r.X1, r.Y1) == DragEndStart_) {
-                r.X1 = to.x();
-                r.Y1 = to.y();
-                moved = true;
-            }
-            if (QPoint(r.X2, r.Y2) == DragEndStart_) {
-                r.X2 = to.x();
-                r.Y2 = to.y();
-                moved = true;
-            }
-            if (moved) {
-                changes.emplace_back(i, r);
-            }
-        }
-        Apply(Doc_.SetRecords(changes, "Move end of line " + std::to_string(line)));
+        Apply(Doc_.MoveEndPoint(line, drag == Drag::End1 ? 1 : 2, {to.x(), to.y()}));
         break;
     }
     case Drag::TileAnchor: {
@@ -667,6 +653,9 @@ void LevelView::paintEvent(QPaintEvent*) {
     // Tiles in line order, as the game draws them.
     for (int32_t i = 0; i < count; ++i) {
         const leveldoc::Record r = Shown(i);
+        if (leveldoc::IsFiller(r)) {
+            continue; // out of the game's view: no part of the level
+        }
         const QImage& img = Art_.Tile(r.TileIndex);
         const double w = img.isNull() ? 32 : img.width();
         const double h = img.isNull() ? 32 : img.height();
@@ -712,6 +701,9 @@ void LevelView::paintEvent(QPaintEvent*) {
     // Lines, links, numbers.
     for (int32_t i = 0; i < count; ++i) {
         const leveldoc::Record r = Shown(i);
+        if (leveldoc::IsFiller(r)) {
+            continue;
+        }
         QPointF a = ToScreen(r.X1, r.Y1);
         QPointF b = ToScreen(r.X2, r.Y2);
         const bool wall = IsWallShape(r.X1, r.Y1, r.X2, r.Y2);
@@ -832,6 +824,17 @@ void LevelView::paintEvent(QPaintEvent*) {
             if (ClipSegment(a, b, screen)) {
                 p.drawLine(a, b);
             }
+        }
+        // One line: what it will carry, by the pointer.
+        if (Tool_ == Tool::Draw && added.size() == 1) {
+            const QString text = QString::fromStdString(leveldoc::DescribeDrawnLine(added.front()));
+            const QRectF box =
+                p.fontMetrics().boundingRect(QRect(0, 0, 360, 200), Qt::TextWordWrap, text);
+            const QRectF at(PointerScreen_ + QPointF(16, 16), box.size() + QSizeF(8, 6));
+            p.fillRect(at, QColor(0, 0, 0, 170));
+            p.setPen(Qt::white);
+            p.drawText(at.adjusted(4, 3, -4, -3), Qt::TextWordWrap, text);
+            p.setPen(QPen(SelectColour, 2, Qt::DashLine));
         }
     } else if (Drag_ == Drag::Box) {
         p.setPen(QPen(SelectColour, 1, Qt::DotLine));

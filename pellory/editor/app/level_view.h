@@ -39,6 +39,9 @@ public:
     /// Anchor (viewport pixels) where it is.
     void SetZoom(double Z, QPointF Anchor);
     void SetZoom(double Z);
+    /// Zooms around the pointer when it is over the view, else around the
+    /// view's middle (the keyboard's zoom, as Ctrl+wheel zooms).
+    void SetZoomAtPointer(double Z);
     /// Viewport pixel of a level point, and back. Doubles: a level point at
     /// the plane's ends times 800 % does not fit 32 bits.
     QPointF ToScreen(double X, double Y) const;
@@ -144,8 +147,7 @@ private:
     QPointF PressLevel_;
     QPointF PointerScreen_;
     leveldoc::Record DragRecord_;
-    QPoint DragEndStart_; ///< the dragged end point where the drag began
-    QPoint PressSnap_;    ///< the press, snapped
+    QPoint PressSnap_; ///< the press, snapped
     int32_t DragLine_ = -1;
     QPoint DragFrameStart_;
     QImage JoinRing_;

@@ -6,6 +6,31 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// While the application object is made: Qt ends a program it cannot give a
+// window system with a fatal message and an abort. Said in words, with
+// exit status 1, instead.
+void NoDisplay(QtMsgType Type, const QMessageLogContext&, const QString& Message) {
+    if (Type != QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", qPrintable(Message));
+        return;
+    }
+    // Qt's own words (which plugin, which display) came as warnings before.
+    const QByteArray display = qgetenv("DISPLAY");
+    std::fprintf(stderr,
+                 "pellory-edit: needs a display to open its window (%s); start it in a "
+                 "desktop session.\n",
+                 display.isEmpty() ? "DISPLAY is not set"
+                                   : qPrintable(QStringLiteral("cannot use the display %1")
+                                                    .arg(QString::fromLocal8Bit(display))));
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Kelvane"));
@@ -33,11 +58,14 @@ int main(int argc, char** argv) {
         break;
     }
 
+    const QtMessageHandler before = qInstallMessageHandler(NoDisplay);
     QApplication app(argc, argv);
+    qInstallMessageHandler(before);
     QApplication::setApplicationDisplayName(QStringLiteral("Pellory Level Editor"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.kelvane.PelloryEdit"));
     editor::MainWindow window;
     window.show();
+    window.OfferKeptLevels();
     if (args.Map) {
         window.OpenFile(*args.Map);
     }

@@ -2,6 +2,9 @@
 #include "main_window.h"
 
 #include "game_constants.h"
+#include "play_start.h"
+#include "recent_files.h"
+#include "recovery.h"
 #include "shipped_level.h"
 
 #include <QAction>
@@ -13,11 +16,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -27,14 +33,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 namespace editor {
 
 namespace {
 
-constexpr int MaxRecent = 8;
-constexpr const char* RecentKey = "recentFiles";
 const char* const FieldNames[7] = {"X1", "Y1", "X2", "Y2", "TileX", "TileY", "TileIndex"};
 
 int32_t& FieldOf(leveldoc::Record& R, int Index) {
@@ -76,6 +81,9 @@ MainWindow::MainWindow(QWidget* Parent) : QMainWindow(Parent) {
         }
     });
 
+    Quit = [](int Code) { QCoreApplication::exit(Code); };
+    connect(&EndSignals::Instance(), &EndSignals::Arrived, this, &MainWindow::EndBySignal);
+
     Reach_ = new ReachOverlay(Doc_, this);
     BuildActions();
     BuildDocks();
@@ -101,10 +109,14 @@ MainWindow::MainWindow(QWidget* Parent) : QMainWindow(Parent) {
 
     BuildReach();
 
-    resize(1100, 760);
-    // The docks where the maker left them.
+    // The window and the docks where the maker left them, unless what the
+    // settings hold is no geometry or one that would put the window off
+    // every screen or shrink it past use: then the default.
     const QSettings settings;
-    restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray());
+    if (!restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray()) ||
+        !GeometryUsable()) {
+        setGeometry(DefaultGeometry());
+    }
     restoreState(settings.value(QStringLiteral("window/state")).toByteArray());
     Doc_.New();
     View_->CenterOn(pellory::StartX, pellory::StartY);
@@ -114,6 +126,55 @@ MainWindow::MainWindow(QWidget* Parent) : QMainWindow(Parent) {
             View_->CenterOn(pellory::StartX, pellory::StartY);
         }
     });
+}
+
+QRect MainWindow::DefaultGeometry() const {
+    QRect r(0, 0, 1100, 760);
+    if (const QScreen* s = screen()) {
+        r.moveCenter(s->availableGeometry().center());
+        r.moveTop(std::max(r.top(), s->availableGeometry().top()));
+        r.moveLeft(std::max(r.left(), s->availableGeometry().left()));
+    }
+    return r;
+}
+
+bool MainWindow::GeometryUsable() const {
+    // Big enough to work in, and its top (the title bar) on some screen.
+    if (width() < 480 || height() < 360) {
+        return false;
+    }
+    const QRect top(geometry().topLeft(), QSize(width(), 48));
+    for (const QScreen* s : QGuiApplication::screens()) {
+        const QRect seen = s->availableGeometry().intersected(top);
+        if (seen.width() >= 100 && seen.height() >= 16) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void MainWindow::KeepToolKeys(QSpinBox* Box) {
+    Box->installEventFilter(this);
+    // Enter ends the typing: the keys go back to the level.
+    connect(Box, &QAbstractSpinBox::editingFinished, this, [this, Box] {
+        if (Box->hasFocus()) {
+            View_->setFocus(Qt::OtherFocusReason);
+        }
+    });
+}
+
+bool MainWindow::eventFilter(QObject* Watched, QEvent* Event) {
+    // A number field takes digits, signs and editing keys; a letter without
+    // a modifier is a tool's key (S, D, G, W), which the field would
+    // otherwise swallow as text it then refuses.
+    if (Event->type() == QEvent::ShortcutOverride && qobject_cast<QSpinBox*>(Watched)) {
+        const auto* key = static_cast<QKeyEvent*>(Event);
+        if (key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            return true; // not taken: the shortcut runs
+        }
+    }
+    return QMainWindow::eventFilter(Watched, Event);
 }
 
 MainWindow::~MainWindow() {
@@ -154,7 +215,8 @@ void MainWindow::BuildActions() {
                         .arg(places.join(QLatin1Char('\n'))));
     });
     a->setObjectName(QStringLiteral("openShippedLevel"));
-    RefreshRecentMenu();
+    RecentFiles_ = new RecentFiles(Recent_, this);
+    connect(RecentFiles_, &RecentFiles::Chosen, this, [this](const QString& F) { OpenFile(F); });
     a = file->addAction(tr("&Save"), this, &MainWindow::Save);
     a->setShortcut(QKeySequence::Save);
     bar->addAction(a);
@@ -196,7 +258,9 @@ void MainWindow::BuildActions() {
     a = edit->addAction(tr("Select &All"), this, [this] {
         std::set<int32_t> all;
         for (int32_t i = 0; i < Doc_.Count(); ++i) {
-            all.insert(i);
+            if (!leveldoc::IsFiller(Doc_.Records()[static_cast<std::size_t>(i)])) {
+                all.insert(i);
+            }
         }
         View_->SetSelection(std::move(all));
     });
@@ -248,14 +312,18 @@ void MainWindow::BuildActions() {
     Earth_->setSuffix(tr(" px earth"));
     Earth_->setToolTip(tr("Earth drawn under new ground, down to this depth"));
     connect(Earth_, &QSpinBox::valueChanged, this, [this](int V) { View_->SetEarthDepth(V); });
+    KeepToolKeys(Earth_);
     bar->addWidget(Earth_);
 
-    QMenu* view = menuBar()->addMenu(tr("&View"));
-    a = view->addAction(tr("Zoom &In"), this, [this] { View_->SetZoom(View_->Zoom() * 2); });
+    QMenu* view = ViewMenu_ = menuBar()->addMenu(tr("&View"));
+    // Around the pointer when it is over the view, as Ctrl+wheel zooms.
+    a = view->addAction(tr("Zoom &In"), this,
+                        [this] { View_->SetZoomAtPointer(View_->Zoom() * 2); });
     a->setShortcut(QKeySequence::ZoomIn);
-    a = view->addAction(tr("Zoom &Out"), this, [this] { View_->SetZoom(View_->Zoom() / 2); });
+    a = view->addAction(tr("Zoom &Out"), this,
+                        [this] { View_->SetZoomAtPointer(View_->Zoom() / 2); });
     a->setShortcut(QKeySequence::ZoomOut);
-    a = view->addAction(tr("&Actual Size"), this, [this] { View_->SetZoom(1.0); });
+    a = view->addAction(tr("&Actual Size"), this, [this] { View_->SetZoomAtPointer(1.0); });
     a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
     a = view->addAction(tr("Zoom to &Fit the Level"), this, [this] { View_->ZoomToFit(false); });
     a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_9));
@@ -328,6 +396,7 @@ void MainWindow::BuildDocks() {
         Fields_[static_cast<std::size_t>(i)] = box;
         form->addRow(QString::fromLatin1(FieldNames[i]), box);
         connect(box, &QSpinBox::valueChanged, this, [this, i](int v) { FieldEdited(i, v); });
+        KeepToolKeys(box);
     }
     auto* propsDock = new QDockWidget(tr("Properties"), this);
     propsDock->setObjectName(QStringLiteral("propertiesDock"));
@@ -398,7 +467,12 @@ void MainWindow::Refresh() {
                                   : tr("&Undo"));
     Redo_->setText(Doc_.CanRedo() ? tr("&Redo %1").arg(QString::fromStdString(Doc_.RedoText()))
                                   : tr("&Redo"));
-    Counts_->setText(tr("%1 of %2 lines").arg(Doc_.Count()).arg(CLines::LineCapacity));
+    const int32_t filler = Doc_.FillerCount();
+    Counts_->setText(filler == 0 ? tr("%1 of %2 lines").arg(Doc_.Count()).arg(CLines::LineCapacity)
+                                 : tr("%1 of %2 lines (%3 filler)")
+                                       .arg(Doc_.Count() - filler)
+                                       .arg(CLines::LineCapacity)
+                                       .arg(filler));
     RefreshTitle();
     RefreshProperties();
     RefreshProblems();
@@ -407,7 +481,10 @@ void MainWindow::Refresh() {
 void MainWindow::RefreshTitle() {
     const QString path = QString::fromStdString(Doc_.FilePath());
     const QString name = path.isEmpty() ? tr("Untitled") : QFileInfo(path).fileName();
-    setWindowTitle(tr("%1[*] - Pellory Level Editor").arg(name));
+    const bool readOnly = !path.isEmpty() && QFileInfo(path).absoluteFilePath() == ReadOnlyFile_;
+    setWindowTitle((readOnly ? tr("%1[*] (read-only) - Pellory Level Editor")
+                             : tr("%1[*] - Pellory Level Editor"))
+                       .arg(name));
     setWindowModified(Doc_.Modified());
 }
 
@@ -449,6 +526,17 @@ void MainWindow::RefreshProperties() {
     }
     const CLine& L = Doc_.Line(line);
     QString kind = L.IsWall ? tr("wall") : IsPoint(L) ? tr("point") : tr("floor");
+    if (leveldoc::IsFiller(r)) {
+        Kind_->setText(tr("Line %1: filler, a point and its tile out of the game's view that keeps "
+                          "the lift and the elevator at lines %2 and %3 (put there when lines "
+                          "before them were deleted). It draws nothing; a new line can take its "
+                          "place.")
+                           .arg(line)
+                           .arg(leveldoc::PlatformLine(leveldoc::Platform::Lift))
+                           .arg(leveldoc::PlatformLine(leveldoc::Platform::Elevator)));
+        Filling_ = false;
+        return;
+    }
     QString text = tr("Line %1: %2").arg(line).arg(kind);
     if (const auto pf = Doc_.PlatformAt(line)) {
         text += tr(", the %1").arg(QString::fromLatin1(leveldoc::PlatformName(*pf)));
@@ -563,18 +651,11 @@ void MainWindow::Paste() {
     for (leveldoc::Record& r : pasted) {
         r = leveldoc::Shifted(r, step, step);
     }
-    const int32_t first = Doc_.Count();
-    const leveldoc::EditResult r = Doc_.AddLines(
-        pasted,
-        pasted.size() == 1 ? "Paste line" : "Paste " + std::to_string(pasted.size()) + " lines");
-    Report(r);
-    if (r.Done) {
-        std::set<int32_t> fresh;
-        for (int32_t i = first; i < Doc_.Count(); ++i) {
-            fresh.insert(i);
-        }
-        View_->SetSelection(std::move(fresh));
-    }
+    // The document selects the pasted lines where they end up (a wall goes
+    // before the floor it touches).
+    Report(Doc_.AddLines(pasted, pasted.size() == 1
+                                     ? "Paste line"
+                                     : "Paste " + std::to_string(pasted.size()) + " lines"));
 }
 
 void MainWindow::DuplicateSelection() {
@@ -629,11 +710,7 @@ void MainWindow::DeleteSelection() {
     if (doomed.empty()) {
         return;
     }
-    const leveldoc::EditResult r = Doc_.DeleteLines(doomed);
-    if (r.Done) {
-        View_->SetSelection({});
-    }
-    Report(r);
+    Report(Doc_.DeleteLines(doomed));
 }
 
 void MainWindow::MoveSelection(int Delta) {
@@ -642,11 +719,7 @@ void MainWindow::MoveSelection(int Delta) {
         ShowMessage(tr("Not possible"), tr("Select one line to raise or lower."));
         return;
     }
-    const leveldoc::EditResult r = Doc_.MoveLine(line, Delta);
-    if (r.Done) {
-        View_->SetSelection({line + Delta});
-    }
-    Report(r);
+    Report(Doc_.MoveLine(line, Delta)); // the selection goes with the line
 }
 
 void MainWindow::MakePlatform(leveldoc::Platform P) {
@@ -733,12 +806,29 @@ bool MainWindow::OpenFile(const QString& Path) {
 }
 
 bool MainWindow::OpenPath(const QString& Path) {
+    const QString absolute = QFileInfo(Path).absoluteFilePath();
+    // A file of something else (a text, a picture) is said to be one before
+    // it is shown as hundreds of broken lines; it can still be opened, to
+    // repair it, but is not written over without asking.
+    std::string notALevel;
     try {
+        notALevel = leveldoc::NotALevel(Path.toStdString());
+        if (!notALevel.empty() &&
+            !Confirm(tr("Not a Pellory level"),
+                     tr("%1 is not a Pellory level: %2.\n\nOpen it read-only, to repair it? "
+                        "Save then asks for a file of its own.")
+                         .arg(absolute)
+                         .arg(QString::fromStdString(notALevel)))) {
+            return false;
+        }
         Doc_.Open(Path.toStdString());
+    } catch (const leveldoc::FileError& e) {
+        ShowMessage(tr("Cannot open the level"), QString::fromUtf8(e.what()));
+        return false;
     } catch (const CRangeError& e) {
         ShowMessage(tr("Cannot open the level"),
                     tr("%1 holds more than %2 lines, more than the game reads (%3).")
-                        .arg(QFileInfo(Path).absoluteFilePath())
+                        .arg(absolute)
                         .arg(CLines::LineCapacity)
                         .arg(QString::fromUtf8(e.what())));
         return false;
@@ -747,55 +837,52 @@ bool MainWindow::OpenPath(const QString& Path) {
         ShowMessage(tr("Cannot open the level"), DescribeFileError(Path, e, false));
         return false;
     }
-    PartialFile_.clear();
+    ReadOnlyFile_ = notALevel.empty() ? QString() : absolute;
     View_->SetSelection({});
     View_->CenterOn(pellory::StartX, pellory::StartY);
-    AddRecent(QFileInfo(Path).absoluteFilePath());
-    statusBar()->showMessage(tr("Opened %1").arg(Path), 5000);
-    // The game reads a cut record as a line too; say so, since saving will
-    // write that line whole.
-    const QFileInfo file(Path);
-    if (file.isFile() && file.size() % static_cast<qint64>(CLines::RecordSize) != 0) {
-        PartialFile_ = file.absoluteFilePath();
-        ShowMessage(tr("Map cut short"),
-                    tr("%1 is %2 bytes long, not a multiple of %3: its last record is cut "
-                       "short. The game and the editor read its missing bytes as zero, and "
-                       "saving writes line %4 whole.")
-                        .arg(file.fileName())
-                        .arg(file.size())
-                        .arg(CLines::RecordSize)
-                        .arg(Doc_.Count() - 1));
-    }
+    RecentFiles_->Add(absolute);
+    RefreshTitle();
+    statusBar()->showMessage(ReadOnlyFile_.isEmpty() ? tr("Opened %1").arg(Path)
+                                                     : tr("Opened %1 read-only").arg(Path),
+                             5000);
     return true;
 }
 
 bool MainWindow::SaveTo(const QString& Path) {
     const QString absolute = QFileInfo(Path).absoluteFilePath();
-    if (!PartialFile_.isEmpty() && absolute == PartialFile_ &&
+    if (!ReadOnlyFile_.isEmpty() && absolute == ReadOnlyFile_ &&
         !Confirm(tr("Replace the file?"),
-                 tr("%1 was not a whole map when it was opened (it may not be a map at all). "
+                 tr("%1 was not a Pellory level when it was opened, and is open read-only. "
                     "Replace it with this level?")
                      .arg(absolute))) {
         return false;
     }
     try {
         Doc_.Save(Path.toStdString());
+    } catch (const leveldoc::FileError& e) {
+        ShowMessage(tr("Cannot save the level"),
+                    tr("%1\nThe level is still open with all its changes.")
+                        .arg(QString::fromUtf8(e.what())));
+        return false;
     } catch (const std::exception& e) {
         ShowMessage(tr("Cannot save the level"),
                     tr("%1\nThe level is still open with all its changes.")
                         .arg(DescribeFileError(Path, e, true)));
         return false;
     }
-    if (absolute == PartialFile_) {
-        PartialFile_.clear();
+    if (absolute == ReadOnlyFile_) {
+        ReadOnlyFile_.clear();
+        RefreshTitle();
     }
-    AddRecent(QFileInfo(Path).absoluteFilePath());
+    RecentFiles_->Add(QFileInfo(Path).absoluteFilePath());
     statusBar()->showMessage(tr("Saved %1").arg(Path), 5000);
     return true;
 }
 
 bool MainWindow::Save() {
-    if (Doc_.FilePath().empty()) {
+    // A file opened read-only is not written over unasked: Save asks where.
+    if (Doc_.FilePath().empty() ||
+        QFileInfo(QString::fromStdString(Doc_.FilePath())).absoluteFilePath() == ReadOnlyFile_) {
         return SaveAs();
     }
     return SaveTo(QString::fromStdString(Doc_.FilePath()));
@@ -814,30 +901,66 @@ bool MainWindow::SaveAs() {
     return SaveTo(path);
 }
 
-void MainWindow::AddRecent(const QString& Path) {
-    QSettings settings;
-    QStringList files = settings.value(QString::fromLatin1(RecentKey)).toStringList();
-    files.removeAll(Path);
-    files.prepend(Path);
-    while (files.size() > MaxRecent) {
-        files.removeLast();
+void MainWindow::EndBySignal(int Signal) {
+    if (Ending_) {
+        return;
     }
-    settings.setValue(QString::fromLatin1(RecentKey), files);
-    RefreshRecentMenu();
+    Ending_ = true;
+    if (Doc_.Modified()) {
+        QString error;
+        if (KeepLevel(Doc_, error)) {
+            std::fprintf(stderr,
+                         "pellory-edit: ended by signal %d; the unsaved changes are kept in %s "
+                         "and offered at the next start.\n",
+                         Signal, qPrintable(RecoveryFolder()));
+        } else {
+            std::fprintf(stderr,
+                         "pellory-edit: ended by signal %d; the unsaved changes could not be "
+                         "kept: %s\n",
+                         Signal, qPrintable(error));
+        }
+    }
+    close();
+    Quit(128 + Signal);
 }
 
-void MainWindow::RefreshRecentMenu() {
-    Recent_->clear();
-    const QStringList files = QSettings().value(QString::fromLatin1(RecentKey)).toStringList();
-    for (const QString& f : files) {
-        Recent_->addAction(QFileInfo(f).fileName() + QStringLiteral("  (") + f +
-                               QStringLiteral(")"),
-                           this, [this, f] { OpenFile(f); });
+bool MainWindow::OfferKeptLevels() {
+    for (const KeptLevel& kept : KeptLevels()) {
+        const QString name =
+            kept.FilePath.isEmpty() ? tr("an untitled level") : QFileInfo(kept.FilePath).fileName();
+        const bool take = Confirm(
+            tr("Recover unsaved changes?"),
+            tr("When the editor was ended (%1), %2 had unsaved changes, which were kept. Open "
+               "them? They open as unsaved changes%3.")
+                .arg(QLocale().toString(kept.When, QLocale::ShortFormat), name,
+                     kept.FilePath.isEmpty() ? QString() : tr(" to %1").arg(kept.FilePath)));
+        if (take) {
+            try {
+                Doc_.Restore(kept.Copy.toStdString(), kept.FilePath.toStdString());
+            } catch (const std::exception& e) {
+                ShowMessage(tr("Recover unsaved changes"),
+                            tr("The kept copy %1 could not be read: %2")
+                                .arg(kept.Copy, QString::fromUtf8(e.what())));
+                ForgetLevel(kept);
+                continue;
+            }
+        }
+        ForgetLevel(kept);
+        if (take) {
+            View_->SetSelection({});
+            View_->CenterOn(pellory::StartX, pellory::StartY);
+            statusBar()->showMessage(tr("Recovered the unsaved changes of %1.").arg(name), 10000);
+            return true;
+        }
     }
-    Recent_->setEnabled(!files.isEmpty());
+    return false;
 }
 
 void MainWindow::closeEvent(QCloseEvent* Event) {
+    if (Ending_) {
+        Event->accept();
+        return;
+    }
     if (MaybeSave()) {
         QSettings settings;
         settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
@@ -971,15 +1094,8 @@ void MainWindow::BuildReach() {
     connect(View_, &LevelView::SelectionChanged, this,
             [this] { Reach_->ShowRouteTo(View_->Current()); });
 
-    QMenu* view = nullptr;
-    for (QAction* a : menuBar()->actions()) {
-        if (a->menu() != nullptr && a->text() == tr("&View")) {
-            view = a->menu();
-        }
-    }
-    if (view != nullptr) {
-        view->addSeparator();
-    }
+    QMenu* view = ViewMenu_;
+    view->addSeparator();
     ReachToggle_ = new QAction(tr("&Reach Overlay"), this);
     ReachToggle_->setCheckable(true);
     ReachToggle_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
@@ -990,9 +1106,7 @@ void MainWindow::BuildReach() {
         RefreshProblems();
     });
     addAction(ReachToggle_);
-    if (view != nullptr) {
-        view->addAction(ReachToggle_);
-    }
+    view->addAction(ReachToggle_);
 
     // The way to the selected floor, played in the game.
     PlayWay_ = new QAction(tr("Play the &Way There"), this);
@@ -1003,20 +1117,19 @@ void MainWindow::BuildReach() {
     connect(Reach_, &ReachOverlay::Updated, this,
             [this] { PlayWay_->setEnabled(!Reach_->RouteKeys().empty()); });
     addAction(PlayWay_);
-    if (view != nullptr) {
-        view->addAction(PlayWay_);
-    }
+    view->addAction(PlayWay_);
 
     auto* playHere = new QAction(tr("Play from &Here"), this);
     playHere->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
-    connect(playHere, &QAction::triggered, this, [this] { PlayTestFrom(LastPointer_); });
+    connect(playHere, &QAction::triggered, this, [this] { PlayFromHere(LastPointer_); });
     addAction(playHere);
     View_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(View_, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
         const QPointF level = View_->ToLevel(At);
         const QPoint point(View_->SnapValue(level.x()), View_->SnapValue(level.y()));
+        const QPoint start = PlayStartFor(point);
         QMenu menu(this);
-        QAction* play = menu.addAction(tr("Play from Here (%1, %2)").arg(point.x()).arg(point.y()));
+        QAction* play = menu.addAction(tr("Play from Here (%1, %2)").arg(start.x()).arg(start.y()));
         play->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
         menu.addAction(PlayWay_);
         QAction* toggle = menu.addAction(ReachToggle_->text());
@@ -1024,11 +1137,31 @@ void MainWindow::BuildReach() {
         toggle->setChecked(ReachToggle_->isChecked());
         QAction* chosen = menu.exec(View_->viewport()->mapToGlobal(At));
         if (chosen == play) {
-            PlayTestFrom(point);
+            PlayFromHere(point);
         } else if (chosen == toggle) {
             ReachToggle_->toggle();
         }
     });
+}
+
+QPoint MainWindow::PlayStartFor(QPoint Pointer) const {
+    const auto start =
+        leveldoc::StartOnFloorUnder(EncodeMapRecords(Doc_.Records()), {Pointer.x(), Pointer.y()});
+    return start ? QPoint(start->Start.X, start->Start.Y) : Pointer;
+}
+
+bool MainWindow::PlayFromHere(QPoint Pointer) {
+    const auto start =
+        leveldoc::StartOnFloorUnder(EncodeMapRecords(Doc_.Records()), {Pointer.x(), Pointer.y()});
+    const bool played = PlayTestFrom(start ? QPoint(start->Start.X, start->Start.Y) : Pointer);
+    if (played && !start) {
+        statusBar()->showMessage(
+            tr("No floor under %1, %2 to stand on: the walker falls from there.")
+                .arg(Pointer.x())
+                .arg(Pointer.y()),
+            10000);
+    }
+    return played;
 }
 
 bool MainWindow::PlayTheWayThere() {

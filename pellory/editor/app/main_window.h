@@ -28,6 +28,8 @@ class QSpinBox;
 
 namespace editor {
 
+class RecentFiles;
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -48,6 +50,12 @@ public:
     /// The same with the walker put at a level point (`pellory --start X,Y`),
     /// and Extra arguments for the game before the map.
     bool PlayTestFrom(std::optional<QPoint> Start, const QStringList& Extra = {});
+    /// Play from Here: the game with the walker standing on the floor under
+    /// the pointer (leveldoc::StartOnFloorUnder, the engine's own rule), or
+    /// falling from the pointer when no floor is under it.
+    bool PlayFromHere(QPoint Pointer);
+    /// The start point Play from Here gives the game for the pointer there.
+    QPoint PlayStartFor(QPoint Pointer) const;
     /// Plays the way the Reach overlay found to the selected floor in the
     /// game (`pellory --replay FILE MAP`); the player steers on arrival.
     bool PlayTheWayThere();
@@ -79,6 +87,16 @@ public:
     /// A yes / no question (saving over a file that was not a whole map).
     std::function<bool(const QString& Title, const QString& Text)> Confirm;
 
+    /// Offers back the level an editor kept when it was ended with unsaved
+    /// changes (one question a kept level, newest first); true when one was
+    /// taken back. Each kept level is offered once.
+    bool OfferKeptLevels();
+    /// Ends the program after SIGTERM, SIGINT or SIGHUP, keeping a copy of
+    /// unsaved changes for the next start.
+    void EndBySignal(int Signal);
+    /// How the program ends after a signal (tests replace it).
+    std::function<void(int ExitCode)> Quit;
+
     /// Applies the fix of a problem in the Problems list, if it has one.
     bool ApplyFix(int Row);
     /// Edit commands on the selection.
@@ -92,9 +110,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void BuildActions();
+    /// The tool keys work while Box has the focus; Enter gives it back.
+    void KeepToolKeys(QSpinBox* Box);
     void BuildDocks();
     void NewLevel();
     void OpenDialog();
@@ -108,8 +129,10 @@ private:
     /// status bar and on its Problems entry.
     void ShowReachWhy();
     void RefreshProblems();
-    void AddRecent(const QString& Path);
-    void RefreshRecentMenu();
+    /// 1100 x 760 in the middle of the window's screen.
+    QRect DefaultGeometry() const;
+    /// The restored geometry can be worked in and is on a screen.
+    bool GeometryUsable() const;
     void Report(const leveldoc::EditResult& Result);
     void FieldEdited(int Index, int Value);
     void TileChosen(int Index);
@@ -133,6 +156,8 @@ private:
     QAction* Redo_ = nullptr;
     QAction* Play_ = nullptr;
     QMenu* Recent_ = nullptr;
+    RecentFiles* RecentFiles_ = nullptr;
+    QMenu* ViewMenu_ = nullptr;
     QProcess* Game_ = nullptr;
     std::unique_ptr<QTemporaryDir> PlayDir_;
     QList<QAction*> SelectionActions_;
@@ -146,8 +171,11 @@ private:
     QSpinBox* Earth_ = nullptr;
     std::vector<leveldoc::Record> Clipboard_;
     int Pastes_ = 0;
-    // The file on disk was not a whole map when opened: saving over it asks.
-    QString PartialFile_;
+    // The file opened was not a Pellory level: it is open read-only, Save
+    // asks for another file and saving over it asks first.
+    QString ReadOnlyFile_;
+    // Ending by a signal: the window closes without asking.
+    bool Ending_ = false;
 };
 
 } // namespace editor

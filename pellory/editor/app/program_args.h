@@ -17,8 +17,13 @@ struct ProgramArgs {
     QString Text;               ///< the help text, or why the command line was refused
 };
 
+/// Whether Arg is one of Qt's own options (-platform, -style, ...), which
+/// QApplication takes itself; TakesValue when the next argument is its value.
+bool IsQtOption(const QString& Arg, bool& TakesValue);
+
 /// Reads the whole command line, the program's name first:
-/// [MAP], --help, --version, and Qt's own --help-all.
+/// [MAP], --help, --version, and Qt's own --help-all; Qt's own options
+/// (IsQtOption) are passed over, for QApplication.
 ProgramArgs ParseProgramArgs(const QStringList& Arguments);
 
 } // namespace editor

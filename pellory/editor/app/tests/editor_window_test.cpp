@@ -3,13 +3,17 @@
 // engine picks, drawing and dragging with snapping, the property panel, the
 // palette, the problems list, bad maps and unsaved changes.
 #include "main_window.h"
+#include "recovery.h"
 
 #include <QApplication>
 #include <QDockWidget>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -18,7 +22,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <csignal>
 #include <fstream>
+
+#include <sys/stat.h>
+#include <tuple>
 
 using editor::LevelView;
 using editor::MainWindow;
@@ -300,11 +309,13 @@ private Q_SLOTS:
             QVERIFY2(Messages[0].contains(c.Error), qPrintable(Messages[0]));
             QCOMPARE(Doc().Count(), 1);
         }
-        // A cut record opens, as in the game, with a note on what saving does.
+        // A cut record is not a level; asked, it opens read-only as the game
+        // reads it.
         const QString cut = Dir.filePath("cut.map");
         WriteMap(cut, {{1, 2, 3, 4, 5, 6, 7}, {8, 9, 10, 11, 12, 13, 14}});
         QFile::resize(cut, 28 + 10);
         Messages.clear();
+        ConfirmAnswer = true;
         QVERIFY(Window->OpenFile(cut));
         QCOMPARE(Doc().Count(), 2);
         QCOMPARE(Doc().Records()[1], (Record{8, 9, 10, 0, 0, 0, 0}));
@@ -378,6 +389,275 @@ private Q_SLOTS:
         }
     }
 
+    // A wall pasted onto a floor's end goes before that floor: Delete then
+    // removes the pasted wall, not the floor that moved to make room, and so
+    // does Delete after the paste was dragged.
+    void deleteAfterPasteRemovesExactlyThePaste_data() {
+        QTest::addColumn<bool>("moveFirst");
+        QTest::newRow("paste, delete") << false;
+        QTest::newRow("paste, move, delete") << true;
+    }
+
+    void deleteAfterPasteRemovesExactlyThePaste() {
+        QFETCH(bool, moveFirst);
+        const auto sorted = [](std::vector<Record> R) {
+            std::sort(R.begin(), R.end(), [](const Record& A, const Record& B) {
+                return std::tie(A.X1, A.Y1, A.X2, A.Y2, A.TileX, A.TileY, A.TileIndex) <
+                       std::tie(B.X1, B.Y1, B.X2, B.Y2, B.TileX, B.TileY, B.TileIndex);
+            });
+            return R;
+        };
+        const auto selected = [this, &sorted] {
+            std::vector<Record> out;
+            for (const int32_t p : Doc().Selection()) {
+                out.push_back(Doc().Records()[static_cast<std::size_t>(p)]);
+            }
+            return sorted(out);
+        };
+        Doc().New();
+        View()->SetGrid(32);
+        View()->SetZoom(1.0);
+        View()->CenterOn(448, 1248);
+        Window->WallTool()->trigger();
+        Drag(View(), View()->ToScreen(448, 1216), View()->ToScreen(448, 1280));
+        const std::vector<Record> wall = pmap::WallWithBlocks({448, 1216}, {448, 1280});
+        QCOMPARE(selected(), sorted(wall));
+        const std::vector<Record> drawn = Doc().Records();
+        // S, a box around the wall's top (its blocks' points are there too).
+        QTest::keyClick(Window.get(), Qt::Key_S);
+        QCOMPARE(View()->CurrentTool(), LevelView::Tool::Select);
+        View()->SetSelection({});
+        Drag(View(), View()->ToScreen(436, 1204), View()->ToScreen(460, 1228));
+        QCOMPARE(selected(), sorted(wall));
+        QTest::keySequence(Window.get(), QKeySequence::Copy);
+        QTest::keySequence(Window.get(), QKeySequence::Paste);
+        QVERIFY2(Window->statusBar()->currentMessage().contains("before the floor"),
+                 qPrintable(Window->statusBar()->currentMessage()));
+        std::vector<Record> pasted;
+        for (const Record& r : wall) {
+            pasted.push_back(leveldoc::Shifted(r, 32, 32));
+        }
+        QCOMPARE(selected(), sorted(pasted));
+        if (moveFirst) {
+            // Dragged by its foot, a grid step right.
+            Drag(View(), View()->ToScreen(480, 1300), View()->ToScreen(512, 1300));
+            for (Record& r : pasted) {
+                r = leveldoc::Shifted(r, 32, 0);
+            }
+            QCOMPARE(selected(), sorted(pasted));
+        }
+        QTest::keySequence(Window.get(), QKeySequence::Delete);
+        QVERIFY(Doc().Selection().empty());
+        QCOMPARE(sorted(Doc().Records()), sorted(drawn));
+        QVERIFY(Doc().Check().Problems.empty());
+    }
+
+    // Shift+F5 with the pointer snapped onto a floor: the game gets a start
+    // the walker stands on, not the floor's own line, which it falls through.
+    void playFromHereStandsOnTheFloorUnderThePointer() {
+        QTemporaryDir bin;
+        const QString game = bin.filePath("pellory");
+        {
+            QFile script(game);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args\"\n");
+        }
+        QFile::setPermissions(game, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit() + ":" + path);
+        auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+        Doc().New();
+        QCOMPARE(Window->PlayStartFor({600, 1280}), QPoint(600, 1279));
+        QCOMPARE(Window->PlayStartFor({600, 1100}), QPoint(600, 1279)); // above it
+        QCOMPARE(Window->PlayStartFor({-900, 300}), QPoint(-900, 300)); // no floor: falls
+        QSignalSpy ended(Window->Game(), &QProcess::finished);
+        QVERIFY(Window->PlayFromHere({600, 1280}));
+        QVERIFY(ended.wait(20000));
+        QFile args(bin.filePath("args"));
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QCOMPARE(args.readLine().trimmed(), QByteArray("--start"));
+        QCOMPARE(args.readLine().trimmed(), QByteArray("600,1279"));
+    }
+
+    // What the settings hold is read, not trusted: a window geometry that is
+    // garbage or off every screen gives the default window, and a flood of
+    // recent files gives the few the menu shows.
+    void settingsAreReadWithinBounds() {
+        Window.reset();
+        QByteArray offScreen;
+        {
+            MainWindow w;
+            w.move(-40000, -40000);
+            w.resize(120, 90);
+            offScreen = w.saveGeometry();
+        }
+        QStringList flood;
+        for (int i = 0; i < 5000; ++i) {
+            flood << QStringLiteral("/nowhere/level-%1.map").arg(i);
+        }
+        for (const QByteArray& geometry :
+             {QByteArray("garbage, not a geometry"), QByteArray(64, '\x01'), offScreen}) {
+            {
+                QSettings settings;
+                settings.setValue("window/geometry", geometry);
+                settings.setValue("window/state", QByteArray("garbage"));
+                settings.setValue("recentFiles", flood);
+            }
+            Window = std::make_unique<MainWindow>();
+            Window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+            QCOMPARE(Window->size(), QSize(1100, 760));
+            const QRect screen = Window->screen()->availableGeometry();
+            QVERIFY2(screen.intersects(Window->frameGeometry()),
+                     qPrintable(QStringLiteral("%1,%2").arg(Window->x()).arg(Window->y())));
+            QCOMPARE(Window->RecentMenu()->actions().size(), 8);
+            // The flood is cut on reading.
+            QCOMPARE(QSettings().value("recentFiles").toStringList().size(), 8);
+        }
+    }
+
+    // Typing the earth depth, then G: the tool changes, it is no text for the
+    // field; Enter gives the keys back to the view.
+    void toolKeysWorkWhereverTheFocusIs() {
+        QSpinBox* earth = Window->EarthDepthBox();
+        earth->setFocus();
+        QTRY_VERIFY(earth->hasFocus());
+        earth->selectAll();
+        QTest::keyClicks(earth, "64");
+        QTest::keyClick(earth, Qt::Key_G);
+        QCOMPARE(View()->CurrentTool(), LevelView::Tool::Ground);
+        QTest::keyClick(earth, Qt::Key_Return);
+        QCOMPARE(View()->EarthDepth(), 64);
+        QTRY_VERIFY(View()->hasFocus());
+        QTest::keyClick(View(), Qt::Key_W);
+        QCOMPARE(View()->CurrentTool(), LevelView::Tool::Wall);
+        QVERIFY(Doc().AddLine({0, 0, 32, 0, 0, 0, 0})); // selected: its fields take the focus
+        Window->Field(0)->setFocus();
+        QTRY_VERIFY(Window->Field(0)->hasFocus());
+        QTest::keyClick(Window->Field(0), Qt::Key_S);
+        QCOMPARE(View()->CurrentTool(), LevelView::Tool::Select);
+    }
+
+    // Ctrl+0 and Ctrl++ keep the level point under the pointer in place.
+    void keyboardZoomIsAroundThePointerOverTheView() {
+        View()->SetZoom(0.5);
+        View()->CenterOn(1000, 1000);
+        const QPoint at(60, 50);
+        QCursor::setPos(View()->viewport()->mapToGlobal(at));
+        QTRY_COMPARE(View()->viewport()->mapFromGlobal(QCursor::pos()), at);
+        const QPointF under = View()->ToLevel(at);
+        QTest::keySequence(Window.get(), QKeySequence(Qt::CTRL | Qt::Key_0));
+        QCOMPARE(View()->Zoom(), 1.0);
+        QCOMPARE(View()->ToLevel(at), under);
+        QTest::keySequence(Window.get(), QKeySequence::ZoomIn);
+        QCOMPARE(View()->Zoom(), 2.0);
+        QCOMPARE(View()->ToLevel(at), under);
+        // Off the view: around its middle.
+        QCursor::setPos(Window->mapToGlobal(QPoint(-50, -50)));
+        const QPointF middle(View()->viewport()->width() / 2.0, View()->viewport()->height() / 2.0);
+        const QPointF centre = View()->ToLevel(middle);
+        QTest::keySequence(Window.get(), QKeySequence::ZoomOut);
+        QCOMPARE(View()->ToLevel(middle), centre);
+    }
+
+    // Filler kept for the platforms is not fitted, picked or counted, and the
+    // Properties panel says what it is.
+    void fillerStaysOutOfTheWay() {
+        Doc().New();
+        std::set<int32_t> ground;
+        for (int32_t i = 1; i < 20; ++i) {
+            ground.insert(i);
+        }
+        QVERIFY(Doc().DeleteLines(ground));
+        QVERIFY(Doc().FillerCount() > 0);
+        View()->ZoomToFit(false);
+        const QPointF filler = View()->ToScreen(-1024, -1024);
+        QVERIFY2(!View()->viewport()->rect().contains(filler.toPoint()),
+                 "the fit leaves the filler out");
+        QVERIFY(View()->ToLevel(QPointF(0, 0)).x() > -600);
+        QTest::keySequence(Window.get(), QKeySequence::SelectAll);
+        for (const int32_t p : Doc().Selection()) {
+            QVERIFY(!leveldoc::IsFiller(Doc().Records()[static_cast<std::size_t>(p)]));
+        }
+        int32_t first = -1;
+        for (int32_t i = 0; i < Doc().Count() && first < 0; ++i) {
+            first = leveldoc::IsFiller(Doc().Records()[static_cast<std::size_t>(i)]) ? i : -1;
+        }
+        View()->SetSelection({first});
+        bool said = false;
+        for (const QLabel* l : Window->findChildren<QLabel*>()) {
+            said = said || l->text().contains(QStringLiteral("Line %1: filler").arg(first));
+        }
+        QVERIFY(said);
+        bool counted = false;
+        for (const QLabel* l : Window->statusBar()->findChildren<QLabel*>()) {
+            counted = counted ||
+                      l->text().contains(QStringLiteral("(%1 filler)").arg(Doc().FillerCount()));
+        }
+        QVERIFY(counted);
+    }
+
+    // SIGTERM with unsaved changes keeps them; the next start offers them
+    // back as unsaved changes to the same file, once.
+    void aSignalKeepsUnsavedChangesForTheNextStart() {
+        // The user's data folder, here a scratch one.
+        QStandardPaths::setTestModeEnabled(false);
+        const QByteArray data = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", Dir.filePath("data").toLocal8Bit());
+        auto restore = qScopeGuard([&] {
+            qputenv("XDG_DATA_HOME", data);
+            QStandardPaths::setTestModeEnabled(true);
+        });
+        QVERIFY(editor::KeptLevels().empty());
+        const QString map = Map(pmap::StarterLevel(), "kept.map");
+        QVERIFY(Window->OpenFile(map));
+        QVERIFY(Doc().AddLines(pmap::GroundChain({2000, 1280}, {2320, 1280}), "Draw ground"));
+        const std::vector<Record> edited = Doc().Records();
+        int ended = -1;
+        Window->Quit = [&ended](int Code) { ended = Code; };
+        ::raise(SIGTERM);
+        QTRY_COMPARE(ended, 128 + SIGTERM);
+        QVERIFY(!Window->isVisible());
+        QCOMPARE(editor::KeptLevels().size(), std::size_t{1});
+
+        init();
+        ConfirmAnswer = true;
+        QVERIFY(Window->OfferKeptLevels());
+        QCOMPARE(Messages.size(), 1);
+        QVERIFY2(Messages[0].contains("kept.map had unsaved changes"), qPrintable(Messages[0]));
+        QCOMPARE(Doc().Records(), edited);
+        QVERIFY(Doc().Modified());
+        QCOMPARE(QString::fromStdString(Doc().FilePath()), map);
+        QVERIFY(editor::KeptLevels().empty());
+        QVERIFY(!Window->OfferKeptLevels()); // offered once
+
+        // Nothing unsaved: nothing kept.
+        QVERIFY(Window->Save());
+        ended = -1;
+        Window->Quit = [&ended](int Code) { ended = Code; };
+        ::raise(SIGHUP);
+        QTRY_COMPARE(ended, 128 + SIGHUP);
+        QVERIFY(editor::KeptLevels().empty());
+    }
+
+    // A 64 px wall drawn with D carries one block at its top: the note says
+    // so and names the Wall tool.
+    void theLineToolSaysWhatALineCarries() {
+        View()->SetGrid(32);
+        View()->SetZoom(1.0);
+        View()->CenterOn(200, 300);
+        QTest::keyClick(Window.get(), Qt::Key_D);
+        QCOMPARE(View()->CurrentTool(), LevelView::Tool::Draw);
+        QSignalSpy note(View(), &LevelView::EditNote);
+        Drag(View(), View()->ToScreen(192, 256), View()->ToScreen(192, 320));
+        QCOMPARE(Doc().Count(), 1);
+        QCOMPARE(note.count(), 1);
+        const QString said = note.at(0).at(0).toString();
+        QVERIFY2(said.contains("A wall 64 px high") && said.contains("Wall tool (W)"),
+                 qPrintable(said));
+        QCOMPARE(Window->statusBar()->currentMessage(), said);
+    }
+
     void aSharedEndPointMovesTheWholeChain() {
         QVERIFY(Doc().AddLines(pmap::GroundChain({0, 200}, {96, 200}), "Draw ground"));
         View()->SetZoom(1.0);
@@ -416,27 +696,64 @@ private Q_SLOTS:
         QTest::keySequence(Window.get(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
         QVERIFY(QFile::exists(Dir.filePath("named.map")));
 
-        // A file that was not a whole map is not overwritten without asking.
+        // A file that is not a level says so, and why, before it opens; it
+        // opens read-only when asked, and is not overwritten without asking.
         const QString cut = Dir.filePath("notes.map");
         {
             QFile f(cut);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("some notes, not a map\n");
         }
+        Messages.clear();
+        ConfirmAnswer = false;
+        const std::vector<Record> before = Doc().Records();
+        QVERIFY(!Window->OpenFile(cut));
+        QCOMPARE(Messages.size(), 1);
+        QVERIFY2(Messages[0].contains("is not a Pellory level: its size, 22 bytes, is not a "
+                                      "whole number of 28-byte records"),
+                 qPrintable(Messages[0]));
+        QCOMPARE(Doc().Records(), before);
+        ConfirmAnswer = true;
+        QVERIFY(Window->OpenFile(cut));
+        QVERIFY(Window->windowTitle().contains("(read-only)"));
+        QVERIFY(Doc().AddLine({0, 0, 32, 0, 0, 0, 0}));
+        Messages.clear();
+        // Save asks for another file (here named.map) and leaves the notes.
+        QVERIFY(Window->Save());
+        QVERIFY(Messages.isEmpty());
+        QFile f(cut);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("some notes, not a map\n"));
+        f.close();
+        // Saving over it on purpose asks first.
         QVERIFY(Window->OpenFile(cut));
         QVERIFY(Doc().AddLine({0, 0, 32, 0, 0, 0, 0}));
         Messages.clear();
         ConfirmAnswer = false;
-        QVERIFY(!Window->Save());
+        QVERIFY(!Window->SaveTo(cut));
         QCOMPARE(Messages.size(), 1);
         QVERIFY(Messages[0].startsWith("asked: "));
-        QFile f(cut);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("some notes, not a map\n"));
         QVERIFY(Doc().Modified());
         ConfirmAnswer = true;
-        QVERIFY(Window->Save());
+        QVERIFY(Window->SaveTo(cut));
         QVERIFY(!Doc().Modified());
+        QVERIFY(!Window->windowTitle().contains("(read-only)"));
+
+        // A named pipe is neither opened nor saved to, and says what it is.
+        const QString pipe = Dir.filePath("pipe.map");
+        QVERIFY(::mkfifo(pipe.toLocal8Bit().constData(), 0600) == 0);
+        Record moved = Doc().Records()[0];
+        moved.Y1 += 8;
+        QVERIFY(Doc().SetRecord(0, moved));
+        Messages.clear();
+        QVERIFY(!Window->SaveTo(pipe));
+        QVERIFY(!Window->OpenFile(pipe));
+        QCOMPARE(Messages.size(), 2);
+        for (const QString& m : Messages) {
+            QVERIFY2(m.contains("is a named pipe"), qPrintable(m));
+        }
+        QVERIFY(Doc().Modified());
+        QVERIFY(Window->SaveTo(cut));
 
         // A folder is named as such when saving.
         Messages.clear();

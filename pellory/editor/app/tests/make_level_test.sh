@@ -17,6 +17,8 @@ mkdir -p "$shots"
 rm -f "$shots"/*.png
 # Scratch directory, cleanup, fail and find_window.
 source "$(dirname "$0")/../../../../scripts/lib/window-test.sh"
+# start_mark: where the editor shows the walker's start.
+source "$(dirname "$0")/editor_screen.sh"
 
 export XDG_CONFIG_HOME=$work/config
 unset QT_QPA_PLATFORM SDL_VIDEODRIVER
@@ -56,19 +58,7 @@ for _ in $(seq 50); do
     cp "$shots/zoomed.png" "$work/before.png"
     shot "$wid" zoomed
     [ "$(compare -metric AE "$work/before.png" "$shots/zoomed.png" null: 2>&1 || true)" = 0 ] || continue
-    # The start's white cross inside the view (the box of its background
-    # colour): its upright is the column with the most white pixels, its bar
-    # the row with the most white pixels beside that column.
-    read -r cx cy < <(convert "$shots/zoomed.png" -depth 8 txt:- |
-        awk -F'[,:() ]+' 'NR>1 && $3==38 && $4==42 && $5==50 {
-                if (!n++ || $1 < x0) x0 = $1; if ($1 > x1) x1 = $1
-                if (n == 1 || $2 < y0) y0 = $2; if ($2 > y1) y1 = $2 }
-            NR>1 && $3==255 && $4==255 && $5==255 {w[$1","$2]=1}
-            END {for (k in w) {split(k, p, ","); if (p[1] > x0 && p[1] < x1 && p[2] > y0 && p[2] < y1) {col[p[1]]++; in_[k]=1}}
-                 best=0; for (x in col) if (col[x] > best) {best=col[x]; bx=x}
-                 for (k in in_) {split(k, p, ","); if (p[1] >= bx-9 && p[1] <= bx+9) row[p[2]]++}
-                 best=0; for (y in row) if (row[y] > best) {best=row[y]; by=y}
-                 print bx+0, by+0}')
+    read -r cx cy < <(start_mark "$shots/zoomed.png")
     [ "${cx:-0}" -gt 0 ] && [ "${cy:-0}" -gt 0 ] && break
     sleep 0.1
 done

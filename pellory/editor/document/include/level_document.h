@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,35 @@ using Record = MapRecord;
 /// The record moved by (Dx, Dy): its ends and its tile anchor, each held
 /// within the int32 plane.
 Record Shifted(Record R, int64_t Dx, int64_t Dy);
+
+/// A path the editor will not read or write as a map, and why, in words
+/// (a named pipe, a device, a socket: reading one may wait for ever, and
+/// writing one sends the level away instead of keeping it).
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Throws FileError when Path names something other than a regular file
+/// (following links); a path that does not exist passes.
+void RequireRegularFile(const std::string& Path);
+
+/// Why a file's bytes are plainly not a Pellory level, in words ("" when
+/// they may be one): a size that is not a whole number of records, tile
+/// numbers out of range or coordinates beyond any level's in most records.
+/// Reads at most one record more than a map holds.
+std::string NotALevel(const std::string& Path);
+
+/// Whether R is the filler a delete puts before the platforms to keep them
+/// at their positions (pmap::Filler): no part of the level as the maker sees
+/// it, so it is not drawn, fitted, picked or counted.
+bool IsFiller(const Record& R);
+
+/// What one line drawn with the line tool gets (DefaultTileFor), said for
+/// the maker: its tile, and when that one picture covers only part of the
+/// line (a wall taller than a block, a floor wider than its tile), which
+/// tool lays the line with a picture all along it.
+std::string DescribeDrawnLine(const Record& R);
 
 /// The outcome of an edit: done, or refused with a sentence saying why.
 struct EditResult {
@@ -64,12 +94,18 @@ public:
     void New();
     /// An empty level, no file, no history.
     void NewEmpty();
-    /// Replaces the level by a map file. On a file error (CInOutError) or a
-    /// 2002nd record (CRangeError) the exception is passed on and the
-    /// document is left as it was.
+    /// Replaces the level by a map file. On a file error (CInOutError), a
+    /// path that is no regular file (FileError) or a 2002nd record
+    /// (CRangeError) the exception is passed on and the document is left as
+    /// it was.
     void Open(const std::string& Path);
+    /// Replaces the level by the copy at CopyPath (as Open does) as unsaved
+    /// changes to the file at FilePath ("" for none): a level kept when the
+    /// editor was ended, taken back.
+    void Restore(const std::string& CopyPath, const std::string& FilePath);
     /// Writes the map through the engine's atomic SaveToFile. Throws
-    /// CInOutError; on failure the document and its modified mark stay.
+    /// CInOutError, or FileError for a path that is no regular file; on
+    /// failure the document and its modified mark stay.
     void Save(const std::string& Path);
 
     /// Writes the level to Path as a copy (for the game to play): the
@@ -94,30 +130,43 @@ public:
     }
 
     /// The highest position with an end point in R, through the engine's
-    /// SetHitRect / FindLineAt; -1 for none.
+    /// SetHitRect / FindLineAt, filler passed over; -1 for none.
     int32_t Pick(const CRect& R);
-    /// Every position with an end point in R.
+    /// Every position with an end point in R, but filler.
     std::vector<int32_t> PickAll(const CRect& R);
     /// The game's map check on the current level; each problem names its line.
     pmap::CheckReport Check();
 
-    /// The selected lines, kept within the level as it changes.
+    /// The selected lines. Every edit carries the selection with the lines
+    /// it moves, so a selected line stays selected wherever an edit puts it
+    /// (a wall put before its floor, lines moved in front of the platforms,
+    /// an exchange, undo and redo); an edit that adds lines selects them.
     const std::set<int32_t>& Selection() const { return Selection_; }
     /// Returns whether it changed.
     bool SetSelection(std::set<int32_t> Lines);
     /// The one selected line, or -1.
     int32_t Current() const { return Selection_.size() == 1 ? *Selection_.begin() : -1; }
 
+    /// How many lines are filler (IsFiller).
+    int32_t FillerCount() const;
+
     /// Which platform the line at Position is, if any.
     std::optional<Platform> PlatformAt(int32_t Position) const;
 
     // Edits. Each one is one undo step; a refused edit changes nothing.
-    /// Appends a line. Refused on a full level (2001 lines).
+    /// Appends a line and selects it. Refused on a full level (2001 lines).
     EditResult AddLine(const Record& R);
-    /// Appends lines in one step (a ground chain, a wall and its blocks),
-    /// then puts each new wall before the floors it touches, so that the game
-    /// links them (pmap::OrderWallsBeforeFloors). Refused when they do not fit.
+    /// Appends lines in one step (a ground chain, a wall and its blocks, a
+    /// paste), then puts each new wall before the floors it touches, so that
+    /// the game links them (pmap::OrderWallsBeforeFloors), and selects the new
+    /// lines where they ended up. Refused when they do not fit.
     EditResult AddLines(const std::vector<Record>& Records, const std::string& Label);
+    /// Moves the lines at Positions by (Dx, Dy), ends and tiles.
+    EditResult MoveLines(const std::set<int32_t>& Positions, int32_t Dx, int32_t Dy);
+    /// Moves end End (1 or 2) of the line at Position to To, and with it
+    /// every end point of another line (not a point) that met it there, so a
+    /// chain or a wall's foot stays joined.
+    EditResult MoveEndPoint(int32_t Position, int End, CPoint To);
     /// Replaces one line's fields. With Merge, an edit with the same label
     /// right after the last one joins it (a spin box's steps are one entry).
     EditResult SetRecord(int32_t Position, const Record& R, const std::string& Label = "",
@@ -159,18 +208,29 @@ public:
     std::function<void()> SelectionChanged;
 
 private:
-    // One undo step: records [First, First + Before.size()) became After.
+    // Where each record of a new state stood before the edit: its old
+    // position, or -1 for a line the edit made.
+    using Origins = std::vector<int32_t>;
+
+    // One undo step: records [First, First + Before.size()) became After;
+    // After[k] stood at Origin[k] before (-1: new), always within that range.
     struct Step {
         std::string Label;
         int32_t First = 0;
         std::vector<Record> Before;
         std::vector<Record> After;
+        Origins Origin;
     };
 
-    EditResult Commit(std::string Label, std::vector<Record> Next, std::string Note = "",
-                      bool Merge = false);
-    void Splice(int32_t First, std::size_t Remove, const std::vector<Record>& Insert);
-    void Rebuild();
+    /// Positions 0..Count()-1: the origins of an edit that moves no line.
+    Origins Unmoved() const;
+    EditResult Commit(std::string Label, std::vector<Record> Next, Origins Origin,
+                      std::string Note = "", bool Merge = false, bool SelectMade = false);
+    /// Undo (Forward false) or redo one step, the selection carried along.
+    void Apply(const Step& S, bool Forward);
+    /// The records changed: the lines rebuilt, the selection set (within
+    /// the level), then the listeners told.
+    void Install(std::set<int32_t> Selected);
     void Notify();
     void Reset(std::vector<Record> Records, std::string Path);
 

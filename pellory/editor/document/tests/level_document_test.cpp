@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <random>
+#include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 #include <filesystem>
@@ -95,7 +99,7 @@ TEST(LevelDocument, BadMapsFailWithTheGamesErrorsAndLeaveTheDocumentAsItWas) {
         const char* Error;
     } cases[] = {{"missing.map", "File not found"},
                  {"too-many.map", "Range check error"},
-                 {"endless.map", "Range check error"},
+                 {"endless.map", "endless.map is a character device, not a map file"},
                  {"a-directory.map", "File access denied"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -106,7 +110,12 @@ TEST(LevelDocument, BadMapsFailWithTheGamesErrorsAndLeaveTheDocumentAsItWas) {
             doc.Open(dir.Path / c.Name);
             ADD_FAILURE() << "opened";
         } catch (const std::exception& e) {
-            EXPECT_STREQ(e.what(), c.Error);
+            // The game's own words, or (for what is no file) the editor's.
+            EXPECT_TRUE(std::string(e.what()) == c.Error ||
+                        std::string(e.what()).ends_with(std::string(c.Error) +
+                                                        ": the editor opens and saves regular "
+                                                        "files only."))
+                << e.what();
         }
         EXPECT_EQ(Tags(doc), (std::vector<int32_t>{0, 1, 2}));
         EXPECT_EQ(doc.Lines().LineCount, 3);
@@ -335,6 +344,14 @@ TEST(LevelDocument, DeletingBeforeThePlatformsAddsFillerWhenNothingFollowsThem) 
     EXPECT_EQ(doc.Records()[160], pmap::Filler());
     EXPECT_NE(r.Message.find("19 filler lines"), std::string::npos) << r.Message;
     EXPECT_FALSE(doc.Check().GameRejects());
+    // Filler is no part of the level to pick or count.
+    EXPECT_EQ(doc.FillerCount(), 19);
+    const CRect atFiller{-1030, -1030, -1018, -1018};
+    EXPECT_EQ(doc.Pick(atFiller), -1);
+    EXPECT_TRUE(doc.PickAll(atFiller).empty());
+    ASSERT_TRUE(doc.AddLine({-1024, -1024, -1000, -1024, -1024, -1024, 0}));
+    EXPECT_EQ(doc.Pick(atFiller), doc.Count() - 1) << "a line there is picked";
+    doc.Undo();
     doc.Undo();
     EXPECT_EQ(doc.Records(), Floors(182));
 }
@@ -398,9 +415,212 @@ TEST(LevelDocument, TheSelectionStaysWithinTheLevel) {
     EXPECT_TRUE(doc.SetSelection({1, 4, 9}));
     EXPECT_EQ(doc.Selection(), (std::set<int32_t>{1, 4}));
     ASSERT_TRUE(doc.DeleteLines({0}));
-    EXPECT_EQ(doc.Selection(), std::set<int32_t>{1}) << "line 4 is gone";
-    EXPECT_EQ(doc.Current(), 1);
-    EXPECT_EQ(told, 2);
+    EXPECT_EQ(doc.Selection(), (std::set<int32_t>{0, 3})) << "the same lines, one place earlier";
+    ASSERT_TRUE(doc.DeleteLines({3}));
+    EXPECT_EQ(doc.Selection(), std::set<int32_t>{0}) << "a deleted line leaves the selection";
+    EXPECT_EQ(doc.Current(), 0);
+    EXPECT_EQ(told, 3);
+}
+
+/// The records at the selected positions, in a fixed order: what the
+/// selection names, whatever positions the lines went to.
+std::vector<Record> SelectedRecords(const LevelDocument& Doc) {
+    std::vector<Record> out;
+    for (const int32_t p : Doc.Selection()) {
+        out.push_back(Doc.Records()[static_cast<std::size_t>(p)]);
+    }
+    std::sort(out.begin(), out.end(), [](const Record& A, const Record& B) {
+        return std::tie(A.X1, A.Y1, A.X2, A.Y2, A.TileX, A.TileY, A.TileIndex) <
+               std::tie(B.X1, B.Y1, B.X2, B.Y2, B.TileX, B.TileY, B.TileIndex);
+    });
+    return out;
+}
+
+std::vector<Record> Sorted(std::vector<Record> R) {
+    std::sort(R.begin(), R.end(), [](const Record& A, const Record& B) {
+        return std::tie(A.X1, A.Y1, A.X2, A.Y2, A.TileX, A.TileY, A.TileIndex) <
+               std::tie(B.X1, B.Y1, B.X2, B.Y2, B.TileX, B.TileY, B.TileIndex);
+    });
+    return R;
+}
+
+// A wall pasted onto a floor's end goes before that floor; the selection must
+// name the pasted wall there, so that Delete removes the paste and nothing else.
+TEST(LevelDocument, PastedLinesStaySelectedWhereTheyGoAndDeleteRemovesOnlyThem) {
+    LevelDocument doc;
+    doc.New();
+    const std::vector<Record> wall = pmap::WallWithBlocks({448, 1216}, {448, 1280});
+    ASSERT_TRUE(doc.AddLines(wall, "Draw wall"));
+    EXPECT_EQ(SelectedRecords(doc), Sorted(wall)) << "drawing selects the new wall";
+    const std::vector<Record> drawn = doc.Records();
+
+    std::vector<Record> pasted = SelectedRecords(doc);
+    for (Record& r : pasted) {
+        r = leveldoc::Shifted(r, 32, 32);
+    }
+    const EditResult paste = doc.AddLines(pasted, "Paste");
+    ASSERT_TRUE(paste);
+    ASSERT_NE(paste.Message.find("before the floor"), std::string::npos)
+        << "the paste must be reordered for this test to mean anything: " << paste.Message;
+    EXPECT_EQ(SelectedRecords(doc), Sorted(pasted));
+
+    // Moving the paste and then deleting it: the level is as before the paste.
+    ASSERT_TRUE(doc.MoveLines(doc.Selection(), 0, -32));
+    for (Record& r : pasted) {
+        r = leveldoc::Shifted(r, 0, -32);
+    }
+    EXPECT_EQ(SelectedRecords(doc), Sorted(pasted));
+    ASSERT_TRUE(doc.DeleteLines(doc.Selection()));
+    EXPECT_TRUE(doc.Selection().empty());
+    EXPECT_EQ(Sorted(doc.Records()), Sorted(drawn));
+
+    // Undo brings the paste back selected; redo deletes it again.
+    doc.Undo();
+    EXPECT_EQ(SelectedRecords(doc), std::vector<Record>{}) << "undo of a delete selects nothing";
+    doc.Undo();
+    doc.Undo();
+    EXPECT_EQ(doc.Records(), drawn);
+}
+
+TEST(LevelDocument, TheSelectionFollowsItsLinesThroughEveryReorder) {
+    const auto tags = [](const LevelDocument& Doc) {
+        std::set<int32_t> out;
+        for (const int32_t p : Doc.Selection()) {
+            out.insert(Doc.Records()[static_cast<std::size_t>(p)].TileX);
+        }
+        return out;
+    };
+    struct Case {
+        const char* What;
+        std::function<EditResult(LevelDocument&)> Edit;
+        std::set<int32_t> Selected, Tags; // positions before; tags after
+    } cases[] = {
+        {"raise", [](LevelDocument& D) { return D.MoveLine(5, -1); }, {5, 7}, {5, 7}},
+        {"exchange", [](LevelDocument& D) { return D.ExchangeLines(2, 9); }, {2, 3}, {2, 3}},
+        {"make the lift",
+         [](LevelDocument& D) { return D.MakePlatform(Platform::Lift, 20); },
+         {20},
+         {20}},
+        // Lines after the platforms move in front of them.
+        {"delete before the platforms",
+         [](LevelDocument& D) {
+             return D.DeleteLines({0, 1});
+         },
+         {1, 181, 182, 190},
+         {181, 182, 190}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        LevelDocument doc;
+        Load(doc, Floors(200));
+        doc.SetSelection(c.Selected);
+        ASSERT_TRUE(c.Edit(doc));
+        EXPECT_EQ(tags(doc), c.Tags);
+        doc.Undo();
+        std::set<int32_t> back = c.Selected;
+        std::erase_if(back, [&](int32_t p) { return !c.Tags.count(p); });
+        EXPECT_EQ(doc.Selection(), back) << "undo puts the selection back with its lines";
+        doc.Redo();
+        EXPECT_EQ(tags(doc), c.Tags) << "redo";
+    }
+}
+
+TEST(LevelDocument, AnEndPointDraggedTakesEveryEndThatMetIt) {
+    LevelDocument doc;
+    Load(doc, {
+                  {0, 500, 32, 500, 0, 500, 0},   // ends at the joint
+                  {32, 500, 64, 500, 1, 500, 0},  // starts there
+                  {32, 400, 32, 500, 2, 468, 17}, // a wall's foot there
+                  {32, 500, 32, 500, 3, 500, 17}, // a point there: carries a tile
+                  {64, 500, 96, 500, 4, 500, 0},  // elsewhere
+              });
+    ASSERT_TRUE(doc.MoveEndPoint(1, 1, {40, 480}));
+    EXPECT_EQ(doc.UndoText(), "Move end of line 1");
+    const auto& r = doc.Records();
+    EXPECT_EQ(std::pair(r[0].X2, r[0].Y2), std::pair(40, 480));
+    EXPECT_EQ(std::pair(r[1].X1, r[1].Y1), std::pair(40, 480));
+    EXPECT_EQ(std::pair(r[1].X2, r[1].Y2), std::pair(64, 500)) << "its other end stays";
+    EXPECT_EQ(std::pair(r[2].X2, r[2].Y2), std::pair(40, 480));
+    EXPECT_EQ(std::pair(r[2].X1, r[2].Y1), std::pair(32, 400));
+    EXPECT_EQ(std::pair(r[3].X1, r[3].Y1), std::pair(32, 500)) << "a point is not an end";
+    EXPECT_EQ(std::pair(r[4].X1, r[4].Y1), std::pair(64, 500));
+    EXPECT_EQ(r[0].TileX, 0) << "tiles stay";
+    doc.Undo();
+    EXPECT_FALSE(doc.Modified());
+    EXPECT_FALSE(doc.MoveEndPoint(1, 1, {32, 500})) << "no move, no step";
+    EXPECT_FALSE(doc.MoveEndPoint(9, 1, {0, 0}));
+}
+
+// A named pipe in a map's place: the editor neither waits on it nor writes
+// the level into it, and says what it is.
+TEST(LevelDocument, NonRegularFilesAreRefusedForOpenAndSave) {
+    Scratch dir;
+    const std::string pipe = (dir.Path / "pipe.map").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    LevelDocument doc;
+    Load(doc, Floors(3));
+    ASSERT_TRUE(doc.AddLine({0, 0, 32, 0, 0, 0, 0}));
+    for (const std::string& path : {pipe, std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        try {
+            doc.Open(path);
+            FAIL() << "opened";
+        } catch (const leveldoc::FileError& e) {
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        }
+        EXPECT_THROW(doc.Save(path), leveldoc::FileError);
+        EXPECT_THROW(doc.SaveCopy(path), leveldoc::FileError);
+        EXPECT_EQ(doc.Count(), 4) << "the level stays";
+        EXPECT_TRUE(doc.Modified());
+    }
+    try {
+        leveldoc::RequireRegularFile(pipe);
+    } catch (const leveldoc::FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("a named pipe"), std::string::npos) << e.what();
+    }
+    // A link to a map is a map.
+    WriteBytes(dir.Path / "real.map", EncodeMapRecords(Floors(2)));
+    fs::create_symlink(dir.Path / "real.map", dir.Path / "link.map");
+    EXPECT_NO_THROW(doc.Open(dir.Path / "link.map"));
+}
+
+TEST(LevelDocument, FilesThatArePlainlyNoLevelAreToldApart) {
+    Scratch dir;
+    std::vector<Record> farAway = Floors(4);
+    for (Record& r : farAway) {
+        r.Y1 = r.Y2 = 900'000'000;
+    }
+    std::vector<Record> badTiles = Floors(5);
+    for (int i = 0; i < 3; ++i) {
+        badTiles[static_cast<std::size_t>(i)].TileIndex = 1'000 + i;
+    }
+    std::vector<Record> someBad = Floors(5); // a level with a slip: still a level
+    someBad[0].TileIndex = 99;
+    someBad[1].Y1 = INT32_MIN;
+    const Bytes text = {'h', 'e', 'l', 'l', 'o', '\n'};
+    struct Case {
+        const char* What;
+        Bytes Content;
+        const char* Reason; // a word of the reason, or "" for a level
+    } cases[] = {
+        {"a level", EncodeMapRecords(Floors(4)), ""},
+        {"the shipped level", ReadBytes(PELLORY_LEVEL_MAP), ""},
+        {"an empty file (a new level)", {}, ""},
+        {"a level with a slip", EncodeMapRecords(someBad), ""},
+        {"text", text, "not a whole number of 28-byte records"},
+        {"tiles out of range", EncodeMapRecords(badTiles), "tile numbers out of range"},
+        {"coordinates far out", EncodeMapRecords(farAway), "coordinates beyond"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        WriteBytes(dir.Path / "file", c.Content);
+        const std::string reason = leveldoc::NotALevel(dir.Path / "file");
+        if (*c.Reason == 0) {
+            EXPECT_EQ(reason, "");
+        } else {
+            EXPECT_NE(reason.find(c.Reason), std::string::npos) << reason;
+        }
+    }
 }
 
 TEST(DefaultTile, ANewLineGetsTheTileThatFitsIt) {
@@ -429,6 +649,31 @@ TEST(DefaultTile, ANewLineGetsTheTileThatFitsIt) {
     EXPECT_EQ(leveldoc::DefaultTileFor(INT32_MIN, 0, INT32_MIN, 9).TileX, INT32_MIN);
 }
 
+// The line tool says what one line carries, and names the tool that lays a
+// picture all along it when one tile covers only part.
+TEST(DefaultTile, ALineDrawnAloneSaysWhatItCarries) {
+    struct Case {
+        Record Line;
+        const char* Says;
+        bool OffersTool;
+    } cases[] = {
+        {{200, 300, 200, 364}, "A wall 64 px high, with one W2 block (32 px) at its top", true},
+        {{200, 300, 200, 332}, "A wall 32 px high, with one W2 block", false},
+        {{100, 500, 132, 500}, "A floor 32 px wide, with the tile S1", false},
+        {{100, 500, 196, 500}, "A floor 96 px wide, with the tile S1", true},
+        {{100, 532, 132, 500}, "tile S5", false},
+    };
+    for (const Case& c : cases) {
+        const Record r = leveldoc::DefaultTileFor(c.Line.X1, c.Line.Y1, c.Line.X2, c.Line.Y2);
+        const std::string said = leveldoc::DescribeDrawnLine(r);
+        SCOPED_TRACE(said);
+        EXPECT_NE(said.find(c.Says), std::string::npos);
+        EXPECT_EQ(said.find("tool (") != std::string::npos, c.OffersTool);
+    }
+    EXPECT_NE(leveldoc::DescribeDrawnLine({0, 0, 0, 99, 0, 0, 77}).find("tile 77"),
+              std::string::npos);
+}
+
 TEST(PlatformSweep, CoversTheLinesReachAsTheCheckMeasuresIt) {
     const Record lift{100, 500, 196, 500, 100, 500, 20};
     const leveldoc::SweepBox s = leveldoc::PlatformSweep(Platform::Lift, lift);
@@ -444,10 +689,14 @@ TEST(PlatformSweep, CoversTheLinesReachAsTheCheckMeasuresIt) {
 
 } // namespace
 
-// Random sequences of every edit, undo and redo on the shipped level. After
-// each: undoing everything gives the opened bytes back (and redoing it all
-// the state again), a save reopens identical, lines 179 and 180 are still
-// floors the game moves, and the game's loader and engine take the saved map.
+// Random sequences of every edit, undo and redo on the shipped level, with
+// edits of the selection among them (delete, move, tiles, paste, as the
+// window makes them). After each: the selection names the lines it should
+// (the same lines after a reorder, the new ones after an add), an edit of the
+// selection changed exactly the selected lines, undoing everything gives the
+// opened bytes back (and redoing it all the state again), a save reopens
+// identical, lines 179 and 180 are still floors the game moves, and the
+// game's loader and engine take the saved map.
 TEST(LevelDocumentFuzz, EveryEditUndoesSavesAndPlays) {
     const fs::path dir =
         fs::temp_directory_path() / ("leveldoc-fuzz-" + std::to_string(::getpid()));
@@ -461,27 +710,61 @@ TEST(LevelDocumentFuzz, EveryEditUndoesSavesAndPlays) {
         };
         LevelDocument doc;
         doc.Open(PELLORY_LEVEL_MAP);
-        for (int step = 0; step < 30; ++step) {
+        for (int step = 0; step < 40; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
             const int32_t n = doc.Count();
             const int32_t line = roll(0, n - 1);
             const CPoint a{roll(0, 4000), roll(200, 1600)};
             const CPoint b{roll(0, 4000), roll(200, 1600)};
-            switch (roll(0, 10)) {
-            case 0:
-                doc.AddLine(leveldoc::DefaultTileFor(a.X, a.Y, b.X, b.Y));
+            if (roll(0, 2) == 0) {
+                // A box's worth of lines, or a handful from anywhere.
+                std::set<int32_t> pick;
+                const int32_t from = roll(0, n - 1);
+                for (int k = roll(1, 12); k > 0; --k) {
+                    pick.insert(roll(0, 1) ? roll(0, n - 1) : std::min(n - 1, from + roll(0, 12)));
+                }
+                doc.SetSelection(pick);
+            }
+            const std::vector<Record> before = doc.Records();
+            const std::set<int32_t> chosen = doc.Selection();
+            const std::vector<Record> selectedBefore = SelectedRecords(doc);
+            // What the selection names after the edit, when it is known.
+            std::optional<std::vector<Record>> expected = selectedBefore;
+            EditResult result{false, ""};
+            const auto added = [&](const std::vector<Record>& Lines) {
+                if (result) {
+                    expected = Sorted(Lines);
+                    std::vector<Record> all = before;
+                    all.insert(all.end(), Lines.begin(), Lines.end());
+                    ASSERT_EQ(Sorted(doc.Records()), Sorted(all)) << "an add only adds";
+                }
+            };
+            switch (roll(0, 15)) {
+            case 0: {
+                const Record r = leveldoc::DefaultTileFor(a.X, a.Y, b.X, b.Y);
+                result = doc.AddLine(r);
+                added({r});
                 break;
-            case 1:
-                doc.AddLines(pmap::GroundChain(a, {a.X + roll(32, 800), b.Y}, roll(0, 120)),
-                             "Draw ground");
+            }
+            case 1: {
+                const auto chain = pmap::GroundChain(a, {a.X + roll(32, 800), b.Y}, roll(0, 120));
+                result = doc.AddLines(chain, "Draw ground");
+                added(chain);
                 break;
-            case 2:
-                doc.AddLines(pmap::WallWithBlocks(a, {a.X, b.Y}), "Draw wall");
+            }
+            case 2: {
+                const auto wall = pmap::WallWithBlocks(a, {a.X, b.Y});
+                result = doc.AddLines(wall, "Draw wall");
+                added(wall);
                 break;
+            }
             case 3: { // moves a line, platform or not, keeping its kind
                 Record r = doc.Records()[static_cast<std::size_t>(line)];
                 const int32_t dx = roll(-64, 64), dy = roll(-64, 64);
                 r.X1 += dx, r.X2 += dx, r.TileX += dx, r.Y1 += dy, r.Y2 += dy, r.TileY += dy;
-                doc.SetRecord(line, r, "Move", roll(0, 1) == 1);
+                result = doc.SetRecord(line, r, "Move", roll(0, 1) == 1);
+                expected.reset();
+                ASSERT_EQ(doc.Selection(), chosen) << "a change in place keeps the selection";
                 break;
             }
             case 4: {
@@ -491,11 +774,20 @@ TEST(LevelDocumentFuzz, EveryEditUndoesSavesAndPlays) {
                 }
                 doomed.erase(179);
                 doomed.erase(180);
-                doc.DeleteLines(doomed);
+                result = doc.DeleteLines(doomed);
+                if (result) {
+                    std::vector<Record> kept;
+                    for (const int32_t p : chosen) {
+                        if (!doomed.count(p)) {
+                            kept.push_back(before[static_cast<std::size_t>(p)]);
+                        }
+                    }
+                    expected = Sorted(kept);
+                }
                 break;
             }
             case 5:
-                doc.MoveLine(line, roll(0, 1) ? 1 : -1);
+                result = doc.MoveLine(line, roll(0, 1) ? 1 : -1);
                 break;
             case 6:
                 if (!IsWallShape(doc.Records()[static_cast<std::size_t>(line)].X1,
@@ -503,11 +795,12 @@ TEST(LevelDocumentFuzz, EveryEditUndoesSavesAndPlays) {
                                  doc.Records()[static_cast<std::size_t>(line)].X2,
                                  doc.Records()[static_cast<std::size_t>(line)].Y2) &&
                     doc.Line(line).X1 != doc.Line(line).X2) {
-                    doc.MakePlatform(roll(0, 1) ? Platform::Lift : Platform::Elevator, line);
+                    result =
+                        doc.MakePlatform(roll(0, 1) ? Platform::Lift : Platform::Elevator, line);
                 }
                 break;
             case 7:
-                doc.ExchangeLines(line, roll(0, n - 1));
+                result = doc.ExchangeLines(line, roll(0, n - 1));
                 break;
             case 8: {
                 std::vector<std::pair<int32_t, Record>> tiles;
@@ -517,15 +810,95 @@ TEST(LevelDocumentFuzz, EveryEditUndoesSavesAndPlays) {
                     r.TileIndex = roll(0, 25);
                     tiles.emplace_back(p, r);
                 }
-                doc.SetRecords(tiles, "Tiles");
+                result = doc.SetRecords(tiles, "Tiles");
+                expected.reset();
                 break;
             }
             case 9:
                 doc.Undo();
+                expected.reset();
                 break;
-            default:
+            case 10:
                 doc.Redo();
+                expected.reset();
                 break;
+            case 11: { // Delete: exactly the selected lines go (filler may come)
+                const bool platform = chosen.count(179) || chosen.count(180);
+                result = doc.DeleteLines(chosen);
+                ASSERT_EQ(bool(result), !chosen.empty() && !platform);
+                if (result) {
+                    expected = std::vector<Record>{};
+                    std::vector<Record> kept;
+                    for (int32_t p = 0; p < n; ++p) {
+                        if (!chosen.count(p)) {
+                            kept.push_back(before[static_cast<std::size_t>(p)]);
+                        }
+                    }
+                    std::vector<Record> now;
+                    for (const Record& r : doc.Records()) {
+                        if (r != pmap::Filler()) {
+                            now.push_back(r);
+                        }
+                    }
+                    std::erase(kept, pmap::Filler());
+                    ASSERT_EQ(Sorted(now), Sorted(kept));
+                }
+                break;
+            }
+            case 12:
+            case 13: { // the move drag or the tile palette on the selection
+                const bool move = roll(0, 1) == 1;
+                const int32_t dx = roll(-3, 3) * 32, dy = roll(-3, 3) * 32;
+                const auto change = [&](Record R) {
+                    if (move) {
+                        return leveldoc::Shifted(R, dx, dy);
+                    }
+                    R.TileIndex = (R.TileIndex + 1) % 26;
+                    return R;
+                };
+                if (move) {
+                    result = doc.MoveLines(chosen, dx, dy);
+                } else {
+                    std::vector<std::pair<int32_t, Record>> tiles;
+                    for (const int32_t p : chosen) {
+                        tiles.emplace_back(p, change(before[static_cast<std::size_t>(p)]));
+                    }
+                    result = doc.SetRecords(tiles, "Tiles");
+                }
+                if (result) {
+                    for (int32_t p = 0; p < n; ++p) {
+                        const Record& was = before[static_cast<std::size_t>(p)];
+                        ASSERT_EQ(doc.Records()[static_cast<std::size_t>(p)],
+                                  chosen.count(p) ? change(was) : was)
+                            << "line " << p;
+                    }
+                    std::vector<Record> changed;
+                    for (const Record& r : selectedBefore) {
+                        changed.push_back(change(r));
+                    }
+                    expected = Sorted(changed);
+                }
+                break;
+            }
+            default: { // copy and paste (or duplicate) the selection
+                std::vector<Record> pasted;
+                const int32_t offset = roll(1, 3) * 32;
+                for (const int32_t p : chosen) {
+                    pasted.push_back(
+                        leveldoc::Shifted(before[static_cast<std::size_t>(p)], offset, offset));
+                }
+                if (!pasted.empty()) {
+                    result = doc.AddLines(pasted, "Paste");
+                    added(pasted);
+                }
+                break;
+            }
+            }
+            if (!result && expected) {
+                ASSERT_EQ(doc.Records(), before) << "a refused edit changes nothing";
+            }
+            if (expected) {
+                ASSERT_EQ(SelectedRecords(doc), *expected) << doc.UndoText();
             }
             const std::vector<Record> now = doc.Records();
             const std::size_t done = doc.DoneCount();
