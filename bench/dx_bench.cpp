@@ -9,6 +9,7 @@
 // Build in Release and run build/dx-bench/bench/bench_dx.
 #include "dxdraws.h"
 #include "dxsprite.h"
+#include "pixel_widen.h"
 #include "sheets.h"
 
 #include "ratio_reporter.h"
@@ -232,7 +233,9 @@ void BM_KeyedBlitsSdlColorKey(benchmark::State& state) {
         copies[item] = s;
         return s;
     };
-    SDL_Surface* dest = scene.draw.Surface().Handle();
+    TDirectDrawSurface& back = scene.draw.Surface();
+    SDL_Surface* dest = SDL_CreateRGBSurfaceWithFormatFrom(
+        back.Pixels(), back.Width(), back.Height(), 16, back.Pitch(), SDL_PIXELFORMAT_RGB565);
     for (auto _ : state) {
         for (auto* s : scene.items) {
             SDL_Rect src{0, 0, 24, 24};
@@ -245,11 +248,60 @@ void BM_KeyedBlitsSdlColorKey(benchmark::State& state) {
         }
         benchmark::ClobberMemory();
     }
+    SDL_FreeSurface(dest);
     for (auto& [item, s] : copies) {
         SDL_FreeSurface(s);
     }
 }
 BENCHMARK(BM_KeyedBlitsSdlColorKey)->Unit(benchmark::kMicrosecond);
+
+// The present on a 32-bit window: one frame of the shipped scene widened
+// from RGB565 into a window-sized XRGB8888 surface by the present's own
+// loop, against SDL's blit that the software renderer would do instead.
+struct WidenScene {
+    SDL_Surface* from = nullptr;
+    SDL_Surface* to = nullptr;
+    WidenScene() {
+        Scene& scene = TheScene();
+        scene.draw.Surface().Fill(0);
+        scene.engine.Draw();
+        TDirectDrawSurface& back = scene.draw.Surface();
+        from = SDL_CreateRGBSurfaceWithFormat(0, back.Width(), back.Height(), 16,
+                                              SDL_PIXELFORMAT_RGB565);
+        for (int y = 0; y < back.Height(); ++y) {
+            std::memcpy(static_cast<std::uint8_t*>(from->pixels) + y * from->pitch,
+                        reinterpret_cast<const std::uint8_t*>(back.Pixels()) + y * back.Pitch(),
+                        static_cast<std::size_t>(back.Width()) * 2);
+        }
+        to = SDL_CreateRGBSurfaceWithFormat(0, back.Width(), back.Height(), 32,
+                                            SDL_PIXELFORMAT_RGB888);
+        SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+    }
+    ~WidenScene() {
+        SDL_FreeSurface(from);
+        SDL_FreeSurface(to);
+    }
+};
+
+void BM_PresentWidenOwnLoop(benchmark::State& state) {
+    WidenScene w;
+    for (auto _ : state) {
+        Widen565Rows(static_cast<const std::uint16_t*>(w.from->pixels), w.from->pitch,
+                     static_cast<std::uint32_t*>(w.to->pixels), w.to->pitch, w.from->w, w.from->h,
+                     0xFF000000u);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PresentWidenOwnLoop)->Unit(benchmark::kMicrosecond);
+
+void BM_PresentWidenSdlBlit(benchmark::State& state) {
+    WidenScene w;
+    for (auto _ : state) {
+        SDL_BlitSurface(w.from, nullptr, w.to, nullptr);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PresentWidenSdlBlit)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -261,5 +313,7 @@ int main(int argc, char** argv) {
           "BM_KeyedBlitsSdlColorKey", 3, true},
          {"keyed blits, the dots' point loop against SDL_BlitSurface with a colour "
           "key",
-          "BM_KeyedBlitsPointLoop", "BM_KeyedBlitsSdlColorKey", 3, true}});
+          "BM_KeyedBlitsPointLoop", "BM_KeyedBlitsSdlColorKey", 3, true},
+         {"the present's widening into a 32-bit window, own loop against SDL_BlitSurface",
+          "BM_PresentWidenOwnLoop", "BM_PresentWidenSdlBlit", 1, true}});
 }

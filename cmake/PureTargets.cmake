@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The layering check: the pure targets (the level engine, the burst, the
-# set-up, the map tool's library, the editor's document, the art table) must
+# set-up, the map tool's library, the editor's document, the art table, the
+# drawing layer, the pad mappings reader) must
 # build and test with neither SDL nor Qt. pq_check_pure(target...) follows
 # each target's link libraries, its own and those it passes on, through every
 # target they name, and stops the configuration when any of them is SDL or Qt.

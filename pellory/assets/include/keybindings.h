@@ -15,7 +15,8 @@ namespace pellory {
 const dx::TKeyAssignList& PelloryKeyAssigns();
 
 /// Sets the bindings and the other stored settings: active only, keyboard
-/// and joystick both on, axis range 1000, dead zone 50.
+/// and joystick both on, axis range 1000, dead zone 50; a mapped pad's
+/// south button holds Up (the jump) besides button 1.
 void LoadDXInput(dx::TDXInput& input);
 
 } // namespace pellory

@@ -26,6 +26,8 @@ const dx::TKeyAssignList& PelloryKeyAssigns() {
 
 void LoadDXInput(dx::TDXInput& input) {
     input.KeyAssigns = Bindings;
+    // A pad's south button (A, Cross) jumps, as Up does.
+    input.SouthButtonStates = {dx::isUp};
     input.ActiveOnly = true;
     input.UseKeyboard = true;
     input.UseJoystick = true;

@@ -201,6 +201,7 @@ TEST(Bindings, EachKeyDrivesItsState) {
     EXPECT_TRUE(input.ActiveOnly);
     EXPECT_EQ(input.JoystickRange, 1000);
     EXPECT_EQ(input.DeadZone, 50);
+    EXPECT_EQ(input.SouthButtonStates, TDXInputStates{isUp});
     input.UseJoystick = false;
     int held = -1;
     input.KeyboardSource = [&](int sc) { return sc == held; };

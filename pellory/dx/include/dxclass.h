@@ -32,6 +32,7 @@
 #pragma once
 
 #include "dxclock.h"
+#include "dxforminput.h"
 #include "dxsdl.h"
 #include "dxtypes.h"
 
@@ -48,7 +49,6 @@ struct SDL_Window;
 namespace dx {
 
 class TDXDraw;
-class TDXInput;
 class TDXForm;
 
 enum TShiftStateItem { ssShift, ssAlt, ssCtrl };
@@ -186,10 +186,14 @@ public:
 
     const std::vector<TDXDraw*>& Draws() const { return draws_; }
 
+    /// Input components register here for key and device events and the
+    /// focus going; each leaves before it goes.
+    void AddInputListener(TFormInputListener* listener);
+    void RemoveInputListener(TFormInputListener* listener);
+
 private:
     friend class TDXDraw;
     friend class TDXTimer;
-    friend class TDXInput;
     template <class T> static void Unregister(std::vector<T*>& v, T* p) { std::erase(v, p); }
     void SetActive(bool active);
     void DoKeyDown(const SDL_Event& e);
@@ -205,7 +209,7 @@ private:
     bool shown_ = false;
     std::vector<TDXDraw*> draws_;
     std::vector<TDXTimer*> timers_;
-    std::vector<TDXInput*> inputs_;
+    std::vector<TFormInputListener*> inputs_;
 };
 
 /// The application: SDL and font start-up, the main form, the event loop with

@@ -5,8 +5,10 @@
 // Windows virtual-key codes) and the first joystick.
 #pragma once
 
+#include "dxforminput.h"
 #include "dxsdl.h"
 #include "dxtypes.h"
+#include "gamepad_mappings.h"
 
 #include <array>
 #include <cstddef>
@@ -15,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 union SDL_Event;
@@ -106,14 +109,9 @@ int KeyEventToVirtualKey(int scancode, int keycode);
 /// when XDG_CONFIG_HOME is unset or relative; empty without a home.
 constexpr std::string_view GamepadMappingsFileName = "gamecontrollerdb.txt";
 std::string UserGamepadMappingsPath();
-/// A mappings file longer than this is read up to here.
-constexpr std::size_t MaxGamepadMappingsFileSize = 4 << 20;
-/// Adds the pad mappings of a file (SDL's game-controller layer must be up).
-/// Blank lines, # comments and other platforms' lines are skipped; a line
-/// SDL does not take is skipped with a note in problems. Returns how many
-/// were added, or -1 when the file cannot be opened.
-int AddGamepadMappingsFromFile(const std::string& path,
-                               std::vector<std::string>* problems = nullptr);
+// The file is read by ReadGamepadMappingsFile (gamepad_mappings.h, with
+// its limits); TDXInput gives SDL the lines of the devices plugged in, as
+// they come, so a long file costs no more than reading it.
 
 /// Held input states, read once per frame by Update().
 ///
@@ -128,7 +126,7 @@ int AddGamepadMappingsFromFile(const std::string& path,
 /// DeadZone percent of its range. The first pad with a mapping is used, else
 /// the first joystick; devices come and go at any time. With ActiveOnly,
 /// nothing is read while the owning form has no focus.
-class TDXInput {
+class TDXInput : private TFormInputListener {
 public:
     /// SDL's number of scancodes.
     static constexpr int ScancodeCount = 512;
@@ -146,8 +144,9 @@ public:
     int JoystickRange = 1000;
     /// Percent of the range around the centre in which an axis holds no state.
     int DeadZone = 50;
-    /// What a mapped pad's south button holds besides button 1: Up, the jump.
-    TDXInputStates SouthButtonStates{isUp};
+    /// What a mapped pad's south button holds besides button 1 (none until
+    /// the game binds it, as it binds the keys).
+    TDXInputStates SouthButtonStates;
 
     /// States held as of the last Update().
     TDXInputStates States;
@@ -182,7 +181,12 @@ public:
     int AxisY() const { return axisY_; }
 
 private:
+    void InputEvent(const SDL_Event& e) override { HandleEvent(e); }
+    void FocusLost() override { ReleaseKeys(); }
     void CheckJoystick(bool rescan);
+    /// Gives SDL the user's mapping for the device at this index, if the
+    /// file has one.
+    void AddFileMappingFor(int device);
     void CloseJoystick();
     TDXInputStates ReadKeyboard() const;
     TDXInputStates ReadJoystick();
@@ -198,6 +202,7 @@ private:
     int axisX_ = 0;
     int axisY_ = 0;
     std::uint32_t subsystem_ = 0; // the SDL subsystem started for devices
+    std::unordered_map<std::string, std::string> fileMappings_; // the user's, by GUID
 };
 
 } // namespace dx

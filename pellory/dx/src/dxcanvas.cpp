@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The text painter on SDL_ttf: finding the fonts, rendering lines (kept
+// between frames) and putting them on a surface of the drawing layer.
 #include "dxdraws.h"
 #include "sdl_ptrs.h"
 
@@ -8,7 +10,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 namespace dx {
 
@@ -99,16 +103,51 @@ const TFontFiles& FindFontFiles() {
     return files;
 }
 
-TCanvas::~TCanvas() {
-    // Fonts and rendered lines go before the font library they came from.
-    texts_.clear();
-    fonts_.clear();
-    if (ttfInit_) {
-        TTF_Quit();
-    }
-}
+namespace {
 
-_TTF_Font* TCanvas::FontFor(int size, bool bold) {
+class TTtfTextPainter final : public TTextPainter {
+public:
+    TTtfTextPainter() = default;
+    TTtfTextPainter(const TTtfTextPainter&) = delete;
+    TTtfTextPainter& operator=(const TTtfTextPainter&) = delete;
+    ~TTtfTextPainter() override {
+        // Fonts and rendered lines go before the font library they came from.
+        texts_.clear();
+        fonts_.clear();
+        if (ttfInit_) {
+            TTF_Quit();
+        }
+    }
+
+    void TextOut(TDirectDrawSurface& target, int x, int y, std::string_view text,
+                 const TBrush& brush, const TFont& font) override;
+    void TextExtent(std::string_view text, const TFont& font, int& width, int& height) override;
+
+private:
+    TTF_Font* FontFor(int size, bool bold);
+    SDL_Surface* RenderCached(std::string_view text, const TFont& font);
+
+    bool ttfInit_ = false;
+    bool fontMissingReported_ = false;
+    struct FontEntry {
+        int size;
+        bool bold;
+        FontPtr font;
+    };
+    std::vector<FontEntry> fonts_;
+    struct TextEntry {
+        std::string text;
+        int size;
+        TFontStyles style;
+        TColor color;
+        SurfacePtr surface;
+        std::uint64_t lastUse;
+    };
+    std::vector<TextEntry> texts_;
+    std::uint64_t useCounter_ = 0;
+};
+
+TTF_Font* TTtfTextPainter::FontFor(int size, bool bold) {
     for (auto& f : fonts_) {
         if (f.size == size && f.bold == bold) {
             return f.font.get();
@@ -136,7 +175,7 @@ _TTF_Font* TCanvas::FontFor(int size, bool bold) {
     return fonts_.back().font.get();
 }
 
-SDL_Surface* TCanvas::RenderCached(std::string_view text) {
+SDL_Surface* TTtfTextPainter::RenderCached(std::string_view text, const TFont& Font) {
     ++useCounter_;
     for (auto& t : texts_) {
         if (t.size == Font.Size && t.style == Font.Style && t.color == Font.Color &&
@@ -181,32 +220,36 @@ SDL_Surface* TCanvas::RenderCached(std::string_view text) {
     return texts_.back().surface.get();
 }
 
-void TCanvas::TextExtent(std::string_view text, int& width, int& height) {
-    width = 0;
-    height = 0;
-    if (text.empty()) {
-        return;
-    }
-    if (SDL_Surface* s = RenderCached(text)) {
+void TTtfTextPainter::TextExtent(std::string_view text, const TFont& font, int& width,
+                                 int& height) {
+    if (SDL_Surface* s = RenderCached(text, font)) {
         width = s->w;
         height = s->h;
     }
 }
 
-void TCanvas::TextOut(int x, int y, std::string_view text) {
-    held_ = true;
-    if (text.empty()) {
-        return;
-    }
-    SDL_Surface* s = RenderCached(text);
+void TTtfTextPainter::TextOut(TDirectDrawSurface& target, int x, int y, std::string_view text,
+                              const TBrush& brush, const TFont& font) {
+    SDL_Surface* s = RenderCached(text, font);
     if (s == nullptr) {
         return;
     }
+    // SDL's blit on the surface's own pixels, wherever they are just now.
+    const SurfacePtr onto =
+        Checked(SDL_CreateRGBSurfaceWithFormatFrom(target.Pixels(), target.Width(), target.Height(),
+                                                   16, target.Pitch(), SDL_PIXELFORMAT_RGB565),
+                "Cannot draw text");
     SDL_Rect box{x, y, s->w, s->h};
-    if (Brush.Style == bsSolid) {
-        SDL_FillRect(target_, &box, ColorTo565(Brush.Color));
+    if (brush.Style == bsSolid) {
+        SDL_FillRect(onto.get(), &box, ColorTo565(brush.Color));
     }
-    SDL_BlitSurface(s, nullptr, target_, &box);
+    SDL_BlitSurface(s, nullptr, onto.get(), &box);
+}
+
+} // namespace
+
+std::unique_ptr<TTextPainter> MakeTextPainter() {
+    return std::make_unique<TTtfTextPainter>();
 }
 
 } // namespace dx

@@ -5,22 +5,16 @@
 #include "dxinput.h"
 #include "sdl_ptrs.h"
 
+#include "error_box_signals.h"
+#include "x_errors.h"
+
 #include <SDL.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <unistd.h>
-#if defined(PELLORY_HAVE_X11)
-#include <X11/Xlib.h>
-#include <X11/Xproto.h>
-#endif
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <iterator>
-#include <mutex>
 
 namespace dx {
 
@@ -43,60 +37,6 @@ int RoundedRate(std::int64_t frames, std::int64_t elapsedMs) {
     }
     return static_cast<int>(std::min<std::int64_t>(q, INT_MAX));
 }
-
-// The error box and the quit signals. SDL turns SIGINT and SIGTERM into a
-// quit event, which only its event loop reads; the error box blocks that loop
-// (on X11 SDL forks a child to show the box and waits for it), so a terminal's
-// Ctrl+C or a SIGTERM would wait until someone clicks the box away. While the
-// box is up both signals therefore take their default action and end the
-// process at once, and the box's child, should SDL make one, is killed when the
-// game ends. Nothing is lost: the box only reports an error.
-volatile sig_atomic_t BoxShowing = 0;
-pid_t BoxParent = 0;
-
-// Runs in the child of every fork; only the box's child is marked.
-void AfterForkInChild() {
-    if (BoxShowing != 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != BoxParent) {
-            _exit(1); // the game ended before the mark was made
-        }
-    }
-}
-
-class TErrorBoxScope {
-public:
-    TErrorBoxScope() {
-        static std::once_flag registered;
-        std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, AfterForkInChild); });
-        BoxParent = getpid();
-        BoxShowing = 1;
-        struct sigaction dfl {};
-        dfl.sa_handler = SIG_DFL;
-        sigemptyset(&dfl.sa_mask);
-        for (std::size_t i = 0; i < std::size(Signals); ++i) {
-            // A signal the program was started ignoring (nohup, a background
-            // job of a shell) stays ignored.
-            saved_[i] = sigaction(Signals[i], nullptr, &old_[i]) == 0 &&
-                        old_[i].sa_handler != SIG_IGN && sigaction(Signals[i], &dfl, nullptr) == 0;
-        }
-    }
-    ~TErrorBoxScope() {
-        for (std::size_t i = 0; i < std::size(Signals); ++i) {
-            if (saved_[i]) {
-                sigaction(Signals[i], &old_[i], nullptr);
-            }
-        }
-        BoxShowing = 0;
-    }
-    TErrorBoxScope(const TErrorBoxScope&) = delete;
-    TErrorBoxScope& operator=(const TErrorBoxScope&) = delete;
-
-private:
-    static constexpr int Signals[2] = {SIGINT, SIGTERM};
-    struct sigaction old_[2]{};
-    bool saved_[2] = {false, false};
-};
 
 } // namespace
 
@@ -303,6 +243,17 @@ void TDXForm::Show() {
     }
 }
 
+void TDXForm::AddInputListener(TFormInputListener* listener) {
+    if (listener != nullptr &&
+        std::find(inputs_.begin(), inputs_.end(), listener) == inputs_.end()) {
+        inputs_.push_back(listener);
+    }
+}
+
+void TDXForm::RemoveInputListener(TFormInputListener* listener) {
+    Unregister(inputs_, listener);
+}
+
 void TDXForm::SetActive(bool active) {
     if (active && !active_) {
         for (TDXTimer* t : timers_) {
@@ -327,8 +278,8 @@ void TDXForm::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             SetActive(false);
-            for (TDXInput* input : inputs_) {
-                input->ReleaseKeys();
+            for (TFormInputListener* input : std::vector<TFormInputListener*>(inputs_)) {
+                input->FocusLost();
             }
             break;
         case SDL_WINDOWEVENT_CLOSE:
@@ -353,8 +304,8 @@ void TDXForm::HandleEvent(const SDL_Event& e) {
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        for (TDXInput* input : inputs_) {
-            input->HandleEvent(e);
+        for (TFormInputListener* input : std::vector<TFormInputListener*>(inputs_)) {
+            input->InputEvent(e);
         }
         if (e.type == SDL_KEYDOWN) {
             DoKeyDown(e);
@@ -365,8 +316,8 @@ void TDXForm::HandleEvent(const SDL_Event& e) {
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
     case SDL_CONTROLLERDEVICEREMAPPED:
-        for (TDXInput* input : inputs_) {
-            input->HandleEvent(e);
+        for (TFormInputListener* input : std::vector<TFormInputListener*>(inputs_)) {
+            input->InputEvent(e);
         }
         break;
     case SDL_RENDER_DEVICE_RESET:
@@ -434,36 +385,39 @@ void TDXForm::FinalizeSurfaces() {
 namespace {
 constexpr Uint32 AppSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_JOYSTICK;
 
-#if defined(PELLORY_HAVE_X11)
-XErrorHandler PreviousXErrorHandler = nullptr;
-
-// SDL wakes its own event wait by sending the waiting window an event over a
-// second connection. When that window has just been remade or destroyed, the
-// server answers BadWindow, and Xlib's default handler would end the game
-// with status 1 (seen on quitting under load). Nothing is lost by such a
-// wake-up going nowhere; every other error goes on to the handler before.
-int IgnoreWakeupsToGoneWindows(Display* display, XErrorEvent* error) {
-    if (error->error_code == BadWindow && error->request_code == X_SendEvent) {
-        return 0;
-    }
-    return PreviousXErrorHandler != nullptr ? PreviousXErrorHandler(display, error) : 0;
-}
-
-void KeepWakeupsToGoneWindowsHarmless() {
+// Without a display SDL falls back on a video driver that draws nowhere:
+// the game would run unseen until killed. A driver without a screen plays
+// only when asked for by name (SDL_VIDEODRIVER: the tests, the headless runs).
+void RefuseToPlayWithoutADisplay() {
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver != nullptr && std::strcmp(driver, "x11") == 0 && PreviousXErrorHandler == nullptr) {
-        PreviousXErrorHandler = XSetErrorHandler(IgnoreWakeupsToGoneWindows);
+    if (driver == nullptr ||
+        (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)) {
+        return;
     }
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked != nullptr && SDL_strcasestr(asked, driver) != nullptr) {
+        return;
+    }
+    SDL_QuitSubSystem(AppSubsystems);
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string where;
+    if ((display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0')) {
+        where = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    } else {
+        where = "none could be opened (DISPLAY=" + std::string(display ? display : "") +
+                ", WAYLAND_DISPLAY=" + std::string(wayland ? wayland : "") + ")";
+    }
+    throw EDXError("it needs a display to show its window, and " + where);
 }
-#else
-void KeepWakeupsToGoneWindowsHarmless() {}
-#endif
+
 } // namespace
 
 TApplication::TApplication() {
     if (SDL_InitSubSystem(AppSubsystems) != 0) {
         throw EDXError(SDL_GetError());
     }
+    RefuseToPlayWithoutADisplay();
     KeepWakeupsToGoneWindowsHarmless();
     // Keys are read as keys; no text input or on-screen keyboard.
     SDL_StopTextInput();

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <string_view>
 
 namespace dx {
@@ -216,18 +215,34 @@ TDXInput::TDXInput(TDXForm* owner) : owner_(owner) {
         // SDL forgets added mappings when its last user quits the layer, and
         // reads SDL_GAMECONTROLLERCONFIG itself on starting it: the user's
         // file is read on every start.
-        std::vector<std::string> problems;
         const std::string path = UserGamepadMappingsPath();
-        if (!path.empty() && AddGamepadMappingsFromFile(path, &problems) >= 0) {
-            for (const std::string& problem : problems) {
+        if (!path.empty()) {
+            TMappingsFile file = ReadGamepadMappingsFile(path, SDL_GetPlatform());
+            if (!file.Error.empty()) {
+                SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s: %s", path.c_str(),
+                            file.Error.c_str());
+            }
+            for (const std::string& problem : file.Mappings.Problems) {
                 SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s: %s", path.c_str(), problem.c_str());
+            }
+            if (file.Mappings.MoreProblems > 0) {
+                SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s: %zu more problems not shown",
+                            path.c_str(), file.Mappings.MoreProblems);
+            }
+            fileMappings_ = std::move(file.Mappings.ByGuid);
+            // SDL looks a device's GUID up in every mapping it holds, so
+            // handing it a whole file costs the square of its length: it
+            // gets the lines of the devices there are, and of each that
+            // comes later (HandleEvent).
+            for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+                AddFileMappingFor(i);
             }
         }
     } else if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) {
         subsystem_ = SDL_INIT_JOYSTICK;
     }
     if (owner_ != nullptr) {
-        owner_->inputs_.push_back(this);
+        owner_->AddInputListener(this);
     }
 }
 
@@ -237,7 +252,7 @@ TDXInput::~TDXInput() {
         SDL_QuitSubSystem(subsystem_);
     }
     if (owner_ != nullptr) {
-        TDXForm::Unregister(owner_->inputs_, this);
+        owner_->RemoveInputListener(this);
     }
 }
 
@@ -387,6 +402,9 @@ void TDXInput::HandleEvent(const SDL_Event& e) {
         CheckJoystick(true);
         break;
     case SDL_JOYDEVICEADDED:
+        AddFileMappingFor(e.jdevice.which);
+        CheckJoystick(true);
+        break;
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMAPPED:
         CheckJoystick(true);
@@ -489,37 +507,6 @@ TDXInputStates TDXInput::ReadJoystick() {
 // ---------------------------------------------------------------------------
 // Pad mappings
 
-namespace {
-
-// A mapping line starts with the device's GUID: 32 hexadecimal digits.
-bool StartsWithGuid(std::string_view line) {
-    if (line.size() < 33 || line[32] != ',') {
-        return false;
-    }
-    return std::all_of(line.begin(), line.begin() + 32,
-                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
-}
-
-// The value of a line's platform field, empty when it has none.
-std::string_view PlatformOf(std::string_view line) {
-    constexpr std::string_view Field = "platform:";
-    const std::size_t at = line.find(Field);
-    if (at == std::string_view::npos) {
-        return {};
-    }
-    std::string_view value = line.substr(at + Field.size());
-    return value.substr(0, value.find(','));
-}
-
-bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-} // namespace
-
 std::string UserGamepadMappingsPath() {
     // A relative XDG_CONFIG_HOME is to be ignored, as an unset one.
     std::string base;
@@ -534,57 +521,20 @@ std::string UserGamepadMappingsPath() {
     return base + "/pellory/" + std::string(GamepadMappingsFileName);
 }
 
-int AddGamepadMappingsFromFile(const std::string& path, std::vector<std::string>* problems) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return -1;
+void TDXInput::AddFileMappingFor(int device) {
+    if (fileMappings_.empty() || device < 0 || device >= SDL_NumJoysticks()) {
+        return;
     }
-    auto problem = [&](int lineNo, const std::string& what) {
-        if (problems != nullptr) {
-            problems->push_back("line " + std::to_string(lineNo) + ": " + what);
+    char guid[33] = {};
+    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(device), guid, sizeof guid);
+    for (const std::string& key : MappingGuidsFor(guid)) {
+        const auto found = fileMappings_.find(key);
+        if (found != fileMappings_.end() &&
+            SDL_GameControllerAddMapping(found->second.c_str()) < 0) {
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s: the mapping for %s: %s",
+                        UserGamepadMappingsPath().c_str(), key.c_str(), SDL_GetError());
         }
-    };
-    int added = 0;
-    int lineNo = 0;
-    std::size_t total = 0;
-    std::string line;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        total += line.size() + 1;
-        if (total > MaxGamepadMappingsFileSize) {
-            problem(lineNo, "the file is too large; the rest is ignored");
-            break;
-        }
-        while (!line.empty() &&
-               (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
-            line.pop_back();
-        }
-        const std::size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#') {
-            continue;
-        }
-        const std::string_view text = std::string_view(line).substr(first);
-        if (text.find('\0') != std::string_view::npos) {
-            problem(lineNo, "not text");
-            continue;
-        }
-        if (!StartsWithGuid(text)) {
-            problem(lineNo, "no device GUID (32 hexadecimal digits and a comma) at the start");
-            continue;
-        }
-        // Community lists carry every platform's lines: only this one's count.
-        // A line without a platform is meant for every one.
-        const std::string_view platform = PlatformOf(text);
-        if (!platform.empty() && !SameText(platform, SDL_GetPlatform())) {
-            continue;
-        }
-        if (SDL_GameControllerAddMapping(std::string(text).c_str()) < 0) {
-            problem(lineNo, SDL_GetError());
-            continue;
-        }
-        ++added;
     }
-    return added;
 }
 
 } // namespace dx

@@ -120,6 +120,131 @@ TEST(Presentation, ResizedWindowKeepsTheRatio) {
     EXPECT_EQ(form.DXDraw.PresentRect(), (TRect{167, 0, 833, 500}));
 }
 
+namespace {
+
+// What the window shows, as RGB565: read from its surface, where the
+// picture goes straight in, else from its renderer.
+std::vector<std::uint16_t> Shown(TTestForm& form, int w, int h) {
+    std::vector<std::uint16_t> out(static_cast<std::size_t>(w) * h);
+    if (SDL_Renderer* r = SDL_GetRenderer(form.Handle())) {
+        EXPECT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGB565, out.data(), w * 2), 0)
+            << SDL_GetError();
+        return out;
+    }
+    SDL_Surface* shown = SDL_GetWindowSurface(form.Handle());
+    EXPECT_NE(shown, nullptr);
+    EXPECT_EQ(shown->w, w);
+    EXPECT_EQ(shown->h, h);
+    EXPECT_EQ(SDL_ConvertPixels(w, h, shown->format->format, shown->pixels, shown->pitch,
+                                SDL_PIXELFORMAT_RGB565, out.data(), w * 2),
+              0)
+        << SDL_GetError();
+    return out;
+}
+
+// A frame of a few colours no two rows or columns repeat.
+void DrawPattern(TDirectDrawSurface& s, int seed) {
+    for (int y = 0; y < s.Height(); ++y) {
+        auto* row = reinterpret_cast<std::uint16_t*>(reinterpret_cast<std::uint8_t*>(s.Pixels()) +
+                                                     y * s.Pitch());
+        for (int x = 0; x < s.Width(); ++x) {
+            row[x] = static_cast<std::uint16_t>((x * 31 + y * 2047 + seed * 977) & 0xFFFF);
+        }
+    }
+}
+
+bool HoldsPattern(const TDirectDrawSurface& s, int seed) {
+    for (int y = 0; y < s.Height(); ++y) {
+        for (int x = 0; x < s.Width(); ++x) {
+            if (s.Pixel(x, y) !=
+                static_cast<std::uint16_t>((x * 31 + y * 2047 + seed * 977) & 0xFFFF)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// The window shows the back buffer pixel for pixel, frame after frame, and
+// the back buffer stays readable after each present, after the renderer is
+// remade and after the surface is released, wherever its pixels live.
+TEST(Presentation, TheWindowShowsTheBackBufferWhichStaysReadable) {
+    AppRig rig;
+    auto& form = rig.app.CreateForm<TTestForm>();
+    form.Show();
+    TDirectDrawSurface& back = form.DXDraw.Surface();
+    // The dummy driver's window has 32 bits a pixel: the picture goes
+    // straight into its surface, with no renderer of the window's own.
+    EXPECT_EQ(SDL_GetRenderer(form.Handle()), nullptr);
+    for (int seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE(seed);
+        DrawPattern(back, seed);
+        form.DXDraw.Flip();
+        EXPECT_TRUE(HoldsPattern(back, seed));
+        const auto shown = Shown(form, 640, 480);
+        int differ = 0;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                differ += shown[static_cast<std::size_t>(y) * 640 + x] != back.Pixel(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differ, 0);
+    }
+    // Frames that change a few rows, or none, show just as whole ones do.
+    auto showsTheBackBuffer = [&] {
+        const auto shown = Shown(form, 640, 480);
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                if (shown[static_cast<std::size_t>(y) * 640 + x] != back.Pixel(x, y)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    for (int y : {0, 200, 201, 479}) {
+        back.Pixels()[static_cast<std::ptrdiff_t>(y) * back.Pitch() / 2 + 320] ^= 0xFFFF;
+        form.DXDraw.Flip();
+        EXPECT_TRUE(showsTheBackBuffer()) << "row " << y;
+    }
+    form.DXDraw.Flip();
+    EXPECT_TRUE(showsTheBackBuffer()) << "an unchanged frame";
+    form.DXDraw.Repaint();
+    EXPECT_TRUE(showsTheBackBuffer()) << "repainted";
+    DrawPattern(back, 3);
+    form.DXDraw.SurfaceLost();
+    ASSERT_TRUE(form.DXDraw.CanDraw());
+    EXPECT_TRUE(HoldsPattern(back, 3));
+    form.DXDraw.Flip();
+    EXPECT_EQ(Shown(form, 640, 480)[641], back.Pixel(1, 1));
+    form.DXDraw.Finalize();
+    EXPECT_FALSE(back.PixelsLent());
+    EXPECT_TRUE(HoldsPattern(back, 3));
+}
+
+// A window wider than the picture's ratio: black bars left and right, cleared
+// again after each frame, the picture stretched between them.
+TEST(Presentation, LetterboxBarsStayBlack) {
+    AppRig rig;
+    auto& form = rig.app.CreateForm<TTestForm>();
+    form.Show();
+    form.SetBounds(10, 10, 1000, 500);
+    for (int frame = 0; frame < 2; ++frame) {
+        form.DXDraw.Surface().Fill(0xFFFF);
+        form.DXDraw.Flip();
+        ASSERT_EQ(form.DXDraw.PresentRect(), (TRect{167, 0, 833, 500}));
+        const auto shown = Shown(form, 1000, 500);
+        for (int y : {0, 250, 499}) {
+            EXPECT_EQ(shown[static_cast<std::size_t>(y) * 1000 + 0], 0);
+            EXPECT_EQ(shown[static_cast<std::size_t>(y) * 1000 + 166], 0);
+            EXPECT_EQ(shown[static_cast<std::size_t>(y) * 1000 + 500], 0xFFFF);
+            EXPECT_EQ(shown[static_cast<std::size_t>(y) * 1000 + 999], 0);
+        }
+    }
+}
+
 // The full-screen switch: store, border off, desktop full screen; back again
 // restores the stored placement and border.
 TEST(Presentation, FullScreenAndBackRestoresThePlacement) {

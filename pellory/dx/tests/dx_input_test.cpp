@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -369,6 +370,7 @@ private:
 TEST(Gamepad, MappedPadSteersWithStickAndDpadAndJumpsWithSouth) {
     TDXInput input;
     input.KeyboardSource = [](int) { return false; };
+    input.SouthButtonStates = {isUp};
     std::string mapping;
     {
         OddPad pad;
@@ -492,6 +494,7 @@ TEST(Gamepad, UserMappingsComeFromTheConfigFileAndTheEnvironment) {
     auto jumps = [&] {
         TDXInput input;
         input.KeyboardSource = [](int) { return false; };
+        input.SouthButtonStates = {isUp};
         OddPad pad;
         pad.Set({{3, -32768}}, {1, 5});
         Pump(input);
@@ -501,15 +504,23 @@ TEST(Gamepad, UserMappingsComeFromTheConfigFileAndTheEnvironment) {
     EXPECT_TRUE(jumps()) << "mapped by the file";
 
     {
+        // Thousands of other devices' lines: SDL is handed only the line of
+        // the pad there is (handing it all costs the square of their count).
+        {
+            std::ofstream out(dir / "pellory" / "gamecontrollerdb.txt",
+                              std::ios::binary | std::ios::app);
+            for (int i = 0; i < 5000; ++i) {
+                char other[33];
+                std::snprintf(other, sizeof other, "05000000%08x000000000000%04x", i, i & 0xFFFF);
+                out << other << ",Pad " << i << ",a:b0,\n";
+            }
+        }
+        EXPECT_TRUE(jumps()) << "still mapped by the file";
         TDXInput input;
-        std::vector<std::string> problems;
-        EXPECT_EQ(AddGamepadMappingsFromFile(UserGamepadMappingsPath(), &problems), 1);
-        ASSERT_EQ(problems.size(), 4u);
-        EXPECT_EQ(problems[0].rfind("line 3:", 0), 0u) << problems[0];
-        EXPECT_EQ(problems[1].rfind("line 6:", 0), 0u) << problems[1];
-        EXPECT_EQ(problems[2].rfind("line 7:", 0), 0u) << problems[2];
-        EXPECT_EQ(problems[3].rfind("line 8:", 0), 0u) << problems[3];
-        EXPECT_EQ(AddGamepadMappingsFromFile((dir / "none.txt").string()), -1);
+        const std::string some = "05000000" + std::string("0000002a") + "000000000000002a";
+        char* known = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(some.c_str()));
+        EXPECT_EQ(known, nullptr) << known;
+        SDL_free(known);
     }
 
     std::filesystem::remove(dir / "pellory" / "gamecontrollerdb.txt");

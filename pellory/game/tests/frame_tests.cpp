@@ -17,6 +17,7 @@ namespace {
 // on a black surface of its own.
 std::unique_ptr<dx::TDirectDrawSurface> TextOnly(const std::string& fps) {
     auto s = std::make_unique<dx::TDirectDrawSurface>(640, 480);
+    s->SetTextPainter(dx::MakeTextPainter());
     s->Fill(0);
     dx::TCanvas& c = s->Canvas();
     c.Brush.Style = dx::bsClear;

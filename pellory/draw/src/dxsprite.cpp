@@ -317,10 +317,4 @@ void TSpriteEngine::Draw() {
     }
 }
 
-// ---------------------------------------------------------------------------
-// TDXSpriteEngine
-
-TDXSpriteEngine::TDXSpriteEngine(TDXDraw* dxdraw)
-    : engine_(dxdraw != nullptr ? &dxdraw->Surface() : nullptr) {}
-
 } // namespace dx

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Image lists: loading a picture, cutting it into patterns and working out
 // the layout its patterns are drawn from.
-#include "dxdraws.h"
+#include "dxsurface.h"
 
 #include "picture_layout.h"
-#include "sdl_ptrs.h"
 
-#include <SDL.h>
-
-#include <climits>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dx {
 
@@ -21,31 +21,51 @@ TPictureCollectionItem::TPictureCollectionItem() : layout_(std::make_unique<Layo
 TPictureCollectionItem::~TPictureCollectionItem() = default;
 
 void TPictureCollectionItem::LoadFromMemory(std::span<const std::uint8_t> bmp) {
-    if (bmp.size() > static_cast<std::size_t>(INT_MAX)) {
-        throw EDXError("Picture too large");
-    }
-    SDL_RWops* rw = SDL_RWFromConstMem(bmp.data(), static_cast<int>(bmp.size()));
-    if (rw == nullptr) {
-        throw EDXError(SDL_GetError());
-    }
-    const SurfacePtr loaded = Checked(SDL_LoadBMP_RW(rw, 1), "Cannot load picture");
     // Converted once here, so drawing is a plain 16-bit copy.
-    SurfacePtr converted =
-        Checked(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGB565, 0),
-                "Cannot convert picture");
-    pictureWidth_ = converted->w;
-    pictureHeight_ = converted->h;
-    picture_ = std::move(converted);
+    TDecodedPicture decoded = DecodeBmp(bmp);
+    pictureWidth_ = decoded.Width;
+    pictureHeight_ = decoded.Height;
+    picture_ = std::move(decoded.Pixels);
+    hasPicture_ = true;
     layoutValid_ = false;
 }
 
 void TPictureCollectionItem::LoadFromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw EDXError("Cannot open file \"" + path + "\"");
+    auto cannot = [&path](const std::string& why) {
+        return EDXError("Cannot open file \"" + path + "\": " + why);
+    };
+    // Opened without waiting and asked what it is first: a pipe or a device
+    // is never read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        throw cannot(std::strerror(errno));
     }
-    const std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)),
-                                         std::istreambuf_iterator<char>());
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        throw cannot(std::strerror(errno));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        throw cannot("not a regular file");
+    }
+    if (static_cast<unsigned long long>(st.st_size) > MaxPictureFileSize) {
+        throw cannot("larger than a picture can be");
+    }
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < data.size()) {
+        const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            throw cannot(n < 0 ? std::strerror(errno) : "it became shorter while read");
+        }
+        got += static_cast<std::size_t>(n);
+    }
     LoadFromMemory(data);
 }
 
@@ -60,7 +80,7 @@ const TPictureCollectionItem::Layout& TPictureCollectionItem::RebuildLayout() co
     layoutValid_ = true;
     l.pw = Width();
     l.ph = Height();
-    if (picture_ == nullptr || l.pw <= 0 || l.ph <= 0) {
+    if (!hasPicture_ || l.pw <= 0 || l.ph <= 0) {
         return l;
     }
     l.columns = PictureWidth() / l.pw;
@@ -165,12 +185,11 @@ TRect TPictureCollectionItem::PatternRect(int n) const {
 }
 
 std::uint16_t TPictureCollectionItem::PicturePixel(int x, int y) const {
-    if (picture_ == nullptr || x < 0 || y < 0 || x >= picture_->w || y >= picture_->h) {
+    if (!hasPicture_ || x < 0 || y < 0 || x >= pictureWidth_ || y >= pictureHeight_) {
         return 0;
     }
-    const auto* row = static_cast<const std::uint8_t*>(picture_->pixels) +
-                      static_cast<std::ptrdiff_t>(y) * picture_->pitch;
-    return reinterpret_cast<const std::uint16_t*>(row)[x];
+    return picture_[static_cast<std::size_t>(y) * static_cast<std::size_t>(pictureWidth_) +
+                    static_cast<std::size_t>(x)];
 }
 
 TPictureCollectionItem& TPictureCollection::Add() {

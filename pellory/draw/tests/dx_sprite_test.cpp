@@ -45,10 +45,16 @@ private:
     std::vector<std::string>* log_;
 };
 
+// A component that owns a surface, as the platform's TDXDraw does.
+struct OffscreenDraw {
+    TDirectDrawSurface surface{640, 480};
+    TDirectDrawSurface& Surface() { return surface; }
+};
+
 struct Fixture {
-    TDXDraw draw;
+    OffscreenDraw draw;
     TDXSpriteEngine engine{&draw};
-    TDXImageList list{&draw};
+    TDXImageList list;
     std::vector<std::string> log;
 
     Fixture() {

@@ -4,7 +4,7 @@
 // pictures, draw them one at a time and draw swarms of their stamps.
 #pragma once
 
-#include "dxdraws.h"
+#include "dxsurface.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing one pattern of a picture: by its stamp or its spans where it lies
 // wholly on the surface, else clipped, row by row over its runs.
-#include "dxdraws.h"
+#include "dxsurface.h"
 
 #include "picture_layout.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -106,9 +104,9 @@ void TPictureCollectionItem::Draw(TDirectDrawSurface& dest, int x, int y, int n)
     const int sx = static_cast<int>(l.origins[2 * n]);
     const int sy = static_cast<int>(l.origins[2 * n + 1]);
 
-    const int srcPitch = picture_->pitch;
+    const int srcPitch = pictureWidth_ * 2;
     const int dstPitch = dest.Pitch();
-    const auto* srcRow = static_cast<const std::uint8_t*>(picture_->pixels) +
+    const auto* srcRow = reinterpret_cast<const std::uint8_t*>(picture_.data()) +
                          static_cast<std::ptrdiff_t>(sy + r0) * srcPitch +
                          static_cast<std::ptrdiff_t>(sx) * 2;
     // Points at the first visible pixel of the row: (left, row).

@@ -10,9 +10,11 @@
 // only marks it: the next dead pass (TDXSpriteEngine::Dead) frees it.
 #pragma once
 
-#include "dxdraws.h"
+#include "dxsurface.h"
 #include "dxtypes.h"
 
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -203,10 +205,19 @@ private:
     int deadPending_ = 0;
 };
 
-/// The sprite engine component: a root sprite drawing on a TDXDraw's back buffer.
+/// The sprite engine component: a root sprite drawing on a surface, given
+/// itself or as the component that owns it (the platform's TDXDraw, or
+/// anything else with a Surface()).
 class TDXSpriteEngine {
 public:
-    explicit TDXSpriteEngine(TDXDraw* dxdraw);
+    explicit TDXSpriteEngine(TDirectDrawSurface* surface) : engine_(surface) {}
+    explicit TDXSpriteEngine(std::nullptr_t) : engine_(nullptr) {}
+    template <class Draw>
+    requires requires(Draw& d) {
+        { d.Surface() } -> std::same_as<TDirectDrawSurface&>;
+    }
+    explicit TDXSpriteEngine(Draw* dxdraw)
+        : engine_(dxdraw != nullptr ? &dxdraw->Surface() : nullptr) {}
     TDXSpriteEngine(const TDXSpriteEngine&) = delete;
     TDXSpriteEngine& operator=(const TDXSpriteEngine&) = delete;
 

@@ -2,7 +2,7 @@
 // Small keyed pictures drawn from their stamps: the rows merged or stored
 // under a bit mask (chosen once, by what the processor has), and the loop
 // that draws a swarm of them centred on their points.
-#include "dxdraws.h"
+#include "dxsurface.h"
 
 #include "picture_layout.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Back buffer, image lists and text on real RGB565 SDL surfaces.
+// The back buffer and image lists on real RGB565 surfaces.
 #include "bmp_builder.h"
-#include "dxdraws.h"
+#include "dxsurface.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +37,7 @@ std::vector<std::uint8_t> PatternSheet(int pw, int ph, int columns, int rows) {
 } // namespace
 
 TEST(Surface, BackBufferIsRgb565AndFillSetsEveryPixel) {
-    TDXDraw draw;
-    auto& s = draw.Surface();
+    TDirectDrawSurface s(640, 480);
     ASSERT_EQ(s.Width(), 640);
     ASSERT_EQ(s.Height(), 480);
     s.Fill(TDirectDrawSurface::ColorMatch(RGB(255, 0, 0)));
@@ -54,13 +53,12 @@ TEST(Surface, BackBufferIsRgb565AndFillSetsEveryPixel) {
 // transparent one (like "W1") leaves its key pixels undrawn. The key is
 // compared at 16 bits, so a colour that collapses onto it is transparent too.
 TEST(ImageList, KeyColourBlitsAt16Bits) {
-    TDXDraw draw;
-    auto& s = draw.Surface();
+    TDirectDrawSurface s(640, 480);
     const std::uint16_t backdrop = ColorTo565(Backdrop);
     const std::uint16_t gold = ColorTo565(Gold);
     const std::uint16_t magenta = ColorTo565(Magenta);
 
-    TDXImageList list(&draw);
+    TDXImageList list;
     auto& opaque = list.Items.Add();
     opaque.LoadFromMemory(BlockWithKeyHole());
     opaque.Transparent = false;
@@ -93,8 +91,7 @@ TEST(ImageList, KeyColourBlitsAt16Bits) {
 // Drawing works from data derived once (pattern origins, opaque runs); a
 // property changed between draws must still take effect at once.
 TEST(ImageList, PropertyChangesBetweenDrawsTakeEffect) {
-    TDXDraw draw;
-    auto& s = draw.Surface();
+    TDirectDrawSurface s(640, 480);
     const std::uint16_t backdrop = ColorTo565(Backdrop);
     TPictureCollectionItem item;
     item.LoadFromMemory(BlockWithKeyHole());
@@ -127,8 +124,7 @@ TEST(ImageList, PropertyChangesBetweenDrawsTakeEffect) {
 }
 
 TEST(ImageList, PatternsNumberLeftToRightThenTopToBottom) {
-    TDXDraw draw;
-    auto& s = draw.Surface();
+    TDirectDrawSurface s(640, 480);
     TPictureCollectionItem item;
     item.LoadFromMemory(PatternSheet(8, 6, 3, 2));
     item.PatternWidth = 8;
@@ -157,8 +153,7 @@ TEST(ImageList, PatternsNumberLeftToRightThenTopToBottom) {
 }
 
 TEST(ImageList, IndexOutsideThePatternsDrawsNothing) {
-    TDXDraw draw;
-    auto& s = draw.Surface();
+    TDirectDrawSurface s(640, 480);
     TPictureCollectionItem item;
     item.LoadFromMemory(PatternSheet(24, 24, 7, 1));
     item.PatternWidth = 24;
@@ -180,8 +175,7 @@ TEST(ImageList, IndexOutsideThePatternsDrawsNothing) {
 }
 
 TEST(ImageList, DrawingClipsAtTheEdgesAndSurvivesExtremeCoordinates) {
-    TDXDraw draw;
-    auto& s = draw.Surface();
+    TDirectDrawSurface s(640, 480);
     TPictureCollectionItem item;
     item.LoadFromMemory(MakeBmp(4, 4, [](int x, int y) { return RGB(x * 60, y * 60, 0); }));
     item.Transparent = false;
@@ -208,8 +202,7 @@ TEST(ImageList, DrawingClipsAtTheEdgesAndSurvivesExtremeCoordinates) {
 // and beyond, against a surface whose every pixel differs; opaque runs of 1 and 2 pixels, and rows
 // whose runs are 2, 3, 5, 8, 9 and 17 long (every way a run is copied), ending at the right edge.
 TEST(ImageList, KeyedDrawingWritesOnlyTheOpaquePixelsAnywhere) {
-    TDXDraw draw;
-    auto& s = draw.Surface();
+    TDirectDrawSurface s(640, 480);
     auto background = [](int x, int y) { return static_cast<std::uint16_t>(x * 7 + y * 641 + 1); };
     using Opaque = bool (*)(int, int);
     const Opaque shapes[] = {
@@ -276,75 +269,24 @@ TEST(ImageList, UnreadablePicturesRaiseErrors) {
     EXPECT_THROW(items[-1], std::out_of_range);
 }
 
-TEST(Presentation, FitRectKeepsTheRatioAndCentres) {
-    struct Case {
-        int w, h;
-        TRect expected;
-    } cases[] = {
-        {640, 480, {0, 0, 640, 480}},       // exact
-        {1280, 960, {0, 0, 1280, 960}},     // double
-        {1920, 1080, {240, 0, 1680, 1080}}, // wide desktop: bars left and right
-        {800, 1000, {0, 200, 800, 800}},    // tall window: bars above and below
-        {641, 480, {0, 0, 640, 480}},       // odd extra pixel stays on the right
-        {0, 480, {0, 0, 0, 0}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        EXPECT_EQ(FitRect(c.w, c.h, 640, 480), c.expected);
-    }
-}
-
-// The text display: bold red 12 pt text with a clear brush, top-left corner at
-// the given point, nothing drawn outside its box, background kept.
-TEST(Canvas, TextIsDrawnInRedAtItsPoint) {
-    if (FindFontFiles().Regular.empty()) {
-        GTEST_SKIP() << "no TrueType font installed";
-    }
-    TDXDraw draw;
-    auto& s = draw.Surface();
-    const std::uint16_t blue = ColorTo565(Backdrop);
-    s.Fill(blue);
-    TCanvas& canvas = s.Canvas();
-    canvas.Brush.Style = bsClear;
-    canvas.Font.Color = clRed;
-    canvas.Font.Size = 12;
-    canvas.Font.Style = canvas.Font.Style + fsBold;
-    canvas.TextOut(10, 20, "FPS: 60");
-    int w = 0;
-    int h = 0;
-    canvas.TextExtent("FPS: 60", w, h);
-    canvas.Release();
-    EXPECT_FALSE(canvas.Held());
-    // 12 pt at 96 dpi: a line of about 19 pixels.
-    EXPECT_GE(h, 17);
-    EXPECT_LE(h, 22);
-
-    int minX = INT_MAX, minY = INT_MAX, maxX = -1, maxY = -1, red = 0;
-    for (int y = 0; y < 480; ++y) {
-        for (int x = 0; x < 640; ++x) {
-            const std::uint16_t p = s.Pixel(x, y);
-            if (p == blue) {
-                continue;
-            }
-            minX = std::min(minX, x);
-            minY = std::min(minY, y);
-            maxX = std::max(maxX, x);
-            maxY = std::max(maxY, y);
-            red += p == 0xF800 ? 1 : 0;
-        }
-    }
-    EXPECT_GT(red, 50) << "bold strokes have solid red pixels";
-    EXPECT_GE(minX, 10);
-    EXPECT_LE(minX, 13);
-    EXPECT_GE(minY, 20);
-    EXPECT_LE(minY, 26) << "cap height starts a few pixels below the line's top";
-    EXPECT_LT(maxX, 10 + w);
-    EXPECT_LT(maxY, 20 + h);
-    EXPECT_EQ(s.Pixel(5, 5), blue);
-
-    // A solid brush paints the text's box first.
-    canvas.Brush.Style = bsSolid;
-    canvas.Brush.Color = clWhite;
-    canvas.TextOut(300, 300, "A: 0");
-    EXPECT_EQ(s.Pixel(300, 300), 0xFFFF);
+// Pixels lent by the platform (a locked texture) hold the picture while the
+// surface draws there, and the picture comes back to the surface's own
+// buffer when they are handed back.
+TEST(Surface, LentPixelsTakeThePictureAndGiveItBack) {
+    TDirectDrawSurface s(5, 3);
+    s.Fill(0x1234);
+    std::vector<std::uint16_t> lent(8 * 3, 0xFFFF); // a wider pitch: 16 bytes a row
+    s.LendPixels(lent.data(), 16);
+    EXPECT_TRUE(s.PixelsLent());
+    EXPECT_EQ(s.Pixels(), lent.data());
+    EXPECT_EQ(lent[8 + 4], 0x1234) << "the picture moved in";
+    EXPECT_EQ(lent[8 + 5], 0xFFFF) << "nothing written past a row";
+    s.Fill(0x00F0);
+    EXPECT_EQ(lent[2 * 8], 0x00F0);
+    s.LendPixels(lent.data(), 16); // the same memory again: nothing to copy
+    s.ReturnPixels();
+    EXPECT_FALSE(s.PixelsLent());
+    EXPECT_EQ(s.Pixel(4, 2), 0x00F0);
+    EXPECT_THROW(s.LendPixels(lent.data(), 8), EDXError) << "a pitch narrower than a row";
+    EXPECT_THROW(TDirectDrawSurface(-1, 4), EDXError);
 }

@@ -1,0 +1,197 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "gamepad_mappings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dx {
+
+namespace {
+
+bool IsGuid(std::string_view s) {
+    return s.size() == 32 && std::all_of(s.begin(), s.end(), [](char c) {
+               return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+           });
+}
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+// The value of a line's platform field, empty when it has none.
+std::string_view PlatformOf(std::string_view line) {
+    constexpr std::string_view Field = "platform:";
+    const std::size_t at = line.find(Field);
+    if (at == std::string_view::npos) {
+        return {};
+    }
+    std::string_view value = line.substr(at + Field.size());
+    return value.substr(0, value.find(','));
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+} // namespace
+
+void TGamepadMappings::Report(std::string problem) {
+    if (Problems.size() < MaxReportedMappingProblems) {
+        Problems.push_back(std::move(problem));
+    } else {
+        ++MoreProblems;
+    }
+}
+
+TGamepadMappings ParseGamepadMappings(std::string_view text, std::string_view platform) {
+    TGamepadMappings out;
+    std::size_t lineNo = 0;
+    while (!text.empty()) {
+        ++lineNo;
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        auto problem = [&](const char* what) {
+            if (out.Problems.size() < MaxReportedMappingProblems) {
+                out.Report("line " + std::to_string(lineNo) + ": " + what);
+            } else {
+                ++out.MoreProblems;
+            }
+        };
+        if (line.size() > MaxGamepadMappingLine) {
+            problem("too long for a mapping");
+            continue;
+        }
+        while (!line.empty() &&
+               (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
+            line.remove_suffix(1);
+        }
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos || line[first] == '#') {
+            continue;
+        }
+        line.remove_prefix(first);
+        if (line.find('\0') != std::string_view::npos) {
+            problem("not text");
+            continue;
+        }
+        if (line.size() < 33 || line[32] != ',' || !IsGuid(line.substr(0, 32))) {
+            problem("no device GUID (32 hexadecimal digits and a comma) at the start");
+            continue;
+        }
+        const std::size_t nameEnd = line.find(',', 33);
+        if (nameEnd == std::string_view::npos || nameEnd == 33) {
+            problem("no device name after the GUID");
+            continue;
+        }
+        // Community lists carry every platform's lines: only this one's count.
+        // A line without a platform is meant for every one.
+        const std::string_view own = PlatformOf(line);
+        if (!own.empty() && !SameText(own, platform)) {
+            continue;
+        }
+        out.ByGuid[Lower(line.substr(0, 32))] = std::string(line);
+    }
+    return out;
+}
+
+TMappingsFile ReadGamepadMappingsFile(const std::string& path, std::string_view platform) {
+    TMappingsFile file;
+    // Opened without waiting, and asked what it is before a byte is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) {
+            file.Error = std::strerror(errno);
+        }
+        return file;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        file.Error = std::strerror(errno);
+        return file;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        file.Error = "not a regular file; it is not read";
+        return file;
+    }
+    std::string text;
+    text.resize(std::min<std::size_t>(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)),
+                                      MaxGamepadMappingsFileSize) +
+                1);
+    std::size_t got = 0;
+    // One byte past the limit tells a file that is longer, even one that
+    // grew since it was measured.
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            file.Error = std::strerror(errno);
+            return file;
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+        if (got == text.size() && got <= MaxGamepadMappingsFileSize) {
+            text.resize(std::min(text.size() * 2, MaxGamepadMappingsFileSize + 1));
+        }
+    }
+    const bool tooLong = got > MaxGamepadMappingsFileSize;
+    text.resize(std::min(got, MaxGamepadMappingsFileSize));
+    if (tooLong) {
+        // The last line may be cut: it is left out whole.
+        const std::size_t lastBreak = text.rfind('\n');
+        text.resize(lastBreak == std::string::npos ? 0 : lastBreak + 1);
+    }
+    file.Opened = true;
+    file.Mappings = ParseGamepadMappings(text, platform);
+    if (tooLong) {
+        // Said first, so a long list of other problems never hides it.
+        file.Mappings.Problems.insert(file.Mappings.Problems.begin(),
+                                      "larger than " +
+                                          std::to_string(MaxGamepadMappingsFileSize >> 20) +
+                                          " MiB; the rest is ignored");
+        if (file.Mappings.Problems.size() > MaxReportedMappingProblems) {
+            file.Mappings.Problems.pop_back();
+            ++file.Mappings.MoreProblems;
+        }
+    }
+    return file;
+}
+
+std::vector<std::string> MappingGuidsFor(std::string_view deviceGuid) {
+    if (!IsGuid(deviceGuid)) {
+        return {};
+    }
+    std::vector<std::string> out{Lower(deviceGuid)};
+    // Bytes 2 and 3 hold the CRC of the device's name, 12 and 13 its version.
+    std::string noCrc = out[0];
+    noCrc.replace(4, 4, "0000");
+    std::string noVersion = noCrc;
+    noVersion.replace(24, 4, "0000");
+    for (const std::string& g : {noCrc, noVersion}) {
+        if (std::find(out.begin(), out.end(), g) == out.end()) {
+            out.push_back(g);
+        }
+    }
+    return out;
+}
+
+} // namespace dx
