@@ -90,6 +90,23 @@ std::vector<Record> GroundChain(CPoint A, CPoint B, int32_t Depth = 0);
 /// the lowest ones.
 std::vector<Record> WallWithBlocks(CPoint A, CPoint B);
 
+/// A wall of blocks standing free, as the editor's wall tool lays it: a
+/// walker meets it at the blocks' face from either side. Walls stop the
+/// walker only on their line, so the blocks' left face (32 px left of the
+/// wall) gets a wall line of its own, first, carrying the top block, which a
+/// later record of the wall draws at the same place anyway; then the records
+/// of WallWithBlocks. No more records than a map holds.
+std::vector<Record> FreeStandingWall(CPoint A, CPoint B);
+
+/// Whether the game's picture is the same with or without the tile of the
+/// line at Position, because another line that is always drawn
+/// (TileAlwaysDrawn) draws the same tile at the same place: later, or
+/// earlier with no tile drawn over it in between. The game draws keyed tiles
+/// in line order, so a second copy changes no pixel. The moving platforms
+/// neither repeat a tile nor stand between (their tiles go anywhere).
+bool TileRepeatedByDrawnLine(const std::vector<Record>& Records, int32_t Position,
+                             const ViewRange& View = {});
+
 /// Positions of floors that touch the wall at Wall (their first end point on
 /// the wall) but come before it, so that the game links them to nothing.
 /// Empty when Wall is not a wall or every touching floor comes after it.

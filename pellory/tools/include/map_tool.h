@@ -114,7 +114,8 @@ Sweep PlatformReach(int32_t Position);
 /// Checks a loaded set as a level for the game: tile indices, coordinates
 /// within the engine's safe range, at least 181 lines, lines 179 and 180
 /// floors; and as the game shows it: every tile drawn whenever it is on
-/// screen (TileAlwaysDrawn), every wall before the floors it touches
+/// screen (TileAlwaysDrawn, or a copy that another line always draws at
+/// the same place: TileRepeatedByDrawnLine), every wall before the floors it touches
 /// (FloorsBeforeWall), so that the game links them.
 CheckReport CheckLevel(CLines& Lines);
 /// Loads (LoadMapFile) and checks a map file. A length that is not a

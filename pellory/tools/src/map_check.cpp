@@ -142,7 +142,7 @@ CheckReport CheckLevel(CLines& Lines) {
     const ViewRange view = CameraRange(records);
     for (int32_t i = 0; i < Lines.LineCount; ++i) {
         const Record& r = records[static_cast<std::size_t>(i)];
-        if (!TileAlwaysDrawn(r, view)) {
+        if (!TileAlwaysDrawn(r, view) && !TileRepeatedByDrawnLine(records, i, view)) {
             add(i,
                 Describe(i, *Lines.GetLine(i)) + ": its tile " +
                     std::string(TileName(r.TileIndex).value_or("?")) + " at (" +

@@ -117,7 +117,9 @@ std::vector<Record> GroundChain(CPoint A, CPoint B, int32_t Depth) {
     return earth;
 }
 
-std::vector<Record> WallWithBlocks(CPoint A, CPoint B) {
+namespace {
+
+std::vector<Record> BlocksOnWall(CPoint A, CPoint B, std::size_t Most) {
     const int32_t x = A.X;
     const int32_t top = std::min(A.Y, B.Y);
     const int32_t foot = std::max(A.Y, B.Y);
@@ -129,11 +131,72 @@ std::vector<Record> WallWithBlocks(CPoint A, CPoint B) {
     std::vector<Record> out{{x, top, x, foot, left, lowest, WoodenBlock}};
     // No more blocks than a map holds: a wall drawn across the plane would
     // otherwise ask for some 134 million of them.
-    const auto most = static_cast<std::size_t>(CLines::LineCapacity);
-    for (int64_t y = int64_t{lowest} - BlockSize; y > int64_t{top} - BlockSize && out.size() < most;
+    for (int64_t y = int64_t{lowest} - BlockSize; y > int64_t{top} - BlockSize && out.size() < Most;
          y -= BlockSize) {
         out.push_back(TileAnchor(left, Clamp32(y), WoodenBlock));
     }
+    return out;
+}
+
+bool Overlap(const Record& A, const Record& B) {
+    const std::optional<TileSize> a = SizeOfTile(A.TileIndex), b = SizeOfTile(B.TileIndex);
+    if (!a || !b) {
+        return false; // no picture: the game draws nothing
+    }
+    return int64_t{A.TileX} < int64_t{B.TileX} + b->Width &&
+           int64_t{B.TileX} < int64_t{A.TileX} + a->Width &&
+           int64_t{A.TileY} < int64_t{B.TileY} + b->Height &&
+           int64_t{B.TileY} < int64_t{A.TileY} + a->Height;
+}
+
+} // namespace
+
+bool TileRepeatedByDrawnLine(const std::vector<Record>& Records, int32_t Position,
+                             const ViewRange& View) {
+    if (Position < 0 || static_cast<std::size_t>(Position) >= Records.size() ||
+        IsPlatformPosition(Position, Records.size())) {
+        return false;
+    }
+    const Record& r = Records[static_cast<std::size_t>(Position)];
+    const auto repeats = [&](std::size_t J) {
+        const Record& o = Records[J];
+        return o.TileIndex == r.TileIndex && o.TileX == r.TileX && o.TileY == r.TileY &&
+               !IsPlatformPosition(static_cast<int32_t>(J), Records.size()) &&
+               TileAlwaysDrawn(o, View);
+    };
+    // Drawn later, it covers whatever this line's copy did, and nothing else.
+    for (std::size_t j = static_cast<std::size_t>(Position) + 1; j < Records.size(); ++j) {
+        if (repeats(j)) {
+            return true;
+        }
+    }
+    // Drawn earlier, this copy only restores it, as long as no tile between
+    // (nor a platform, whose tile goes anywhere) was drawn over it.
+    for (std::size_t j = static_cast<std::size_t>(Position); j-- > 0;) {
+        if (repeats(j)) {
+            return true;
+        }
+        if (Overlap(Records[j], r) || IsPlatformPosition(static_cast<int32_t>(j), Records.size())) {
+            return false;
+        }
+    }
+    return false;
+}
+
+std::vector<Record> WallWithBlocks(CPoint A, CPoint B) {
+    return BlocksOnWall(A, B, static_cast<std::size_t>(CLines::LineCapacity));
+}
+
+std::vector<Record> FreeStandingWall(CPoint A, CPoint B) {
+    std::vector<Record> blocks =
+        BlocksOnWall(A, B, static_cast<std::size_t>(CLines::LineCapacity) - 1);
+    const Record& wall = blocks.front();
+    const int32_t face = Clamp32(int64_t{wall.X1} - BlockSize);
+    // The face's tile is the top block, which its anchor (or, for one block,
+    // the wall) draws again later: the face adds nothing to the picture.
+    const Record& top = blocks.back();
+    std::vector<Record> out{{face, wall.Y1, face, wall.Y2, top.TileX, top.TileY, top.TileIndex}};
+    out.insert(out.end(), blocks.begin(), blocks.end());
     return out;
 }
 

@@ -785,6 +785,101 @@ TEST(MapMaker, AWallAcrossThePlaneCarriesAtMostAMapOfBlocks) {
     EXPECT_EQ(wall.back().TileY, INT32_MAX - 2001 * 32);
 }
 
+// A wall laid by the editor stops the walker at the blocks' picture from
+// either side, in the game's own tick; the wall of WallWithBlocks, only at
+// its line, lets a walker from the left into the blocks, where the tiles
+// hide it. The ground under it links to the face it starts on.
+TEST(MapMaker, AFreeStandingWallStopsTheWalkerAtTheBlocksFromBothSides) {
+    constexpr int32_t ground = 1280, wallX = 1024, blocksLeft = wallX - 32;
+    const auto level = [&](bool Free) {
+        std::vector<pmap::Record> l = pmap::GroundChain({0, ground}, {2048, ground});
+        const CPoint top{wallX, ground - 96}, foot{wallX, ground};
+        const auto wall =
+            Free ? pmap::FreeStandingWall(top, foot) : pmap::WallWithBlocks(top, foot);
+        l.insert(l.end(), wall.begin(), wall.end());
+        pmap::OrderWallsBeforeFloors(l);
+        return l;
+    };
+    const auto stopAt = [&](const std::vector<pmap::Record>& L, int32_t X, pellory::FrameKeys K) {
+        CEngine engine;
+        Load(engine, L);
+        engine.WalkerX = X;
+        engine.WalkerY = ground - 40;
+        pellory::ConfigureEngine(engine);
+        for (int tick = 0; tick < 200; ++tick) {
+            int32_t cx = 0, cy = 0;
+            pellory::StepFrame(engine, K, cx, cy);
+        }
+        EXPECT_TRUE(engine.OnGround);
+        return engine.WalkerX;
+    };
+    const std::vector<pmap::Record> free = level(true);
+    const int32_t fromLeft = stopAt(free, 800, pellory::RightKey);
+    const int32_t fromRight = stopAt(free, blocksLeft + (wallX - 1) - 800, pellory::LeftKey);
+    EXPECT_LT(fromLeft, blocksLeft);
+    EXPECT_GT(fromRight, wallX);
+    // Started as mirror images about the blocks' middle column, the walkers
+    // stop as mirror images: the same gap to the picture on both sides.
+    EXPECT_EQ(fromLeft + fromRight, blocksLeft + (wallX - 1)) << fromLeft << " " << fromRight;
+    EXPECT_GT(stopAt(level(false), 800, pellory::RightKey), blocksLeft) << "the fault it mends";
+
+    // The picture is the old wall's, and the check finds nothing to report:
+    // the face's tile is drawn again by a later line of the wall.
+    std::vector<pmap::Record> level181 = free;
+    level181.resize(pellory::Lift.LineIndex, pmap::Filler());
+    const std::vector<pmap::Record> starter = pmap::StarterLevel();
+    level181.push_back(starter[pellory::Lift.LineIndex]);
+    level181.push_back(starter[pellory::Elevator.LineIndex]);
+    CLines lines;
+    const pmap::CheckReport r = pmap::CheckLevel(Load(lines, level181));
+    for (const pmap::Problem& p : r.Problems) {
+        ADD_FAILURE() << p.Text;
+    }
+    for (int32_t i = 0; i < lines.LineCount; ++i) {
+        const CLine& f = *lines.GetLine(i);
+        if (!f.IsWall && f.X1 == blocksLeft && f.Y1 == ground && f.X2 > f.X1) {
+            ASSERT_GE(f.LeftJoinWall, 0);
+            const CLine& face = *lines.GetLine(f.LeftJoinWall);
+            EXPECT_TRUE(face.IsWall);
+            EXPECT_EQ(face.X1, blocksLeft);
+        }
+    }
+}
+
+// A tile its line does not always draw is fine only where a copy that is
+// always drawn, at the same place, makes the picture the same.
+TEST(MapCheck, ATileRepeatedByALineAlwaysDrawnIsFine) {
+    const std::vector<pmap::Record> wall = pmap::FreeStandingWall({500, 1000}, {500, 1100});
+    const pmap::Record face = wall.front();
+    const pmap::Record block = wall.back(); // the anchor that draws the face's tile
+    ASSERT_FALSE(pmap::TileAlwaysDrawn(face));
+    const pmap::Record over{0, 0, 0, 0, block.TileX + 8, block.TileY, 17}; // a tile over it
+    const pmap::Record aside{0, 0, 0, 0, block.TileX + 400, block.TileY, 17};
+    pmap::Record elsewhere = block;
+    elsewhere.TileY += 1;
+    pmap::Record otherTile = block;
+    otherTile.TileIndex = 16;
+    struct Case {
+        const char* name;
+        std::vector<pmap::Record> records;
+        bool fine;
+    };
+    const Case cases[] = {
+        {"repeated later", {face, over, block}, true},
+        {"repeated earlier", {block, aside, face}, true},
+        {"repeated earlier, covered between", {block, over, face}, false},
+        {"one pixel off", {face, elsewhere}, false},
+        {"another tile", {face, otherTile}, false},
+        {"the copy not always drawn either", {face, face}, false},
+        {"alone", {face}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto at = std::find(c.records.begin(), c.records.end(), face) - c.records.begin();
+        EXPECT_EQ(pmap::TileRepeatedByDrawnLine(c.records, static_cast<int32_t>(at)), c.fine);
+    }
+}
+
 TEST(MapCheck, TheShippedLevelShowsEveryTileAndLinksEveryWall) {
     CLines lines;
     pmap::ReadLevelTextFile(PELLORY_LEVEL_TEXT, lines);
