@@ -326,7 +326,7 @@ std::vector<leveldoc::Record> LevelView::Drawn(QPoint P) const {
     case Tool::Ground:
         return pmap::GroundChain({a.x(), a.y()}, {P.x(), P.y()}, EarthDepth_);
     case Tool::Wall:
-        return pmap::WallWithBlocks({a.x(), a.y()}, {a.x(), P.y()});
+        return pmap::FreeStandingWall({a.x(), a.y()}, {a.x(), P.y()});
     default:
         return {leveldoc::DefaultTileFor(a.x(), a.y(), P.x(), P.y())};
     }

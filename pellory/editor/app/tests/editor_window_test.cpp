@@ -420,14 +420,17 @@ private Q_SLOTS:
         View()->CenterOn(448, 1248);
         Window->WallTool()->trigger();
         Drag(View(), View()->ToScreen(448, 1216), View()->ToScreen(448, 1280));
-        const std::vector<Record> wall = pmap::WallWithBlocks({448, 1216}, {448, 1280});
+        // Both faces of the blocks stop the walker: the W tool lays a wall
+        // line on each.
+        const std::vector<Record> wall = pmap::FreeStandingWall({448, 1216}, {448, 1280});
         QCOMPARE(selected(), sorted(wall));
         const std::vector<Record> drawn = Doc().Records();
-        // S, a box around the wall's top (its blocks' points are there too).
+        // S, a box around the wall's top, from face to face (its blocks'
+        // points are there too).
         QTest::keyClick(Window.get(), Qt::Key_S);
         QCOMPARE(View()->CurrentTool(), LevelView::Tool::Select);
         View()->SetSelection({});
-        Drag(View(), View()->ToScreen(436, 1204), View()->ToScreen(460, 1228));
+        Drag(View(), View()->ToScreen(404, 1204), View()->ToScreen(460, 1228));
         QCOMPARE(selected(), sorted(wall));
         QTest::keySequence(Window.get(), QKeySequence::Copy);
         QTest::keySequence(Window.get(), QKeySequence::Paste);

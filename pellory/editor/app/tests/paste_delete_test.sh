@@ -4,7 +4,7 @@
 # driven by xdotool: on a new level with a 32 px grid, a wall drawn with W on
 # the ground, box-selected with S, copied and pasted. The paste lands on a
 # floor's end, so the document puts the pasted wall before that floor; Delete
-# must then remove exactly the pasted wall and its blocks. The saved map is
+# must then remove exactly the pasted wall (both faces) and its blocks. The saved map is
 # the new level and the one drawn wall, every floor tile still there.
 # Usage: paste_delete_test.sh EDITOR MAP_TOOL
 # Screenshots stay in ./editor_paste_delete/ for a look after a failure.
@@ -76,7 +76,7 @@ drag 448 1216 448 1280
 wait_title '^Untitled\*'
 settled wall
 xdotool key s
-drag 436 1204 460 1228
+drag 404 1204 460 1228
 settled boxed
 xdotool key --clearmodifiers ctrl+c ctrl+v
 settled pasted
@@ -97,14 +97,19 @@ pid=
 
 "$maptool" dump "$work/pasted.map" | grep -v '^#' | grep . >"$work/pasted.txt"
 cp "$work/pasted.txt" "$shots/pasted.txt"
-# The new level's lines and the drawn wall with its block; no pasted wall at
-# x 480; the floor tile from 480 to 512 on the ground still there.
+# The new level's lines and the drawn wall: its two faces (the W tool lays a
+# wall line on each side of the blocks) and its block; no pasted wall at x 448
+# (its left face) or 480; the floor tile from 480 to 512 on the ground still
+# there.
 lines=$(wc -l <"$work/pasted.txt")
-walls448=$(awk '$1 == 448 && $3 == 448 && $2 == 1216 && $4 == 1280' "$work/pasted.txt" | wc -l)
+walls448=$(awk '$1 == 448 && $3 == 448 && $2 != $4' "$work/pasted.txt" | wc -l)
+drawn448=$(awk '$1 == 448 && $3 == 448 && $2 == 1216 && $4 == 1280' "$work/pasted.txt" | wc -l)
+face416=$(awk '$1 == 416 && $3 == 416 && $2 == 1216 && $4 == 1280' "$work/pasted.txt" | wc -l)
 walls480=$(awk '$1 == 480 && $3 == 480 && $2 != $4' "$work/pasted.txt" | wc -l)
 floor=$(awk '$1 == 480 && $2 == 1280 && $3 == 512 && $4 == 1280' "$work/pasted.txt" | wc -l)
-[ "$lines" -eq 183 ] || fail "$lines lines saved, not the 181 of a new level and the wall's 2"
-[ "$walls448" -eq 1 ] || fail "the drawn wall is gone"
+[ "$lines" -eq 184 ] || fail "$lines lines saved, not the 181 of a new level and the wall's 3"
+[ "$drawn448" -eq 1 ] && [ "$face416" -eq 1 ] || fail "the drawn wall is gone"
+[ "$walls448" -eq 1 ] || fail "the pasted wall's left face was not deleted"
 [ "$walls480" -eq 0 ] || fail "the pasted wall was not deleted"
 [ "$floor" -eq 1 ] || fail "the floor tile 480,1280-512,1280 was deleted"
 "$maptool" check "$work/pasted.map" >"$work/check.log" || fail "pellory-map check failed"
