@@ -373,6 +373,23 @@ TEST(LevelDocument, ANewLevelPlaysAndTheMakersEditsKeepItClean) {
     EXPECT_NE(wall.Message.find("before the floor"), std::string::npos) << wall.Message;
     EXPECT_TRUE(doc.Line(firstFloor).IsWall);
     EXPECT_TRUE(doc.Check().Problems.empty()) << doc.Check().Problems.front().Text;
+    // The W tool's wall in the ground's middle: a floor starts on each of its
+    // faces, and the game links each floor to the face it starts on.
+    ASSERT_TRUE(doc.AddLines(pmap::FreeStandingWall({3160, 1216}, {3160, 1280}), "Draw wall"));
+    EXPECT_TRUE(doc.Check().Problems.empty()) << doc.Check().Problems.front().Text;
+    CLines game;
+    game.LoadFromBytes(EncodeMapRecords(doc.Records()));
+    int linked = 0;
+    for (int32_t i = 0; i < game.LineCount; ++i) {
+        const CLine& f = *game.GetLine(i);
+        if (!f.IsWall && f.Y1 == 1280 && f.X2 > f.X1 && (f.X1 == 3128 || f.X1 == 3160)) {
+            ASSERT_GE(f.LeftJoinWall, 0) << "floor " << i;
+            EXPECT_EQ(game.GetLine(f.LeftJoinWall)->X1, f.X1) << "floor " << i;
+            ++linked;
+        }
+    }
+    EXPECT_EQ(linked, 2);
+    doc.Undo();
     doc.Undo();
     doc.Undo();
     EXPECT_FALSE(doc.Modified());
