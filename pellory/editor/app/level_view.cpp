@@ -2,6 +2,7 @@
 #include "level_view.h"
 
 #include "game_constants.h"
+#include "map_geometry.h"
 
 #include <QCursor>
 #include <QKeyEvent>
@@ -39,32 +40,15 @@ double Clamp32(double V) {
                       double(std::numeric_limits<int32_t>::max()));
 }
 
-/// Clips the segment to R (Liang-Barsky); false when nothing of it is inside.
+/// Clips the segment to R as `pellory-map render` does; false when nothing of
+/// it is inside.
 bool ClipSegment(QPointF& A, QPointF& B, const QRectF& R) {
-    double t0 = 0, t1 = 1;
-    const double dx = B.x() - A.x(), dy = B.y() - A.y();
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {A.x() - R.left(), R.right() - A.x(), A.y() - R.top(), R.bottom() - A.y()};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0) {
-                return false;
-            }
-        } else {
-            const double t = q[i] / p[i];
-            if (p[i] < 0) {
-                t0 = std::max(t0, t);
-            } else {
-                t1 = std::min(t1, t);
-            }
-        }
-    }
-    if (t0 > t1) {
+    double x1 = A.x(), y1 = A.y(), x2 = B.x(), y2 = B.y();
+    if (!pmap::ClipSegment(x1, y1, x2, y2, {R.left(), R.top(), R.right(), R.bottom()})) {
         return false;
     }
-    const QPointF a = A;
-    A = a + QPointF(dx * t0, dy * t0);
-    B = a + QPointF(dx * t1, dy * t1);
+    A = {x1, y1};
+    B = {x2, y2};
     return true;
 }
 

@@ -2,6 +2,7 @@
 // An offline picture of a level: the tiles composed from the game's embedded
 // pictures at their tile positions, in line order as the game draws them, with the lines
 // and the platforms' reach drawn over them.
+#include "map_geometry.h"
 #include "map_tool.h"
 
 #include <algorithm>
@@ -19,43 +20,13 @@ struct Rgb {
     std::uint8_t R, G, B;
 };
 
-// Cuts the segment to the picture (plus a pixel): a hostile map's lines may
-// span the whole int32 plane, and only the visible part is stepped through.
-bool Clip(double& X1, double& Y1, double& X2, double& Y2, double W, double H) {
-    double t0 = 0.0;
-    double t1 = 1.0;
-    const double dx = X2 - X1;
-    const double dy = Y2 - Y1;
-    const double p[] = {-dx, dx, -dy, dy};
-    const double q[] = {X1 + 1, W - X1, Y1 + 1, H - Y1};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0) {
-                return false;
-            }
-            continue;
-        }
-        const double r = q[i] / p[i];
-        if (p[i] < 0) {
-            t0 = std::max(t0, r);
-        } else {
-            t1 = std::min(t1, r);
-        }
-    }
-    if (t0 > t1) {
-        return false;
-    }
-    X2 = X1 + t1 * dx;
-    Y2 = Y1 + t1 * dy;
-    X1 = X1 + t0 * dx;
-    Y1 = Y1 + t0 * dy;
-    return true;
-}
-
 void DrawLine(Image& Img, int64_t X1, int64_t Y1, int64_t X2, int64_t Y2, Rgb C, int Thick) {
     double x1 = static_cast<double>(X1), y1 = static_cast<double>(Y1);
     double x2 = static_cast<double>(X2), y2 = static_cast<double>(Y2);
-    if (!Clip(x1, y1, x2, y2, Img.Width, Img.Height)) {
+    // Cut to the picture (plus a pixel): a hostile map's lines may span the
+    // whole int32 plane, and only the visible part is stepped through.
+    const ClipBox picture{-1.0, -1.0, double(Img.Width), double(Img.Height)};
+    if (!ClipSegment(x1, y1, x2, y2, picture)) {
         return;
     }
     const auto ax = static_cast<int64_t>(std::lround(x1));

@@ -3,6 +3,7 @@
 // real program, the check's problem list, and the level picture.
 #include "game_frame.h"
 #include "game_setup.h"
+#include "map_geometry.h"
 #include "map_maker.h"
 #include "map_tool.h"
 
@@ -877,6 +878,43 @@ TEST(MapCheck, ATileRepeatedByALineAlwaysDrawnIsFine) {
         SCOPED_TRACE(c.name);
         const auto at = std::find(c.records.begin(), c.records.end(), face) - c.records.begin();
         EXPECT_EQ(pmap::TileRepeatedByDrawnLine(c.records, static_cast<int32_t>(at)), c.fine);
+    }
+}
+
+// The clipping both pictures of a level use: the part inside the box, its
+// ends on the box's edges, in the segment's direction; nothing for a segment
+// that misses, even one across the whole int32 plane.
+TEST(MapGeometry, ClipSegmentKeepsThePartInsideTheBox) {
+    const pmap::ClipBox box{0, 0, 100, 50};
+    constexpr double big = 2147483647.0, small = -2147483648.0;
+    struct Case {
+        const char* name;
+        std::array<double, 4> in;
+        bool kept;
+        std::array<double, 4> out;
+    };
+    const Case cases[] = {
+        {"inside", {10, 10, 90, 40}, true, {10, 10, 90, 40}},
+        {"across, left to right", {-50, 25, 150, 25}, true, {0, 25, 100, 25}},
+        {"across, right to left", {150, 25, -50, 25}, true, {100, 25, 0, 25}},
+        {"diagonal through a corner", {-10, -10, 10, 10}, true, {0, 0, 10, 10}},
+        {"on the edge", {0, 0, 100, 0}, true, {0, 0, 100, 0}},
+        {"a point inside", {5, 5, 5, 5}, true, {5, 5, 5, 5}},
+        {"a point outside", {-5, 5, -5, 5}, false, {}},
+        {"parallel, outside", {-10, 60, 200, 60}, false, {}},
+        {"passing a corner", {90, -20, 120, 10}, false, {}},
+        {"across the plane", {small, 25, big, 25}, true, {0, 25, 100, 25}},
+        {"across the plane, missing", {small, small, big, small + 1}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<double, 4> v = c.in;
+        ASSERT_EQ(pmap::ClipSegment(v[0], v[1], v[2], v[3], box), c.kept);
+        if (c.kept) {
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_NEAR(v[i], c.out[i], 1e-6) << i;
+            }
+        }
     }
 }
 
