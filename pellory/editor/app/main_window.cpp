@@ -3,6 +3,7 @@
 
 #include "game_constants.h"
 #include "play_start.h"
+#include "problems_panel.h"
 #include "recent_files.h"
 #include "recovery.h"
 #include "shipped_level.h"
@@ -445,22 +446,21 @@ void MainWindow::BuildDocks() {
     addDockWidget(Qt::RightDockWidgetArea, paletteDock);
 
     // Problems: the map check, live.
-    Problems_ = new QListWidget(this);
+    Problems_ = new ProblemsPanel(this);
     Problems_->setObjectName(QStringLiteral("problems"));
-    connect(Problems_, &QListWidget::itemActivated, this, [this](QListWidgetItem* It) {
-        const int line = It->data(Qt::UserRole).toInt();
+    connect(Problems_, &ProblemsPanel::EntryActivated, this, [this](const ProblemEntry& E) {
+        const int32_t line = E.Line;
         if (line >= 0 && line < Doc_.Count()) {
             View_->SetSelection({line});
             const leveldoc::Record& r = Doc_.Records()[static_cast<std::size_t>(line)];
             View_->CenterOn((double(r.X1) + r.X2) / 2, (double(r.Y1) + r.Y2) / 2);
         }
     });
-    connect(Problems_, &QListWidget::itemClicked, Problems_, &QListWidget::itemActivated);
     // A problem with a fix offers it on the list's context menu.
     auto* fix = new QAction(tr("Apply the &Fix"), Problems_);
     Problems_->setContextMenuPolicy(Qt::ActionsContextMenu);
     Problems_->addAction(fix);
-    connect(fix, &QAction::triggered, this, [this] { ApplyFix(Problems_->currentRow()); });
+    connect(fix, &QAction::triggered, this, [this] { ApplyFix(Problems_->CurrentRow()); });
     auto* problemsDock = new QDockWidget(tr("Problems"), this);
     problemsDock->setObjectName(QStringLiteral("problemsDock"));
     problemsDock->setWidget(Problems_);
@@ -578,15 +578,12 @@ void MainWindow::RefreshProperties() {
 }
 
 void MainWindow::RefreshProblems() {
-    Problems_->clear();
+    std::vector<ProblemEntry> entries;
     const pmap::CheckReport report = Doc_.Check();
     for (const pmap::Problem& problem : report.Problems) {
-        auto* item = new QListWidgetItem(QString::fromStdString(problem.Text), Problems_);
-        item->setData(Qt::UserRole, problem.Line);
-        item->setData(Qt::UserRole + 1, problem.SwapWith);
-        if (problem.SwapWith >= 0) {
-            item->setToolTip(tr("Right-click: Apply the Fix"));
-        }
+        entries.push_back({ProblemEntry::Kind::Check, QString::fromStdString(problem.Text),
+                           problem.SwapWith >= 0 ? tr("Right-click: Apply the Fix") : QString(),
+                           problem.Line, problem.SwapWith});
     }
     // What the Reach overlay found, once its search of this level is done.
     // The search is sound, not complete: a floor it missed is "not reached",
@@ -594,28 +591,24 @@ void MainWindow::RefreshProblems() {
     const reach::Result* searched = Reach_->Current();
     for (const int32_t line : Reach_->Unreached()) {
         const CLine& l = *Doc_.Lines().GetLine(line);
-        auto* item = new QListWidgetItem(
-            tr("line %1 (%2,%3)-(%4,%5): not reached by the search (it tried %6 landed states, "
-               "%7 frames of walks, drops, jumps and rides)")
-                .arg(line)
-                .arg(l.X1)
-                .arg(l.Y1)
-                .arg(l.X2)
-                .arg(l.Y2)
-                .arg(searched ? searched->Nodes : 0)
-                .arg(searched ? searched->Frames : 0),
-            Problems_);
-        item->setData(Qt::UserRole, line);
-        item->setData(Qt::UserRole + 1, -1); // no fix to apply
-        item->setToolTip(tr("Select it to see why: the best jump tried, drawn over the level"));
+        entries.push_back(
+            {ProblemEntry::Kind::Unreached,
+             tr("line %1 (%2,%3)-(%4,%5): not reached by the search (it tried %6 landed states, "
+                "%7 frames of walks, drops, jumps and rides)")
+                 .arg(line)
+                 .arg(l.X1)
+                 .arg(l.Y1)
+                 .arg(l.X2)
+                 .arg(l.Y2)
+                 .arg(searched ? searched->Nodes : 0)
+                 .arg(searched ? searched->Frames : 0),
+             tr("Select it to see why: the best jump tried, drawn over the level"), line,
+             -1}); // no fix to apply
     }
     // The journey's description: what the game would refuse, and what the
     // finishability check found (with the Reach overlay on).
-    const auto spotItem = [this](const QString& Text) {
-        auto* item = new QListWidgetItem(Text, Problems_);
-        item->setData(Qt::UserRole, -1);
-        item->setData(Qt::UserRole + 1, -1);
-        return item;
+    const auto spotItem = [&entries](const QString& Text) {
+        entries.push_back({ProblemEntry::Kind::Journey, Text, {}, -1, -1});
     };
     if (!Doc_.DescriptionProblem().empty()) {
         spotItem(tr("The description beside the map was not read: %1")
@@ -631,14 +624,15 @@ void MainWindow::RefreshProblems() {
             }
         }
     }
-    ShowReachWhy();
-    if (Problems_->count() == 0) {
-        auto* none =
-            new QListWidgetItem(tr("No problems: the game can play this level."), Problems_);
-        none->setData(Qt::UserRole, -1);
-        none->setData(Qt::UserRole + 1, -1);
-        none->setFlags(Qt::NoItemFlags);
+    if (entries.empty()) {
+        entries.push_back({ProblemEntry::Kind::None,
+                           tr("No problems: the game can play this level."),
+                           {},
+                           -1,
+                           -1});
     }
+    Problems_->Model().Set(std::move(entries));
+    ShowReachWhy();
 }
 
 void MainWindow::ShowReachWhy() {
@@ -648,24 +642,23 @@ void MainWindow::ShowReachWhy() {
     }
     const QString text = tr("line %1: %2").arg(why->Line).arg(QString::fromStdString(why->Text));
     statusBar()->showMessage(text, 20000);
-    for (int row = 0; row < Problems_->count(); ++row) {
-        QListWidgetItem* item = Problems_->item(row);
-        if (item->data(Qt::UserRole + 1).toInt() < 0 &&
-            item->data(Qt::UserRole).toInt() == why->Line &&
-            item->text().contains(tr("not reached by the search"))) {
-            item->setToolTip(text);
+    ProblemsModel& problems = Problems_->Model();
+    for (int row = 0; row < problems.rowCount(); ++row) {
+        const ProblemEntry& e = *problems.Entry(row);
+        if (e.What == ProblemEntry::Kind::Unreached && e.Line == why->Line) {
+            problems.SetToolTip(row, text);
         }
     }
 }
 
 bool MainWindow::ApplyFix(int Row) {
-    QListWidgetItem* item = Problems_->item(Row);
-    if (!item || item->data(Qt::UserRole + 1).toInt() < 0) {
+    const ProblemEntry* entry = Problems_->Model().Entry(Row);
+    if (!entry || entry->SwapWith < 0) {
         statusBar()->showMessage(tr("That problem has no fix to apply."), 5000);
         return false;
     }
-    const int32_t line = item->data(Qt::UserRole).toInt();
-    const int32_t with = item->data(Qt::UserRole + 1).toInt();
+    const int32_t line = entry->Line;
+    const int32_t with = entry->SwapWith;
     const leveldoc::EditResult r = Doc_.ExchangeLines(line, with);
     Report(r);
     if (r.Done) {

@@ -30,6 +30,7 @@ class QToolBar;
 
 namespace editor {
 
+class ProblemsPanel;
 class RecentFiles;
 
 class MainWindow : public QMainWindow {
@@ -68,7 +69,7 @@ public:
     leveldoc::LevelDocument& Document() { return Doc_; }
     LevelView* View() const { return View_; }
     QListWidget* Palette() const { return Palette_; }
-    QListWidget* Problems() const { return Problems_; }
+    ProblemsPanel* Problems() const { return Problems_; }
     /// The property fields X1, Y1, X2, Y2, TileX, TileY, TileIndex.
     QSpinBox* Field(int Index) const { return Fields_[static_cast<std::size_t>(Index)]; }
     QAction* UndoAction() const { return Undo_; }
@@ -157,7 +158,7 @@ private:
     TileArt Art_;
     LevelView* View_ = nullptr;
     QListWidget* Palette_ = nullptr;
-    QListWidget* Problems_ = nullptr;
+    ProblemsPanel* Problems_ = nullptr;
     QLabel* Kind_ = nullptr;
     QLabel* Counts_ = nullptr;
     QLabel* Pointer_ = nullptr;
