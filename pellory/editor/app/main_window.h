@@ -22,6 +22,7 @@
 
 class QAction;
 class QActionGroup;
+class QDockWidget;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -128,6 +129,8 @@ private:
     /// The tool keys work while Box has the focus; Enter gives it back.
     void KeepToolKeys(QSpinBox* Box);
     void BuildDocks();
+    /// The Properties dock (properties_panel.cpp).
+    QDockWidget* BuildProperties();
     void NewLevel();
     void OpenDialog();
     bool OpenPath(const QString& Path);
