@@ -9,7 +9,9 @@
 // the cost of the device's thread mixing silence.
 //
 // BM_Frame_ShippedLevel and BM_Frame_ShippedLevel_WithSound: the game's frame
-// on the shipped level without and with the sound listening to its events.
+// on the shipped level without and with the sound listening to its events,
+// its device open and taking samples in real time (the disk driver into
+// /dev/null at its own pace).
 #include "game_harness.h"
 #include "game_sound.h"
 
@@ -81,7 +83,11 @@ BENCHMARK(BM_MixOneSecond)
 /// The game on the shipped level in a scratch directory, run on past the
 /// landing so the frames timed are the ordinary standing ones.
 void Frame(benchmark::State& state, bool withSound) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // A device that takes its samples at their own pace, as a sound card
+    // does: the disk driver into /dev/null with its real-time delay.
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    unsetenv("SDL_DISKAUDIODELAY");
     harness::TScratchDir dir("bench-sound");
     std::filesystem::copy_file(PELLORY_LEVEL_MAP, "123.map");
     std::optional<Games::TGameSound> sound;

@@ -36,4 +36,7 @@ int FuzzReplay(const std::uint8_t* Data, std::size_t Size);
 /// The bytes are a sequence of the level editor document's edits.
 int FuzzLeveldocEdits(const std::uint8_t* Data, std::size_t Size);
 
+/// The bytes are the text of the user's gamepad mappings file.
+int FuzzGamepadMappings(const std::uint8_t* Data, std::size_t Size);
+
 } // namespace pellory_fuzz

@@ -2,7 +2,8 @@
 // Runs one of the fuzz entries without libFuzzer over the given inputs (the
 // committed seeds, or a finding to replay), for the test build.
 //
-//   fuzz_seeds ENTRY FILE...     ENTRY: level_text, replay or leveldoc_edits
+//   fuzz_seeds ENTRY FILE...     ENTRY: level_text, replay, leveldoc_edits or
+//                                gamepad_mappings
 #include "fuzz_entries.h"
 
 #include <cstdint>
@@ -19,7 +20,8 @@ int main(int argc, char** argv) {
     };
     const Entry entries[] = {{"level_text", pellory_fuzz::FuzzLevelText},
                              {"replay", pellory_fuzz::FuzzReplay},
-                             {"leveldoc_edits", pellory_fuzz::FuzzLeveldocEdits}};
+                             {"leveldoc_edits", pellory_fuzz::FuzzLeveldocEdits},
+                             {"gamepad_mappings", pellory_fuzz::FuzzGamepadMappings}};
     const Entry* entry = nullptr;
     for (const Entry& e : entries) {
         if (argc >= 2 && std::strcmp(argv[1], e.Name) == 0) {
@@ -27,7 +29,9 @@ int main(int argc, char** argv) {
         }
     }
     if (entry == nullptr || argc < 3) {
-        std::fprintf(stderr, "usage: fuzz_seeds level_text|replay|leveldoc_edits FILE...\n");
+        std::fprintf(
+            stderr,
+            "usage: fuzz_seeds level_text|replay|leveldoc_edits|gamepad_mappings FILE...\n");
         return 2;
     }
     for (int i = 2; i < argc; ++i) {

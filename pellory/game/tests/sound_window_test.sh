@@ -39,17 +39,25 @@ quiet_map() {
 quiet_map -1 quiet
 quiet_map 100 fruit
 
+# start WHAT COMMAND...: runs the game in $pid and waits for its window to
+# stay and to have the keyboard focus; WHAT names it in a failure.
+start() {
+    local what=$1
+    shift
+    "$@" >>"$work/game.log" 2>&1 &
+    pid=$!
+    find_window '^Pellory$' >/dev/null || fail "no window for $what"
+    for _ in $(seq 5); do
+        wait_for 100 stable_window '^Pellory$' || fail "the window for $what went away"
+    done
+    xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus "$wid" 2>/dev/null || true
+    focus_window || fail "the window for $what never got the keyboard focus"
+}
+
 cd "$work"
 export XDG_CONFIG_HOME="$work/config"
 export SDL_DISKAUDIOFILE="$work/mixed.raw"
-"$game" quiet.map >"$work/game.log" 2>&1 &
-pid=$!
-find_window '^Pellory$' >/dev/null || fail "no window named Pellory"
-for _ in $(seq 5); do
-    wait_for 100 stable_window '^Pellory$' || fail "the Pellory window went away"
-done
-xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus "$wid" 2>/dev/null || true
-focus_window || fail "the window never got the keyboard focus"
+start "the game" "$game" quiet.map
 
 heard() { "$find_sound" "$work/mixed.raw" "$@" >>"$work/find.log" 2>&1; }
 # The walker lands at the start; then a jump sounds, and its landing after it
@@ -74,12 +82,7 @@ pid=
 
 # --mute: no audio device is opened, so the disk driver writes nothing.
 rm -f "$work/mixed.raw"
-"$game" --mute quiet.map >"$work/muted.log" 2>&1 &
-pid=$!
-find_window '^Pellory$' >/dev/null || fail "no window with --mute"
-wait_for 100 stable_window '^Pellory$' || fail "the muted window went away"
-xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus "$wid" 2>/dev/null || true
-focus_window || fail "the muted window never got the focus"
+start "--mute" "$game" --mute quiet.map
 xdotool keydown Up
 sleep 0.5 # a stretch of play; nothing is to be written in it
 xdotool keyup Up
@@ -92,12 +95,7 @@ pid=
 
 # Fruit bursting: walking right into the first item of many.
 rm -f "$work/mixed.raw"
-"$game" fruit.map >"$work/fruit.log" 2>&1 &
-pid=$!
-find_window '^Pellory$' >/dev/null || fail "no window with fruit"
-wait_for 100 stable_window '^Pellory$' || fail "the window with fruit went away"
-xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus "$wid" 2>/dev/null || true
-focus_window || fail "the window with fruit never got the focus"
+start "the fruit" "$game" fruit.map
 xdotool keydown Right
 wait_for 150 heard burst.wav || { xdotool keyup Right; fail "no fruit was heard bursting"; }
 xdotool keyup Right
@@ -127,12 +125,7 @@ for n in 01 02; do
 done
 export XDG_DATA_HOME="$work/data"
 rm -f "$work/mixed.raw"
-"$work/bin/pellory" --journey >"$work/journey.log" 2>&1 &
-pid=$!
-find_window '^Pellory$' >/dev/null || fail "no window for the journey"
-wait_for 100 stable_window '^Pellory$' || fail "the journey's window went away"
-xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus "$wid" 2>/dev/null || true
-focus_window || fail "the journey's window never got the focus"
+start "the journey" "$work/bin/pellory" --journey
 xdotool key Down
 wait_for 100 heard menumove.wav 1 whole || fail "no move heard in the chooser"
 xdotool key Up

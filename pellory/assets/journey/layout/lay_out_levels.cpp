@@ -4,6 +4,7 @@
 // writes each as a level text and its description:
 //
 //     pellory_lay_out_levels DIR
+//     pellory_lay_out_levels --measure MAP...   (the measures of levels made)
 //
 // The texts it wrote are the levels' sources now, edited like 123.txt; this
 // program is kept as the record of how each was laid out and to lay out
@@ -23,6 +24,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -423,9 +425,32 @@ RouteMeasures Measure(const std::vector<std::uint8_t>& MapBytes,
 
 } // namespace
 
+/// The measures of a level already made: pellory_lay_out_levels --measure MAP...
+int MeasureMaps(int argc, char** argv) {
+    int failed = 0;
+    for (int i = 2; i < argc; ++i) {
+        const journey::JourneyEntry e = journey::ReadJourneyLevel(argv[i]);
+        if (!e.Level) {
+            std::printf("%s: %s\n", argv[i], e.Error.c_str());
+            ++failed;
+            continue;
+        }
+        const journey::FinishReport report = journey::CheckFinishable(e.MapBytes, *e.Level, e.Id);
+        const RouteMeasures m = Measure(e.MapBytes, *e.Level, report.Route);
+        std::printf("%-20s par %5lld  jumps %2d  tightest landing %4d px  %s\n", e.Id.c_str(),
+                    static_cast<long long>(report.Par), m.Jumps, m.TightestLanding,
+                    report.Finishable() ? "finishable" : "NOT FINISHABLE");
+        failed += report.Finishable() ? 0 : 1;
+    }
+    return failed == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::string_view(argv[1]) == "--measure") {
+        return MeasureMaps(argc, argv);
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: pellory_lay_out_levels DIR\n");
+        std::fprintf(stderr, "usage: pellory_lay_out_levels DIR | --measure MAP...\n");
         return 2;
     }
     const std::filesystem::path dir = argv[1];
