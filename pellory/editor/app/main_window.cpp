@@ -3,6 +3,7 @@
 
 #include "game_constants.h"
 #include "play_start.h"
+#include "problems_panel.h"
 #include "recent_files.h"
 #include "recovery.h"
 #include "shipped_level.h"
@@ -37,17 +38,6 @@
 #include <limits>
 
 namespace editor {
-
-namespace {
-
-const char* const FieldNames[7] = {"X1", "Y1", "X2", "Y2", "TileX", "TileY", "TileIndex"};
-
-int32_t& FieldOf(leveldoc::Record& R, int Index) {
-    int32_t* fields[7] = {&R.X1, &R.Y1, &R.X2, &R.Y2, &R.TileX, &R.TileY, &R.TileIndex};
-    return *fields[Index];
-}
-
-} // namespace
 
 MainWindow::MainWindow(QWidget* Parent) : QMainWindow(Parent) {
     ShowMessage = [this](const QString& Title, const QString& Text) {
@@ -397,28 +387,7 @@ void MainWindow::BuildActions() {
 }
 
 void MainWindow::BuildDocks() {
-    // Properties: the seven stored fields of the selected line.
-    auto* props = new QWidget(this);
-    auto* form = new QFormLayout(props);
-    Kind_ = new QLabel(tr("No line selected"), props);
-    Kind_->setWordWrap(true);
-    form->addRow(Kind_);
-    for (int i = 0; i < 7; ++i) {
-        auto* box = new QSpinBox(props);
-        box->setObjectName(QString::fromLatin1(FieldNames[i]));
-        box->setRange(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
-        // One edit when the value is done (Enter, focus out, a step), not a
-        // history entry for every digit typed.
-        box->setKeyboardTracking(false);
-        Fields_[static_cast<std::size_t>(i)] = box;
-        form->addRow(QString::fromLatin1(FieldNames[i]), box);
-        connect(box, &QSpinBox::valueChanged, this, [this, i](int v) { FieldEdited(i, v); });
-        KeepToolKeys(box);
-    }
-    auto* propsDock = new QDockWidget(tr("Properties"), this);
-    propsDock->setObjectName(QStringLiteral("propertiesDock"));
-    propsDock->setWidget(props);
-    addDockWidget(Qt::RightDockWidgetArea, propsDock);
+    QDockWidget* propsDock = BuildProperties();
 
     // Palette: the 26 tile pictures.
     Palette_ = new QListWidget(this);
@@ -445,22 +414,21 @@ void MainWindow::BuildDocks() {
     addDockWidget(Qt::RightDockWidgetArea, paletteDock);
 
     // Problems: the map check, live.
-    Problems_ = new QListWidget(this);
+    Problems_ = new ProblemsPanel(this);
     Problems_->setObjectName(QStringLiteral("problems"));
-    connect(Problems_, &QListWidget::itemActivated, this, [this](QListWidgetItem* It) {
-        const int line = It->data(Qt::UserRole).toInt();
+    connect(Problems_, &ProblemsPanel::EntryActivated, this, [this](const ProblemEntry& E) {
+        const int32_t line = E.Line;
         if (line >= 0 && line < Doc_.Count()) {
             View_->SetSelection({line});
             const leveldoc::Record& r = Doc_.Records()[static_cast<std::size_t>(line)];
             View_->CenterOn((double(r.X1) + r.X2) / 2, (double(r.Y1) + r.Y2) / 2);
         }
     });
-    connect(Problems_, &QListWidget::itemClicked, Problems_, &QListWidget::itemActivated);
     // A problem with a fix offers it on the list's context menu.
     auto* fix = new QAction(tr("Apply the &Fix"), Problems_);
     Problems_->setContextMenuPolicy(Qt::ActionsContextMenu);
     Problems_->addAction(fix);
-    connect(fix, &QAction::triggered, this, [this] { ApplyFix(Problems_->currentRow()); });
+    connect(fix, &QAction::triggered, this, [this] { ApplyFix(Problems_->CurrentRow()); });
     auto* problemsDock = new QDockWidget(tr("Problems"), this);
     problemsDock->setObjectName(QStringLiteral("problemsDock"));
     problemsDock->setWidget(Problems_);
@@ -512,81 +480,13 @@ void MainWindow::RefreshTitle() {
     setWindowModified(Doc_.Modified());
 }
 
-void MainWindow::RefreshProperties() {
-    const int32_t line = Doc_.Current();
-    Filling_ = true;
-    for (QSpinBox* box : Fields_) {
-        box->setEnabled(line >= 0);
-    }
-    for (QAction* a : SelectionActions_) {
-        a->setEnabled(!Doc_.Selection().empty());
-    }
-    // Delete takes a picked spot of the journey too.
-    Delete_->setEnabled(!Doc_.Selection().empty() || Journey_->Selected().has_value());
-    // The palette marks the selection's tile, when they share one.
-    std::set<int32_t> tiles;
-    for (const int32_t p : Doc_.Selection()) {
-        tiles.insert(Doc_.Records()[static_cast<std::size_t>(p)].TileIndex);
-    }
-    Palette_->clearSelection();
-    Palette_->setCurrentItem(nullptr);
-    if (tiles.size() == 1 && *tiles.begin() >= 0 && *tiles.begin() < Palette_->count()) {
-        Palette_->setCurrentRow(*tiles.begin());
-    }
-    if (line < 0) {
-        // No value shown that belongs to no line.
-        for (QSpinBox* box : Fields_) {
-            box->clear();
-        }
-        Kind_->setText(Doc_.Selection().empty()
-                           ? tr("No line selected")
-                           : tr("%1 lines selected").arg(Doc_.Selection().size()));
-        Filling_ = false;
-        return;
-    }
-    leveldoc::Record r = Doc_.Records()[static_cast<std::size_t>(line)];
-    for (int i = 0; i < 7; ++i) {
-        Fields_[static_cast<std::size_t>(i)]->setValue(FieldOf(r, i));
-        // setValue leaves a cleared box's text empty when the value is the same.
-        Fields_[static_cast<std::size_t>(i)]->setValue(FieldOf(r, i));
-    }
-    const CLine& L = Doc_.Line(line);
-    QString kind = L.IsWall ? tr("wall") : IsPoint(L) ? tr("point") : tr("floor");
-    if (leveldoc::IsFiller(r)) {
-        Kind_->setText(tr("Line %1: filler, a point and its tile out of the game's view that keeps "
-                          "the lift and the elevator at lines %2 and %3 (put there when lines "
-                          "before them were deleted). It draws nothing; a new line can take its "
-                          "place.")
-                           .arg(line)
-                           .arg(leveldoc::PlatformLine(leveldoc::Platform::Lift))
-                           .arg(leveldoc::PlatformLine(leveldoc::Platform::Elevator)));
-        Filling_ = false;
-        return;
-    }
-    QString text = tr("Line %1: %2").arg(line).arg(kind);
-    if (const auto pf = Doc_.PlatformAt(line)) {
-        text += tr(", the %1").arg(QString::fromLatin1(leveldoc::PlatformName(*pf)));
-    }
-    if (L.LeftJoinWall >= 0) {
-        text += tr("; joins wall %1").arg(L.LeftJoinWall);
-    }
-    if (L.LeftPassWall >= 0) {
-        text += tr("; passes wall %1").arg(L.LeftPassWall);
-    }
-    Kind_->setText(text);
-    Filling_ = false;
-}
-
 void MainWindow::RefreshProblems() {
-    Problems_->clear();
+    std::vector<ProblemEntry> entries;
     const pmap::CheckReport report = Doc_.Check();
     for (const pmap::Problem& problem : report.Problems) {
-        auto* item = new QListWidgetItem(QString::fromStdString(problem.Text), Problems_);
-        item->setData(Qt::UserRole, problem.Line);
-        item->setData(Qt::UserRole + 1, problem.SwapWith);
-        if (problem.SwapWith >= 0) {
-            item->setToolTip(tr("Right-click: Apply the Fix"));
-        }
+        entries.push_back({ProblemEntry::Kind::Check, QString::fromStdString(problem.Text),
+                           problem.SwapWith >= 0 ? tr("Right-click: Apply the Fix") : QString(),
+                           problem.Line, problem.SwapWith});
     }
     // What the Reach overlay found, once its search of this level is done.
     // The search is sound, not complete: a floor it missed is "not reached",
@@ -594,28 +494,24 @@ void MainWindow::RefreshProblems() {
     const reach::Result* searched = Reach_->Current();
     for (const int32_t line : Reach_->Unreached()) {
         const CLine& l = *Doc_.Lines().GetLine(line);
-        auto* item = new QListWidgetItem(
-            tr("line %1 (%2,%3)-(%4,%5): not reached by the search (it tried %6 landed states, "
-               "%7 frames of walks, drops, jumps and rides)")
-                .arg(line)
-                .arg(l.X1)
-                .arg(l.Y1)
-                .arg(l.X2)
-                .arg(l.Y2)
-                .arg(searched ? searched->Nodes : 0)
-                .arg(searched ? searched->Frames : 0),
-            Problems_);
-        item->setData(Qt::UserRole, line);
-        item->setData(Qt::UserRole + 1, -1); // no fix to apply
-        item->setToolTip(tr("Select it to see why: the best jump tried, drawn over the level"));
+        entries.push_back(
+            {ProblemEntry::Kind::Unreached,
+             tr("line %1 (%2,%3)-(%4,%5): not reached by the search (it tried %6 landed states, "
+                "%7 frames of walks, drops, jumps and rides)")
+                 .arg(line)
+                 .arg(l.X1)
+                 .arg(l.Y1)
+                 .arg(l.X2)
+                 .arg(l.Y2)
+                 .arg(searched ? searched->Nodes : 0)
+                 .arg(searched ? searched->Frames : 0),
+             tr("Select it to see why: the best jump tried, drawn over the level"), line,
+             -1}); // no fix to apply
     }
     // The journey's description: what the game would refuse, and what the
     // finishability check found (with the Reach overlay on).
-    const auto spotItem = [this](const QString& Text) {
-        auto* item = new QListWidgetItem(Text, Problems_);
-        item->setData(Qt::UserRole, -1);
-        item->setData(Qt::UserRole + 1, -1);
-        return item;
+    const auto spotItem = [&entries](const QString& Text) {
+        entries.push_back({ProblemEntry::Kind::Journey, Text, {}, -1, -1});
     };
     if (!Doc_.DescriptionProblem().empty()) {
         spotItem(tr("The description beside the map was not read: %1")
@@ -631,14 +527,15 @@ void MainWindow::RefreshProblems() {
             }
         }
     }
-    ShowReachWhy();
-    if (Problems_->count() == 0) {
-        auto* none =
-            new QListWidgetItem(tr("No problems: the game can play this level."), Problems_);
-        none->setData(Qt::UserRole, -1);
-        none->setData(Qt::UserRole + 1, -1);
-        none->setFlags(Qt::NoItemFlags);
+    if (entries.empty()) {
+        entries.push_back({ProblemEntry::Kind::None,
+                           tr("No problems: the game can play this level."),
+                           {},
+                           -1,
+                           -1});
     }
+    Problems_->Model().Set(std::move(entries));
+    ShowReachWhy();
 }
 
 void MainWindow::ShowReachWhy() {
@@ -648,24 +545,23 @@ void MainWindow::ShowReachWhy() {
     }
     const QString text = tr("line %1: %2").arg(why->Line).arg(QString::fromStdString(why->Text));
     statusBar()->showMessage(text, 20000);
-    for (int row = 0; row < Problems_->count(); ++row) {
-        QListWidgetItem* item = Problems_->item(row);
-        if (item->data(Qt::UserRole + 1).toInt() < 0 &&
-            item->data(Qt::UserRole).toInt() == why->Line &&
-            item->text().contains(tr("not reached by the search"))) {
-            item->setToolTip(text);
+    ProblemsModel& problems = Problems_->Model();
+    for (int row = 0; row < problems.rowCount(); ++row) {
+        const ProblemEntry& e = *problems.Entry(row);
+        if (e.What == ProblemEntry::Kind::Unreached && e.Line == why->Line) {
+            problems.SetToolTip(row, text);
         }
     }
 }
 
 bool MainWindow::ApplyFix(int Row) {
-    QListWidgetItem* item = Problems_->item(Row);
-    if (!item || item->data(Qt::UserRole + 1).toInt() < 0) {
+    const ProblemEntry* entry = Problems_->Model().Entry(Row);
+    if (!entry || entry->SwapWith < 0) {
         statusBar()->showMessage(tr("That problem has no fix to apply."), 5000);
         return false;
     }
-    const int32_t line = item->data(Qt::UserRole).toInt();
-    const int32_t with = item->data(Qt::UserRole + 1).toInt();
+    const int32_t line = entry->Line;
+    const int32_t with = entry->SwapWith;
     const leveldoc::EditResult r = Doc_.ExchangeLines(line, with);
     Report(r);
     if (r.Done) {
@@ -721,19 +617,6 @@ void MainWindow::Report(const leveldoc::EditResult& Result) {
 
 // ---------------------------------------------------------------------------
 // Edits from the panels and menus
-
-void MainWindow::FieldEdited(int Index, int Value) {
-    const int32_t line = Doc_.Current();
-    if (Filling_ || line < 0) {
-        return;
-    }
-    leveldoc::Record r = Doc_.Records()[static_cast<std::size_t>(line)];
-    FieldOf(r, Index) = Value;
-    // Steps of one field one after the other are one undo entry.
-    Report(Doc_.SetRecord(
-        line, r, "Set " + std::string(FieldNames[Index]) + " of line " + std::to_string(line),
-        true));
-}
 
 void MainWindow::TileChosen(int Index) {
     std::vector<std::pair<int32_t, leveldoc::Record>> changes;
@@ -1039,92 +922,6 @@ void MainWindow::closeEvent(QCloseEvent* Event) {
     }
 }
 
-// ---------------------------------------------------------------------------
-// Play-testing
-
-QString MainWindow::GameProgram() {
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/pellory");
-    if (QFileInfo(beside).isExecutable()) {
-        return beside;
-    }
-    return QStandardPaths::findExecutable(QStringLiteral("pellory"));
-}
-
-bool MainWindow::PlayTest() {
-    return PlayTestFrom(std::nullopt);
-}
-
-bool MainWindow::PlayTestFrom(std::optional<QPoint> Start, const QStringList& Extra) {
-    if (Game_->state() != QProcess::NotRunning) {
-        statusBar()->showMessage(tr("The game is already running."), 5000);
-        return false;
-    }
-    const QString program = GameProgram();
-    if (program.isEmpty()) {
-        ShowMessage(tr("Play-test"), tr("The game (pellory) was found neither beside the "
-                                        "editor nor on the search path."));
-        return false;
-    }
-    // A level the game cannot play: say why instead of starting it.
-    const pmap::CheckReport report = Doc_.Check();
-    if (report.GameRejects()) {
-        QStringList why;
-        for (const pmap::Problem& p : report.Problems) {
-            if (p.Rejects) {
-                why << QString::fromStdString(p.Text);
-            }
-        }
-        ShowMessage(
-            tr("Play-test"),
-            tr("The game cannot play this level yet:\n%1").arg(why.join(QLatin1Char('\n'))));
-        return false;
-    }
-    // A journey level is played as the journey plays it, from a copy beside
-    // which its description lies (with the start of Play from Here).
-    const bool journeyLevel = Doc_.Spots() && Doc_.Spots()->Description();
-    QString map = QString::fromStdString(Doc_.FilePath());
-    if (map.isEmpty() || Doc_.Modified() || journeyLevel) {
-        // The unsaved level goes to a scratch file; the document keeps its
-        // own file and modified mark.
-        PlayDir_ = std::make_unique<QTemporaryDir>();
-        if (!PlayDir_->isValid()) {
-            ShowMessage(tr("Play-test"),
-                        tr("No temporary folder: %1").arg(PlayDir_->errorString()));
-            return false;
-        }
-        map = PlayDir_->filePath(QStringLiteral("play-test.map"));
-        try {
-            Doc_.SaveCopy(map.toStdString(),
-                          Start && journeyLevel
-                              ? std::optional<journey::Spot>(journey::Spot{Start->x(), Start->y()})
-                              : std::nullopt);
-        } catch (const std::exception& e) {
-            ShowMessage(tr("Play-test"), tr("The level could not be written for the game: %1")
-                                             .arg(QString::fromUtf8(e.what())));
-            return false;
-        }
-    }
-    Game_->setWorkingDirectory(QFileInfo(map).absolutePath());
-    Game_->setProcessChannelMode(QProcess::ForwardedChannels);
-    Play_->setEnabled(false);
-    statusBar()->showMessage(tr("Playing %1 (Esc ends the game)").arg(map));
-    Game_->start(program, QStringList(Extra) << GameArguments(map, Start));
-    return true;
-}
-
-QStringList MainWindow::GameArguments(const QString& Map, std::optional<QPoint> Start) const {
-    if (Doc_.Spots() && Doc_.Spots()->Description()) {
-        // The start is in the copy's description.
-        return {QStringLiteral("--journey-level"), Map};
-    }
-    QStringList args;
-    if (Start) {
-        args << QStringLiteral("--start")
-             << QStringLiteral("%1,%2").arg(Start->x()).arg(Start->y());
-    }
-    return args << Map;
-}
-
 void MainWindow::BuildJourney(QMenu* Tools, QActionGroup* Group) {
     Tools->addSeparator();
     struct Entry {
@@ -1163,19 +960,9 @@ void MainWindow::BuildJourney(QMenu* Tools, QActionGroup* Group) {
     }
 }
 
-void MainWindow::GameEnded(int ExitCode, QProcess::ExitStatus Status) {
-    Play_->setEnabled(true);
-    statusBar()->showMessage(Status == QProcess::NormalExit
-                                 ? tr("The game ended (exit code %1).").arg(ExitCode)
-                                 : tr("The game stopped abnormally."),
-                             10000);
-    activateWindow();
-    raise();
-}
-
 // ---------------------------------------------------------------------------
-// Reach: the overlay, its progress, the jumps from the pointed floor and
-// playing from a point
+// Reach: the overlay, its progress, the jumps from the pointed floor and the
+// view's menu to play from a point (the launcher is in play_test.cpp)
 
 void MainWindow::BuildReach() {
     View_->PaintOverlay = [this](QPainter& P) {
@@ -1265,36 +1052,6 @@ void MainWindow::BuildReach() {
             ReachToggle_->toggle();
         }
     });
-}
-
-QPoint MainWindow::PlayStartFor(QPoint Pointer) const {
-    const auto start =
-        leveldoc::StartOnFloorUnder(EncodeMapRecords(Doc_.Records()), {Pointer.x(), Pointer.y()});
-    return start ? QPoint(start->Start.X, start->Start.Y) : Pointer;
-}
-
-bool MainWindow::PlayFromHere(QPoint Pointer) {
-    const auto start =
-        leveldoc::StartOnFloorUnder(EncodeMapRecords(Doc_.Records()), {Pointer.x(), Pointer.y()});
-    const bool played = PlayTestFrom(start ? QPoint(start->Start.X, start->Start.Y) : Pointer);
-    if (played && !start) {
-        statusBar()->showMessage(
-            tr("No floor under %1, %2 to stand on: the walker falls from there.")
-                .arg(Pointer.x())
-                .arg(Pointer.y()),
-            10000);
-    }
-    return played;
-}
-
-bool MainWindow::PlayTheWayThere() {
-    QString error;
-    const QString keys = Reach_->WriteRouteFile(error);
-    if (keys.isEmpty()) {
-        ShowMessage(tr("Play the Way There"), error);
-        return false;
-    }
-    return PlayTestFrom(std::nullopt, {QStringLiteral("--replay"), keys});
 }
 
 } // namespace editor

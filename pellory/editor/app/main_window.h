@@ -22,6 +22,7 @@
 
 class QAction;
 class QActionGroup;
+class QDockWidget;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -30,6 +31,7 @@ class QToolBar;
 
 namespace editor {
 
+class ProblemsPanel;
 class RecentFiles;
 
 class MainWindow : public QMainWindow {
@@ -68,7 +70,7 @@ public:
     leveldoc::LevelDocument& Document() { return Doc_; }
     LevelView* View() const { return View_; }
     QListWidget* Palette() const { return Palette_; }
-    QListWidget* Problems() const { return Problems_; }
+    ProblemsPanel* Problems() const { return Problems_; }
     /// The property fields X1, Y1, X2, Y2, TileX, TileY, TileIndex.
     QSpinBox* Field(int Index) const { return Fields_[static_cast<std::size_t>(Index)]; }
     QAction* UndoAction() const { return Undo_; }
@@ -127,6 +129,8 @@ private:
     /// The tool keys work while Box has the focus; Enter gives it back.
     void KeepToolKeys(QSpinBox* Box);
     void BuildDocks();
+    /// The Properties dock (properties_panel.cpp).
+    QDockWidget* BuildProperties();
     void NewLevel();
     void OpenDialog();
     bool OpenPath(const QString& Path);
@@ -157,7 +161,7 @@ private:
     TileArt Art_;
     LevelView* View_ = nullptr;
     QListWidget* Palette_ = nullptr;
-    QListWidget* Problems_ = nullptr;
+    ProblemsPanel* Problems_ = nullptr;
     QLabel* Kind_ = nullptr;
     QLabel* Counts_ = nullptr;
     QLabel* Pointer_ = nullptr;

@@ -28,25 +28,10 @@ double FloorYAt(const CLine& L, double X) {
 } // namespace
 
 ReachOverlay::ReachOverlay(leveldoc::LevelDocument& Doc, QObject* Parent)
-    : QObject(Parent), Doc_(Doc) {
-    // One worker: a cancelled run ends within a few frames, and the next
-    // one waits for it rather than sharing the processor with it.
-    Pool_.setMaxThreadCount(1);
-    JumpPool_.setMaxThreadCount(1);
-    WhyPool_.setMaxThreadCount(1);
-}
+    : QObject(Parent), Doc_(Doc) {}
 
-ReachOverlay::~ReachOverlay() {
-    if (Cancel_) {
-        Cancel_->store(true);
-    }
-    Pool_.clear();
-    JumpPool_.clear();
-    WhyPool_.clear();
-    Pool_.waitForDone();
-    JumpPool_.waitForDone();
-    WhyPool_.waitForDone();
-}
+// The jobs are members: each cancels its run and waits for its worker.
+ReachOverlay::~ReachOverlay() = default;
 
 void ReachOverlay::SetEnabled(bool On) {
     if (On == Enabled_) {
@@ -56,9 +41,7 @@ void ReachOverlay::SetEnabled(bool On) {
     if (On) {
         Start();
     } else {
-        if (Cancel_) {
-            Cancel_->store(true);
-        }
+        SearchJob_.Cancel();
         Busy_ = false;
         Result_.reset();
         Finish_.reset();
@@ -67,7 +50,7 @@ void ReachOverlay::SetEnabled(bool On) {
         RouteKeys_.clear();
         RoutePath_.clear();
         Why_.reset();
-        ++WhyTicket_;
+        WhyJob_.Cancel();
         Q_EMIT Progress(0, 0, true);
     }
     Q_EMIT Updated();
@@ -75,9 +58,7 @@ void ReachOverlay::SetEnabled(bool On) {
 
 void ReachOverlay::DocumentChanged() {
     ++Revision_;
-    if (Cancel_) {
-        Cancel_->store(true);
-    }
+    SearchJob_.Cancel();
     // What was found belongs to the old level: keep showing nothing rather
     // than something stale.
     Result_.reset();
@@ -86,9 +67,9 @@ void ReachOverlay::DocumentChanged() {
     Jumps_.clear();
     RouteKeys_.clear();
     RoutePath_.clear();
-    ++RouteTicket_;
+    RouteJob_.Cancel();
     Why_.reset();
-    ++WhyTicket_;
+    WhyJob_.Cancel(); // an explanation of the old level stops too
     if (Enabled_) {
         Start();
     }
@@ -96,15 +77,8 @@ void ReachOverlay::DocumentChanged() {
 }
 
 void ReachOverlay::Start() {
-    if (Cancel_) {
-        Cancel_->store(true);
-    }
-    Pool_.clear(); // runs not yet begun are stale
-    Cancel_ = std::make_shared<std::atomic<bool>>(false);
     Busy_ = true;
     auto map = std::make_shared<std::vector<std::uint8_t>>(Doc_.Lines().SaveToBytes());
-    const uint64_t revision = Revision_;
-    auto cancel = Cancel_;
     // A journey level is searched from its own start, its spots the targets;
     // a whole description is checked for finishing on the same run.
     std::optional<journey::Spot> start;
@@ -113,26 +87,19 @@ void ReachOverlay::Start() {
         start = spots->Start;
         level = spots->Description();
     }
-    // The destructor waits for the pool, so the worker may name this; a
-    // queued call to an object already gone is dropped by Qt.
-    Pool_.start([this, map, revision, cancel, start, level] {
-        if (cancel->load()) {
-            return;
-        }
+    // The job is a member, so its worker may name this.
+    SearchJob_.Start([this, map, start, level](const LatestOnlyJob::Run& Run) {
         reach::Options o;
-        o.Cancel = cancel.get();
-        o.OnProgress = [this, revision, cancel](const reach::Progress& P) {
-            if (cancel->load()) {
+        o.Cancel = Run.Cancelled.get();
+        o.OnProgress = [this, Run](const reach::Progress& P) {
+            if (Run.Cancelled->load()) {
                 return;
             }
-            QMetaObject::invokeMethod(
-                this,
-                [this, revision, P] {
-                    if (Revision_ == revision && Busy_) {
-                        Q_EMIT Progress(P.FloorsStood, P.Floors, false);
-                    }
-                },
-                Qt::QueuedConnection);
+            SearchJob_.Post(Run.Ticket, [this, P] {
+                if (Busy_) {
+                    Q_EMIT Progress(P.FloorsStood, P.Floors, false);
+                }
+            });
         };
         auto r = std::make_shared<reach::Result>();
         auto finish = std::make_shared<std::optional<journey::FinishReport>>();
@@ -150,17 +117,15 @@ void ReachOverlay::Start() {
         if (r->Cancelled) {
             return;
         }
-        QMetaObject::invokeMethod(
-            this, [this, revision, r, finish] { Finished(revision, r, finish); },
-            Qt::QueuedConnection);
+        SearchJob_.Post(Run.Ticket, [this, r, finish] { Finished(r, finish); });
     });
     Q_EMIT Progress(0, 0, false);
 }
 
-void ReachOverlay::Finished(uint64_t Revision, std::shared_ptr<reach::Result> R,
+void ReachOverlay::Finished(std::shared_ptr<reach::Result> R,
                             std::shared_ptr<std::optional<journey::FinishReport>> F) {
-    if (Revision != Revision_ || !Enabled_) {
-        return; // stale: the level changed while it ran
+    if (!Enabled_) {
+        return;
     }
     Busy_ = false;
     Result_ = std::move(R);
@@ -184,7 +149,7 @@ void ReachOverlay::ExplainLine(int32_t Line) {
     if (!Enabled_ || !Result_ || !unreached) {
         WhyLine_ = Line;
         WhyPending_ = false;
-        ++WhyTicket_;
+        WhyJob_.Cancel();
         if (Why_) {
             Why_.reset();
             Q_EMIT Updated();
@@ -196,34 +161,26 @@ void ReachOverlay::ExplainLine(int32_t Line) {
     }
     WhyLine_ = Line;
     WhyPending_ = true;
-    const uint64_t ticket = ++WhyTicket_;
-    WhyPool_.clear(); // only the latest floor matters
     auto map = std::make_shared<std::vector<std::uint8_t>>(Doc_.Lines().SaveToBytes());
-    const uint64_t revision = Revision_;
     std::shared_ptr<const reach::Result> result = Result_;
-    auto cancel = Cancel_;
     // On a worker of its own: neither the search nor the jumps wait for it.
-    WhyPool_.start([this, map, result, Line, ticket, revision, cancel] {
+    // Only the latest floor matters, and the next edit stops it too.
+    WhyJob_.Start([this, map, result, Line](const LatestOnlyJob::Run& Run) {
         reach::Options o;
-        o.Cancel = cancel.get(); // the next edit stops it too
+        o.Cancel = Run.Cancelled.get();
         auto why = std::make_shared<reach::WhyNot>(reach::Explain(*map, *result, Line, o));
-        QMetaObject::invokeMethod(
-            this,
-            [this, why, ticket, revision] {
-                if (WhyTicket_ == ticket && Revision_ == revision) {
-                    WhyPending_ = false;
-                    Why_ = std::move(*why);
-                    Q_EMIT Explained();
-                    Q_EMIT Updated();
-                }
-            },
-            Qt::QueuedConnection);
+        WhyJob_.Post(Run.Ticket, [this, why] {
+            WhyPending_ = false;
+            Why_ = std::move(*why);
+            Q_EMIT Explained();
+            Q_EMIT Updated();
+        });
     });
 }
 
 void ReachOverlay::ShowRouteTo(int32_t Line) {
     RouteLine_ = Line;
-    const uint64_t ticket = ++RouteTicket_;
+    RouteJob_.Cancel();
     RouteKeys_.clear();
     RoutePath_.clear();
     ExplainLine(Line); // a floor not reached: why not instead of a way
@@ -237,13 +194,11 @@ void ReachOverlay::ShowRouteTo(int32_t Line) {
     Q_EMIT Updated(); // the old path is gone, and the way can be played
     auto keys = std::make_shared<std::vector<pellory::FrameKeys>>(RouteKeys_);
     auto map = std::make_shared<std::vector<std::uint8_t>>(Doc_.Lines().SaveToBytes());
-    const uint64_t revision = Revision_;
     std::optional<reach::Point> start;
     if (Doc_.Spots() && Doc_.Spots()->Start) {
         start = reach::Point{Doc_.Spots()->Start->X, Doc_.Spots()->Start->Y};
     }
-    // On the search's worker: its search of this revision is over.
-    Pool_.start([this, map, keys, ticket, revision, start] {
+    RouteJob_.Start([this, map, keys, start](const LatestOnlyJob::Run& Run) {
         // The route replayed through the engine, as the game would play it,
         // from where the search started.
         reach::Game g(*map, start);
@@ -254,15 +209,10 @@ void ReachOverlay::ShowRouteTo(int32_t Line) {
             g.Frame(k);
             path->push_back({g.Engine.WalkerX, g.Engine.WalkerY});
         }
-        QMetaObject::invokeMethod(
-            this,
-            [this, path, ticket, revision] {
-                if (RouteTicket_ == ticket && Revision_ == revision) {
-                    RoutePath_ = std::move(*path);
-                    Q_EMIT Updated();
-                }
-            },
-            Qt::QueuedConnection);
+        RouteJob_.Post(Run.Ticket, [this, path] {
+            RoutePath_ = std::move(*path);
+            Q_EMIT Updated();
+        });
     });
 }
 
@@ -296,7 +246,7 @@ void ReachOverlay::PointAt(std::optional<QPoint> P) {
         return;
     }
     Pointed_ = P;
-    const uint64_t ticket = ++JumpTicket_;
+    JumpJob_.Cancel();
     if (!Enabled_ || !P) {
         ExplainLine(RouteLine_);
         if (!Jumps_.empty()) {
@@ -335,19 +285,13 @@ void ReachOverlay::PointAt(std::optional<QPoint> P) {
     const reach::Point at{
         P->x(), static_cast<int32_t>(std::lround(FloorYAt(*lines.GetLine(best), P->x())))};
     auto map = std::make_shared<std::vector<std::uint8_t>>(lines.SaveToBytes());
-    const uint64_t revision = Revision_;
-    JumpPool_.clear(); // only the latest point matters
-    JumpPool_.start([this, map, at, ticket, revision] {
+    // Only the latest point matters.
+    JumpJob_.Start([this, map, at](const LatestOnlyJob::Run& Run) {
         auto jumps = std::make_shared<std::vector<reach::Landing>>(reach::JumpsFrom(*map, at));
-        QMetaObject::invokeMethod(
-            this,
-            [this, jumps, ticket, revision] {
-                if (JumpTicket_ == ticket && Revision_ == revision) {
-                    Jumps_ = std::move(*jumps);
-                    Q_EMIT Updated();
-                }
-            },
-            Qt::QueuedConnection);
+        JumpJob_.Post(Run.Ticket, [this, jumps] {
+            Jumps_ = std::move(*jumps);
+            Q_EMIT Updated();
+        });
     });
 }
 

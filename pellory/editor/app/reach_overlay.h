@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Reach overlay: where the game's walker can stand, searched with the
-// reach library off the window's thread after every edit. Each run is tagged
-// with the revision of the document it searched; a newer edit cancels it and
-// its late results are dropped, so the window never waits for a search.
+// reach library off the window's thread after every edit. Each background
+// job (the search, the route, the jumps, the explanation) is a LatestOnlyJob:
+// a newer edit or request cancels it and its late results are dropped, so
+// the window never waits for a search.
 #pragma once
 
 #include "finishable.h"
+#include "latest_only_job.h"
 #include "level_document.h"
 #include "reach.h"
 #include "why_not.h"
@@ -13,9 +15,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
-#include <QThreadPool>
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -98,32 +98,32 @@ Q_SIGNALS:
 private:
     void Start();
     void PaintWhy(QPainter& P, const LevelView& View) const;
-    void Finished(uint64_t Revision, std::shared_ptr<reach::Result> R,
+    void Finished(std::shared_ptr<reach::Result> R,
                   std::shared_ptr<std::optional<journey::FinishReport>> F);
 
     leveldoc::LevelDocument& Doc_;
-    QThreadPool Pool_;
-    QThreadPool JumpPool_;
-    QThreadPool WhyPool_;
     bool Enabled_ = false;
     bool Busy_ = false;
     uint64_t Revision_ = 0;
-    std::shared_ptr<std::atomic<bool>> Cancel_;
     std::shared_ptr<const reach::Result> Result_; // shared with explanations in the background
     std::optional<journey::FinishReport> Finish_;
     std::vector<int32_t> Unreached_;
     std::optional<QPoint> Pointed_;
-    uint64_t JumpTicket_ = 0;
     std::vector<reach::Landing> Jumps_;
     int32_t RouteLine_ = -1;
-    uint64_t RouteTicket_ = 0;
     std::vector<pellory::FrameKeys> RouteKeys_;
     std::vector<reach::Point> RoutePath_;
     std::unique_ptr<QTemporaryDir> RouteDir_;
     int32_t WhyLine_ = -1;
     bool WhyPending_ = false;
-    uint64_t WhyTicket_ = 0;
     std::optional<reach::WhyNot> Why_;
+    // Last, so they are destroyed first: each waits for its worker, which
+    // may still name the members above. A newer edit or request drops what
+    // an older one finds.
+    LatestOnlyJob SearchJob_;
+    LatestOnlyJob RouteJob_;
+    LatestOnlyJob JumpJob_;
+    LatestOnlyJob WhyJob_;
 };
 
 } // namespace editor

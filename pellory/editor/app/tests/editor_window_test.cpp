@@ -3,6 +3,7 @@
 // engine picks, drawing and dragging with snapping, the property panel, the
 // palette, the problems list, bad maps and unsaved changes.
 #include "main_window.h"
+#include "problems_panel.h"
 #include "recovery.h"
 
 #include <QApplication>
@@ -244,18 +245,17 @@ private Q_SLOTS:
 
     void theProblemsListIsLiveAndLeadsToItsLine() {
         QVERIFY(Window->OpenFile(Map({{0, 0, 32, 0, 0, 0, 0}, {40, 0, 72, 0, 0, 0, 0}})));
-        QCOMPARE(Window->Problems()->count(), 1); // too few lines for the game
+        QCOMPARE(Window->Problems()->Count(), 1); // too few lines for the game
         View()->SetSelection({1});
         Window->Field(6)->setValue(30);
-        QCOMPARE(Window->Problems()->count(), 2);
-        QListWidgetItem* tile = Window->Problems()->item(0);
-        QVERIFY(tile->text().contains("tile index 30"));
+        QCOMPARE(Window->Problems()->Count(), 2);
+        QVERIFY(Window->Problems()->Text(0).contains("tile index 30"));
         View()->SetSelection({});
         QTest::mouseClick(Window->Problems()->viewport(), Qt::LeftButton, {},
-                          Window->Problems()->visualItemRect(tile).center());
+                          Window->Problems()->RowRect(0).center());
         QCOMPARE(View()->Selection(), std::set<int32_t>{1});
         Window->UndoAction()->trigger();
-        QCOMPARE(Window->Problems()->count(), 1);
+        QCOMPARE(Window->Problems()->Count(), 1);
     }
 
     void boxSelectAndDeleteKeepThePlatforms() {
@@ -335,7 +335,7 @@ private Q_SLOTS:
             }
         }
         View()->SetSelection({0, 1});
-        QVERIFY(!Window->Problems()->findItems("outside 0..25", Qt::MatchContains).isEmpty());
+        QVERIFY(!Window->Problems()->Texts().filter("outside 0..25").isEmpty());
     }
 
     void groundWallsAndPickingAsInADrawingProgram() {
@@ -689,8 +689,8 @@ private Q_SLOTS:
     void mendsFoundWhenTried() {
         // The new level a window opens on says it has no problems.
         Doc().New();
-        QCOMPARE(Window->Problems()->count(), 1);
-        QVERIFY(Window->Problems()->item(0)->text().contains("No problems"));
+        QCOMPARE(Window->Problems()->Count(), 1);
+        QVERIFY(Window->Problems()->Text(0).contains("No problems"));
 
         // Open with unsaved changes asks once.
         QVERIFY(Doc().AddLine({0, 0, 32, 0, 0, 0, 0}));
@@ -803,12 +803,12 @@ private Q_SLOTS:
         // Drawn by hand in the wrong order: the floor first, then its wall.
         QVERIFY(Doc().AddLine({4000, 1280, 4032, 1280, 4000, 1280, 0}));
         QVERIFY(Doc().AddLine({4000, 1200, 4000, 1280, 3968, 1248, 17}));
-        QCOMPARE(Window->Problems()->count(), 1);
-        QVERIFY(Window->Problems()->item(0)->text().contains("links to nothing it touches"));
+        QCOMPARE(Window->Problems()->Count(), 1);
+        QVERIFY(Window->Problems()->Text(0).contains("links to nothing it touches"));
         QVERIFY(Window->ApplyFix(0));
         QCOMPARE(Doc().Line(181).IsWall, true);
         QCOMPARE(Doc().Line(182).LeftJoinWall, 181);
-        QVERIFY(Window->Problems()->item(0)->text().contains("No problems"));
+        QVERIFY(Window->Problems()->Text(0).contains("No problems"));
         QVERIFY(!Window->ApplyFix(0));
     }
 

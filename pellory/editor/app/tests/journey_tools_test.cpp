@@ -4,10 +4,10 @@
 // Reach overlay's check marking a spot reached or not and Problems saying
 // why, and a save writing the map and its description.
 #include "main_window.h"
+#include "problems_panel.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QStandardPaths>
@@ -33,14 +33,6 @@ void Drag(LevelView* View, QPointF From, QPointF To) {
         Send(vp, QEvent::MouseMove, From + (To - From) * i / 3.0, Qt::NoButton, Qt::LeftButton);
     }
     Send(vp, QEvent::MouseButtonRelease, To, Qt::LeftButton, Qt::NoButton);
-}
-
-QStringList Texts(const QListWidget* List) {
-    QStringList out;
-    for (int i = 0; i < List->count(); ++i) {
-        out << List->item(i)->text();
-    }
-    return out;
 }
 
 } // namespace
@@ -141,7 +133,7 @@ private Q_SLOTS:
         const journey::FinishReport& f = *Window->Reach()->Finish();
         QVERIFY(f.ExitReached);
         QCOMPARE(f.FruitReached, (std::vector<bool>{true, false}));
-        const QStringList problems = Texts(Window->Problems());
+        const QStringList problems = Window->Problems()->Texts();
         QVERIFY2(problems.filter("fruit 400,600: cannot be collected").size() == 1,
                  qPrintable(problems.join('\n')));
         // Live: the fruit moved down to the ground, the check runs again.
@@ -149,7 +141,7 @@ private Q_SLOTS:
         QVERIFY(Window->Reach()->Finish() == nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(Window->Reach()->Finish() != nullptr, 60000);
         QVERIFY(Window->Reach()->Finish()->Finishable());
-        QVERIFY(Texts(Window->Problems()).filter("fruit").isEmpty());
+        QVERIFY(Window->Problems()->Texts().filter("fruit").isEmpty());
     }
 
     void saveWritesTheMapAndItsDescription() {

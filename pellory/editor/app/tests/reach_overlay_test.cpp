@@ -5,9 +5,9 @@
 // an unreached floor is explained; play from here passes the point to the
 // game, and playing the way there hands it the shown route.
 #include "main_window.h"
+#include "problems_panel.h"
 
 #include <QFile>
-#include <QListWidget>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
@@ -54,9 +54,9 @@ void OpenPlayable(MainWindow& Window, const QTemporaryDir& Dir) {
     QVERIFY(Window.OpenFile(map));
 }
 
-bool Lists(QListWidget* Problems, const QString& Text) {
-    for (int i = 0; i < Problems->count(); ++i) {
-        if (Problems->item(i)->text().contains(Text)) {
+bool Lists(const editor::ProblemsPanel* Problems, const QString& Text) {
+    for (int i = 0; i < Problems->Count(); ++i) {
+        if (Problems->Text(i).contains(Text)) {
             return true;
         }
     }
@@ -176,8 +176,8 @@ private Q_SLOTS:
             QString("%1 px below this floor").arg(why.ShortY)));
         // The Problems entry carries it, and the status bar says it.
         bool told = false;
-        for (int i = 0; i < Window->Problems()->count(); ++i) {
-            told |= Window->Problems()->item(i)->toolTip().contains("lower this floor by");
+        for (int i = 0; i < Window->Problems()->Count(); ++i) {
+            told |= Window->Problems()->ToolTip(i).contains("lower this floor by");
         }
         QVERIFY(told);
         Window->View()->viewport()->repaint(); // the arc and the text, drawn without fault
