@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const bool whole = argc == 5;
-    const long times = argc == 4 ? std::strtol(argv[3], nullptr, 10) : 1;
+    const long times = argc >= 4 ? std::strtol(argv[3], nullptr, 10) : 1;
     std::span<const std::uint8_t> wave;
     for (const auto& e : pellory::sound::EffectTable) {
         if (e.File == std::string_view(argv[2])) {
