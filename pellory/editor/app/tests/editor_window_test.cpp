@@ -930,6 +930,85 @@ private Q_SLOTS:
         QCOMPARE(other.Document().Count(), 2);
     }
 
+    // Esc while dragging drops the drag: the level, its history and the view
+    // frame stay as they were, and the release that follows does nothing.
+    void escapeDropsTheDragInHand_data() {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<QPointF>("from");
+        QTest::addColumn<QPointF>("to");
+        const int select = int(LevelView::Tool::Select);
+        QTest::newRow("end point") << select << QPointF(164, 200) << QPointF(230, 150);
+        QTest::newRow("tile anchor") << select << QPointF(100, 240) << QPointF(150, 300);
+        QTest::newRow("selection") << select << QPointF(132, 200) << QPointF(180, 260);
+        QTest::newRow("box") << select << QPointF(300, 300) << QPointF(90, 190);
+        QTest::newRow("line") << int(LevelView::Tool::Draw) << QPointF(0, 0) << QPointF(64, 0);
+        QTest::newRow("ground") << int(LevelView::Tool::Ground) << QPointF(0, 0) << QPointF(128, 0);
+        QTest::newRow("wall") << int(LevelView::Tool::Wall) << QPointF(0, 0) << QPointF(0, 96);
+    }
+
+    void escapeDropsTheDragInHand() {
+        QFETCH(int, tool);
+        QFETCH(QPointF, from);
+        QFETCH(QPointF, to);
+        const Record line{100, 200, 164, 200, 100, 240, 0};
+        QVERIFY(Window->OpenFile(Map({line})));
+        View()->SetZoom(1.0);
+        View()->CenterOn(130, 200);
+        View()->SetSelection({0});
+        View()->SetTool(static_cast<LevelView::Tool>(tool));
+        const std::size_t history = Doc().HistoryTexts().size();
+        QWidget* vp = View()->viewport();
+        const QPointF a = View()->ToScreen(from.x(), from.y());
+        const QPointF b = View()->ToScreen(to.x(), to.y());
+        Send(vp, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+        Send(vp, QEvent::MouseMove, (a + b) / 2, Qt::NoButton, Qt::LeftButton);
+        Send(vp, QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
+        vp->repaint(); // the drag as it shows, drawn without fault
+        QTest::keyClick(View(), Qt::Key_Escape);
+        Send(vp, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(Doc().Count(), 1);
+        QCOMPARE(Doc().Records()[0], line);
+        QCOMPARE(Doc().HistoryTexts().size(), history);
+        // The box's press let go of the selection; no box selected anything.
+        QCOMPARE(View()->Selection(), QTest::currentDataTag() == QByteArray("box")
+                                          ? std::set<int32_t>{}
+                                          : std::set<int32_t>{0});
+    }
+
+    // The view frame is dragged by its label, and Esc puts it back; the middle
+    // button pans the view whatever the tool.
+    void theViewFrameDragsByItsLabelAndTheMiddleButtonPans() {
+        View()->SetZoom(1.0);
+        const QPoint frame(0, 0);
+        View()->SetViewFrame(frame);
+        View()->CenterOn(200, 100);
+        QWidget* vp = View()->viewport();
+        const QPointF label = View()->ToScreen(frame.x(), frame.y()) + QPointF(30, -9);
+        Drag(View(), label, label + QPointF(40, 25));
+        QCOMPARE(View()->ViewFrame(), QPoint(40, 25));
+        Send(vp, QEvent::MouseButtonPress, label + QPointF(40, 25), Qt::LeftButton, Qt::LeftButton);
+        Send(vp, QEvent::MouseMove, label + QPointF(90, 75), Qt::NoButton, Qt::LeftButton);
+        QCOMPARE(View()->ViewFrame(), QPoint(90, 75));
+        QTest::keyClick(View(), Qt::Key_Escape);
+        QCOMPARE(View()->ViewFrame(), QPoint(40, 25));
+        Send(vp, QEvent::MouseButtonRelease, label + QPointF(90, 75), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(View()->ViewFrame(), QPoint(40, 25));
+
+        View()->SetTool(LevelView::Tool::Ground);
+        View()->SetZoom(2.0);
+        const QPointF at(300, 200);
+        const QPointF under = View()->ToLevel(at);
+        Send(vp, QEvent::MouseButtonPress, at, Qt::MiddleButton, Qt::MiddleButton);
+        QCOMPARE(vp->cursor().shape(), Qt::ClosedHandCursor);
+        Send(vp, QEvent::MouseMove, at + QPointF(-30, 10), Qt::NoButton, Qt::MiddleButton);
+        Send(vp, QEvent::MouseMove, at + QPointF(-60, 20), Qt::NoButton, Qt::MiddleButton);
+        Send(vp, QEvent::MouseButtonRelease, at + QPointF(-60, 20), Qt::MiddleButton, Qt::NoButton);
+        // The level point that was under the pointer went with it.
+        QCOMPARE(View()->ToLevel(at + QPointF(-60, 20)), under);
+        QCOMPARE(vp->cursor().shape(), Qt::CrossCursor);
+        QCOMPARE(Doc().Count(), 0);
+    }
+
     void zoomKeepsThePointUnderThePointer() {
         View()->SetZoom(1.0);
         View()->CenterOn(500, 500);
