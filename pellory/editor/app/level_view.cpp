@@ -2,7 +2,6 @@
 #include "level_view.h"
 
 #include "game_constants.h"
-#include "map_geometry.h"
 
 #include <QCursor>
 #include <QKeyEvent>
@@ -28,29 +27,11 @@ const QColor PointColour(255, 230, 60);
 const QColor LiftColour(255, 80, 220);
 const QColor ElevatorColour(80, 220, 255);
 const QColor LinkColour(140, 170, 255);
-const QColor SelectColour(255, 255, 255);
 const QColor FrameColour(255, 240, 120);
 
 // How far outside the viewport something may lie and still be drawn: keeps
 // coordinates small enough for the rasteriser whatever the level holds.
 constexpr double Margin = 64;
-
-double Clamp32(double V) {
-    return std::clamp(V, double(std::numeric_limits<int32_t>::min()),
-                      double(std::numeric_limits<int32_t>::max()));
-}
-
-/// Clips the segment to R as `pellory-map render` does; false when nothing of
-/// it is inside.
-bool ClipSegment(QPointF& A, QPointF& B, const QRectF& R) {
-    double x1 = A.x(), y1 = A.y(), x2 = B.x(), y2 = B.y();
-    if (!pmap::ClipSegment(x1, y1, x2, y2, {R.left(), R.top(), R.right(), R.bottom()})) {
-        return false;
-    }
-    A = {x1, y1};
-    B = {x2, y2};
-    return true;
-}
 
 } // namespace
 
@@ -75,6 +56,8 @@ LevelView::LevelView(leveldoc::LevelDocument& Doc, const TileArt& Art, QWidget* 
         viewport()->update();
         Q_EMIT SelectionChanged();
     };
+    Tools_ = {MakeSelectTool(*this), MakeLineTool(*this), MakeGroundTool(*this),
+              MakeWallTool(*this)};
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &LevelView::ScrollBarMoved);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &LevelView::ScrollBarMoved);
     // The frame starts where the game's view first looks: around the start.
@@ -82,6 +65,8 @@ LevelView::LevelView(leveldoc::LevelDocument& Doc, const TileArt& Art, QWidget* 
         QPoint(pellory::StartX - pellory::ViewWidth / 2, pellory::StartY - pellory::ViewHeight / 2);
     UpdateScrollBars();
 }
+
+LevelView::~LevelView() = default;
 
 // ---------------------------------------------------------------------------
 // View geometry
@@ -190,8 +175,8 @@ void LevelView::resizeEvent(QResizeEvent* Event) {
 
 void LevelView::SetTool(Tool T) {
     Tool_ = T;
-    Drag_ = Drag::None;
-    viewport()->setCursor(T != Tool::Select ? Qt::CrossCursor : Qt::ArrowCursor);
+    Gesture_.reset();
+    viewport()->setCursor(ActiveTool().Cursor());
     viewport()->update();
 }
 
@@ -220,7 +205,7 @@ int32_t LevelView::SnapValue(double V) const {
     } else {
         V = std::round(V);
     }
-    return static_cast<int32_t>(Clamp32(V));
+    return static_cast<int32_t>(ClampToInt32(V));
 }
 
 void LevelView::SetSelection(std::set<int32_t> Lines) {
@@ -301,24 +286,10 @@ void LevelView::ZoomToFit(bool SelectionOnly) {
     Q_EMIT ZoomChanged(Zoom_);
 }
 
-std::vector<leveldoc::Record> LevelView::Drawn(QPoint P) const {
-    const QPoint a = PressSnap_;
-    if (a == P) {
-        return {};
-    }
-    switch (Tool_) {
-    case Tool::Ground:
-        return pmap::GroundChain({a.x(), a.y()}, {P.x(), P.y()}, EarthDepth_);
-    case Tool::Wall:
-        return pmap::FreeStandingWall({a.x(), a.y()}, {a.x(), P.y()});
-    default:
-        return {leveldoc::DefaultTileFor(a.x(), a.y(), P.x(), P.y())};
-    }
-}
-
-QPoint LevelView::MoveOffset(QPointF Screen) const {
-    const QPointF at = ToLevel(Screen);
-    return {SnapValue(at.x() - PressLevel_.x()), SnapValue(at.y() - PressLevel_.y())};
+void LevelView::PanBy(QPointF Delta) {
+    OriginX_ -= Delta.x() / Zoom_;
+    OriginY_ -= Delta.y() / Zoom_;
+    UpdateScrollBars();
 }
 
 void LevelView::SetViewFrame(QPoint P) {
@@ -327,12 +298,12 @@ void LevelView::SetViewFrame(QPoint P) {
 }
 
 void LevelView::DocumentChanged() {
-    Drag_ = Drag::None;
+    Gesture_.reset();
     UpdateScrollBars();
     viewport()->update();
 }
 
-void LevelView::Apply(const leveldoc::EditResult& Result) {
+void LevelView::Report(const leveldoc::EditResult& Result) {
     if (!Result.Done && !Result.Message.empty()) {
         Q_EMIT EditRefused(QString::fromStdString(Result.Message));
     } else if (Result.Done && !Result.Message.empty()) {
@@ -341,16 +312,12 @@ void LevelView::Apply(const leveldoc::EditResult& Result) {
 }
 
 leveldoc::Record LevelView::Shown(int32_t Position) const {
-    if (Position == DragLine_ &&
-        (Drag_ == Drag::End1 || Drag_ == Drag::End2 || Drag_ == Drag::TileAnchor)) {
-        return DragRecord_;
+    if (Gesture_) {
+        if (std::optional<leveldoc::Record> r = Gesture_->Shown(Position)) {
+            return *r;
+        }
     }
-    const leveldoc::Record& r = Doc_.Records()[static_cast<std::size_t>(Position)];
-    if (Drag_ == Drag::Move && Selection().count(Position)) {
-        const QPoint d = MoveOffset(PointerScreen_);
-        return leveldoc::Shifted(r, d.x(), d.y());
-    }
-    return r;
+    return Doc_.Records()[static_cast<std::size_t>(Position)];
 }
 
 // ---------------------------------------------------------------------------
@@ -361,10 +328,10 @@ CRect LevelView::PickRect(QPointF Screen) const {
     // engine finds the line with an end point inside it.
     const QPointF at = ToLevel(Screen);
     const double r = std::max(0.5, PickRadius / Zoom_);
-    return {static_cast<int32_t>(Clamp32(std::floor(at.x() - r))),
-            static_cast<int32_t>(Clamp32(std::floor(at.y() - r))),
-            static_cast<int32_t>(Clamp32(std::floor(at.x() + r) + 1)),
-            static_cast<int32_t>(Clamp32(std::floor(at.y() + r) + 1))};
+    return {static_cast<int32_t>(ClampToInt32(std::floor(at.x() - r))),
+            static_cast<int32_t>(ClampToInt32(std::floor(at.y() - r))),
+            static_cast<int32_t>(ClampToInt32(std::floor(at.x() + r) + 1)),
+            static_cast<int32_t>(ClampToInt32(std::floor(at.y() + r) + 1))};
 }
 
 QRectF LevelView::FrameLabel() const {
@@ -372,210 +339,35 @@ QRectF LevelView::FrameLabel() const {
     return {corner.x(), corner.y() - 18, 150, 18};
 }
 
-std::optional<LevelView::Drag> LevelView::HandleAt(QPointF Screen) const {
-    const auto near = [&Screen](QPointF P) {
-        return std::abs(P.x() - Screen.x()) <= PickRadius + 1 &&
-               std::abs(P.y() - Screen.y()) <= PickRadius + 1;
-    };
-    if (const int32_t c = Current(); c >= 0) {
-        const leveldoc::Record& r = Doc_.Records()[static_cast<std::size_t>(c)];
-        if (near(ToScreen(r.X2, r.Y2))) {
-            return Drag::End2;
-        }
-        if (near(ToScreen(r.X1, r.Y1))) {
-            return Drag::End1;
-        }
-        if (near(ToScreen(r.TileX, r.TileY))) {
-            return Drag::TileAnchor;
-        }
-    }
-    if (FrameLabel().contains(Screen)) {
-        return Drag::Frame;
-    }
-    return std::nullopt;
-}
-
 void LevelView::mousePressEvent(QMouseEvent* Event) {
-    PressScreen_ = Event->position();
-    PressLevel_ = ToLevel(PressScreen_);
-    PointerScreen_ = PressScreen_;
+    Pointer_ = Event->position();
     if (Event->button() == Qt::MiddleButton) {
-        Drag_ = Drag::Pan;
-        viewport()->setCursor(Qt::ClosedHandCursor);
+        Gesture_ = MakePan(*this, Pointer_);
+    } else if (Event->button() == Qt::LeftButton) {
+        Gesture_ = ActiveTool().Press(Pointer_, Event->modifiers());
+    } else {
         return;
     }
-    if (Event->button() != Qt::LeftButton) {
-        return;
-    }
-    if (Tool_ != Tool::Select) {
-        PressSnap_ = SnapPoint(PressScreen_);
-        Drag_ = Drag::DrawLine;
-        viewport()->update();
-        return;
-    }
-    if (const auto handle = HandleAt(PressScreen_)) {
-        Drag_ = *handle;
-        if (Drag_ == Drag::Frame) {
-            DragFrameStart_ = ViewFrame_;
-        } else {
-            DragLine_ = Current();
-            DragRecord_ = Doc_.Records()[static_cast<std::size_t>(DragLine_)];
-        }
-        return;
-    }
-    const std::vector<int32_t> under = LinesAt(PressScreen_);
-    const bool again =
-        std::hypot(PressScreen_.x() - LastClick_.x(), PressScreen_.y() - LastClick_.y()) <= 2;
-    LastClick_ = PressScreen_;
-    const bool adding = Event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
-    if (!under.empty() && !adding) {
-        // A press on the selection drags it; again at the same place, it
-        // picks the next line down under the pointer.
-        const auto selected = std::find_if(under.begin(), under.end(),
-                                           [this](int32_t p) { return Selection().count(p) != 0; });
-        if (again && Selection().size() == 1 && selected != under.end()) {
-            SetSelection(
-                {under[static_cast<std::size_t>(selected - under.begin() + 1) % under.size()]});
-            return;
-        }
-        if (selected != under.end()) {
-            Drag_ = Drag::Move;
-            return;
-        }
-    }
-    const int32_t hit = under.empty() ? -1 : under.front();
-    if (hit >= 0) {
-        std::set<int32_t> next = Selection();
-        if (Event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) {
-            if (!next.erase(hit)) {
-                next.insert(hit);
-            }
-        } else {
-            next = {hit};
-        }
-        SetSelection(std::move(next));
-        return;
-    }
-    Drag_ = Drag::Box;
-    if (!(Event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
-        SetSelection({});
-    }
+    viewport()->update();
 }
 
 void LevelView::mouseMoveEvent(QMouseEvent* Event) {
-    const QPointF previous = PointerScreen_;
-    PointerScreen_ = Event->position();
-    const QPointF at = ToLevel(PointerScreen_);
+    Pointer_ = Event->position();
+    const QPointF at = ToLevel(Pointer_);
     Q_EMIT PointerMoved(QPoint(SnapValue(at.x()), SnapValue(at.y())));
-    switch (Drag_) {
-    case Drag::None:
-        if (Tool_ != Tool::Select) {
-            viewport()->update(); // the snapped cursor mark
-        }
+    if (Gesture_) {
+        Gesture_->Move(Pointer_);
+    } else if (!ActiveTool().FollowsPointer()) {
         return;
-    case Drag::Pan:
-        OriginX_ -= (PointerScreen_.x() - previous.x()) / Zoom_;
-        OriginY_ -= (PointerScreen_.y() - previous.y()) / Zoom_;
-        UpdateScrollBars();
-        break;
-    case Drag::End1: {
-        const QPoint e = SnapPoint(PointerScreen_);
-        DragRecord_.X1 = e.x();
-        DragRecord_.Y1 = e.y();
-        break;
-    }
-    case Drag::End2: {
-        const QPoint e = SnapPoint(PointerScreen_);
-        DragRecord_.X2 = e.x();
-        DragRecord_.Y2 = e.y();
-        break;
-    }
-    case Drag::Move:
-        break;
-    case Drag::TileAnchor: {
-        const leveldoc::Record& r = Doc_.Records()[static_cast<std::size_t>(DragLine_)];
-        DragRecord_.TileX = SnapValue(r.TileX + at.x() - PressLevel_.x());
-        DragRecord_.TileY = SnapValue(r.TileY + at.y() - PressLevel_.y());
-        break;
-    }
-    case Drag::Frame:
-        ViewFrame_ = QPoint(
-            static_cast<int>(Clamp32(std::round(DragFrameStart_.x() + at.x() - PressLevel_.x()))),
-            static_cast<int>(Clamp32(std::round(DragFrameStart_.y() + at.y() - PressLevel_.y()))));
-        break;
-    case Drag::Box:
-    case Drag::DrawLine:
-        break;
     }
     viewport()->update();
 }
 
 void LevelView::mouseReleaseEvent(QMouseEvent* Event) {
-    PointerScreen_ = Event->position();
-    const Drag drag = Drag_;
-    Drag_ = Drag::None;
-    const QPointF at = ToLevel(PointerScreen_);
-    switch (drag) {
-    case Drag::None:
-    case Drag::Frame:
-        break;
-    case Drag::Pan:
-        viewport()->setCursor(Tool_ != Tool::Select ? Qt::CrossCursor : Qt::ArrowCursor);
-        break;
-    case Drag::DrawLine: {
-        const std::vector<leveldoc::Record> added = Drawn(SnapPoint(PointerScreen_));
-        if (added.empty()) {
-            break;
-        }
-        // The document selects what it added, wherever the lines went. A
-        // line drawn alone says what it carries.
-        if (Tool_ == Tool::Draw) {
-            leveldoc::EditResult r = Doc_.AddLine(added.front());
-            if (r.Done) {
-                r.Message = leveldoc::DescribeDrawnLine(added.front());
-            }
-            Apply(r);
-            break;
-        }
-        Apply(Tool_ == Tool::Draw   ? Doc_.AddLine(added.front())
-              : Tool_ == Tool::Wall ? Doc_.AddLines(added, "Draw wall")
-                                    : Doc_.AddLines(added, "Draw ground"));
-        break;
-    }
-    case Drag::Move: {
-        const QPoint d = MoveOffset(PointerScreen_);
-        Apply(Doc_.MoveLines(Selection(), d.x(), d.y()));
-        break;
-    }
-    case Drag::End1:
-    case Drag::End2: {
-        // The document moves every end point that met the dragged one.
-        const int32_t line = DragLine_;
-        DragLine_ = -1;
-        const QPoint to = drag == Drag::End1 ? QPoint(DragRecord_.X1, DragRecord_.Y1)
-                                             : QPoint(DragRecord_.X2, DragRecord_.Y2);
-        Apply(Doc_.MoveEndPoint(line, drag == Drag::End1 ? 1 : 2, {to.x(), to.y()}));
-        break;
-    }
-    case Drag::TileAnchor: {
-        const int32_t line = DragLine_;
-        DragLine_ = -1;
-        Apply(Doc_.SetRecord(line, DragRecord_, "Move tile of line " + std::to_string(line)));
-        break;
-    }
-    case Drag::Box: {
-        const QPointF a = PressLevel_;
-        const CRect box{static_cast<int32_t>(Clamp32(std::floor(std::min(a.x(), at.x())))),
-                        static_cast<int32_t>(Clamp32(std::floor(std::min(a.y(), at.y())))),
-                        static_cast<int32_t>(Clamp32(std::ceil(std::max(a.x(), at.x())))),
-                        static_cast<int32_t>(Clamp32(std::ceil(std::max(a.y(), at.y()))))};
-        std::set<int32_t> next = Selection();
-        for (const int32_t p : Doc_.PickAll(box)) {
-            next.insert(p);
-        }
-        SetSelection(std::move(next));
-        break;
-    }
+    Pointer_ = Event->position();
+    // Out of the member first: the edit it makes may end in DocumentChanged.
+    if (const std::unique_ptr<Gesture> done = std::move(Gesture_)) {
+        done->Release(Pointer_);
     }
     viewport()->update();
 }
@@ -597,12 +389,9 @@ void LevelView::wheelEvent(QWheelEvent* Event) {
 }
 
 void LevelView::keyPressEvent(QKeyEvent* Event) {
-    if (Event->key() == Qt::Key_Escape && Drag_ != Drag::None) {
-        if (Drag_ == Drag::Frame) {
-            ViewFrame_ = DragFrameStart_;
-        }
-        Drag_ = Drag::None;
-        DragLine_ = -1;
+    if (Event->key() == Qt::Key_Escape && Gesture_) {
+        const std::unique_ptr<Gesture> dropped = std::move(Gesture_);
+        dropped->Cancel();
         viewport()->update();
         return;
     }
@@ -616,26 +405,45 @@ void LevelView::paintEvent(QPaintEvent*) {
     QPainter p(viewport());
     const QRectF screen = QRectF(viewport()->rect()).adjusted(-Margin, -Margin, Margin, Margin);
     p.fillRect(viewport()->rect(), Background);
-    const QRectF visible = VisibleLevel();
-    const int32_t count = Doc_.Count();
-
-    // The grid, when its cells are wide enough to be of use.
-    if (ShowGrid_ && Grid_ * Zoom_ >= 6) {
-        p.setPen(QColor(255, 255, 255, 22));
-        const double x0 = std::floor(visible.left() / Grid_) * Grid_;
-        for (double x = x0; x <= visible.right(); x += Grid_) {
-            const double sx = ToScreen(x, 0).x();
-            p.drawLine(QPointF(sx, 0), QPointF(sx, viewport()->height()));
-        }
-        const double y0 = std::floor(visible.top() / Grid_) * Grid_;
-        for (double y = y0; y <= visible.bottom(); y += Grid_) {
-            const double sy = ToScreen(0, y).y();
-            p.drawLine(QPointF(0, sy), QPointF(viewport()->width(), sy));
-        }
+    PaintGrid(p);
+    PaintTiles(p);
+    PaintPlatforms(p, screen);
+    PaintLines(p, screen);
+    PaintHandles(p, screen);
+    PaintStartAndFrame(p, screen);
+    if (Gesture_) {
+        Gesture_->Preview(p, screen);
+    } else if (viewport()->underMouse()) {
+        ActiveTool().Hover(p, Pointer_);
     }
+    if (PaintOverlay) {
+        PaintOverlay(p);
+    }
+}
 
-    // Tiles in line order, as the game draws them.
-    for (int32_t i = 0; i < count; ++i) {
+void LevelView::PaintGrid(QPainter& P) const {
+    // Only when its cells are wide enough to be of use.
+    if (!ShowGrid_ || Grid_ * Zoom_ < 6) {
+        return;
+    }
+    const QRectF visible = VisibleLevel();
+    P.setPen(QColor(255, 255, 255, 22));
+    const double x0 = std::floor(visible.left() / Grid_) * Grid_;
+    for (double x = x0; x <= visible.right(); x += Grid_) {
+        const double sx = ToScreen(x, 0).x();
+        P.drawLine(QPointF(sx, 0), QPointF(sx, viewport()->height()));
+    }
+    const double y0 = std::floor(visible.top() / Grid_) * Grid_;
+    for (double y = y0; y <= visible.bottom(); y += Grid_) {
+        const double sy = ToScreen(0, y).y();
+        P.drawLine(QPointF(0, sy), QPointF(viewport()->width(), sy));
+    }
+}
+
+void LevelView::PaintTiles(QPainter& P) const {
+    // In line order, as the game draws them.
+    const QRectF visible = VisibleLevel();
+    for (int32_t i = 0; i < Doc_.Count(); ++i) {
         const leveldoc::Record r = Shown(i);
         if (leveldoc::IsFiller(r)) {
             continue; // out of the game's view: no part of the level
@@ -650,39 +458,44 @@ void LevelView::paintEvent(QPaintEvent*) {
         const QRectF target(ToScreen(r.TileX, r.TileY), QSizeF(w * Zoom_, h * Zoom_));
         if (img.isNull()) {
             // A tile index the game has no picture for.
-            p.fillRect(target, QBrush(QColor(255, 0, 0, 90), Qt::DiagCrossPattern));
+            P.fillRect(target, QBrush(QColor(255, 0, 0, 90), Qt::DiagCrossPattern));
         } else if (Zoom_ == 1.0) {
-            p.drawImage(target.topLeft(), img);
+            P.drawImage(target.topLeft(), img);
         } else {
-            p.drawImage(target, img);
+            P.drawImage(target, img);
         }
     }
+}
 
-    // Platforms: what each sweeps as the game moves it.
+void LevelView::PaintPlatforms(QPainter& P, const QRectF& Screen) const {
+    // What each sweeps as the game moves it.
     for (const leveldoc::Platform pf : {leveldoc::Platform::Lift, leveldoc::Platform::Elevator}) {
         const int32_t line = leveldoc::PlatformLine(pf);
-        if (line >= count) {
+        if (line >= Doc_.Count()) {
             continue;
         }
         const leveldoc::SweepBox s = leveldoc::PlatformSweep(pf, Shown(line));
         QRectF box(ToScreen(double(s.Left), double(s.Top)),
                    ToScreen(double(s.Right), double(s.Bottom)));
-        box = box.intersected(screen);
+        box = box.intersected(Screen);
         if (box.isEmpty()) {
             continue;
         }
         const QColor c = pf == leveldoc::Platform::Lift ? LiftColour : ElevatorColour;
-        p.setPen(QPen(c, 1, Qt::DashLine));
-        p.setBrush(QColor(c.red(), c.green(), c.blue(), 25));
-        p.drawRect(box);
-        p.drawText(box.topLeft() + QPointF(4, 14),
+        P.setPen(QPen(c, 1, Qt::DashLine));
+        P.setBrush(QColor(c.red(), c.green(), c.blue(), 25));
+        P.drawRect(box);
+        P.drawText(box.topLeft() + QPointF(4, 14),
                    QStringLiteral("%1 (line %2)")
                        .arg(QString::fromLatin1(leveldoc::PlatformName(pf)))
                        .arg(line));
     }
-    p.setBrush(Qt::NoBrush);
+    P.setBrush(Qt::NoBrush);
+}
 
-    // Lines, links, numbers.
+void LevelView::PaintLines(QPainter& P, const QRectF& Screen) const {
+    // Lines, their links and numbers.
+    const int32_t count = Doc_.Count();
     for (int32_t i = 0; i < count; ++i) {
         const leveldoc::Record r = Shown(i);
         if (leveldoc::IsFiller(r)) {
@@ -700,137 +513,96 @@ void LevelView::paintEvent(QPaintEvent*) {
         }
         const bool selected = Selection().count(i) != 0;
         const QPointF a0 = a;
-        if (!ClipSegment(a, b, screen)) {
+        if (!ClipToRect(a, b, Screen)) {
             continue;
         }
         if (selected) {
-            p.setPen(QPen(SelectColour, width + 4, Qt::SolidLine, Qt::SquareCap));
-            p.drawLine(a, b);
+            P.setPen(QPen(SelectColour, width + 4, Qt::SolidLine, Qt::SquareCap));
+            P.drawLine(a, b);
         }
         // Square caps: a round cap is a curve to flatten at every end, and
         // with 2001 lines that was the larger part of a repaint.
-        p.setPen(QPen(c, width, Qt::SolidLine, Qt::SquareCap));
+        P.setPen(QPen(c, width, Qt::SolidLine, Qt::SquareCap));
         if (point) {
             // Points carry tiles (earth, blocks, filler): small, to keep the
             // picture readable where there are hundreds.
-            p.setPen(QPen(PointColour, 1));
-            p.drawRect(QRectF(a - QPointF(1, 1), QSizeF(2, 2)));
+            P.setPen(QPen(PointColour, 1));
+            P.drawRect(QRectF(a - QPointF(1, 1), QSizeF(2, 2)));
         } else {
-            p.drawLine(a, b);
+            P.drawLine(a, b);
         }
         // The left-hand links as the game's loader made them: a ring where a
         // floor joins a wall's foot, a dashed drop to a wall it passes.
         const CLine& L = Doc_.Line(i);
-        if (L.LeftJoinWall >= 0 && L.LeftJoinWall < count && screen.contains(a0)) {
-            p.drawImage(QPointF(std::round(a0.x()) - JoinRing_.width() / 2,
+        if (L.LeftJoinWall >= 0 && L.LeftJoinWall < count && Screen.contains(a0)) {
+            P.drawImage(QPointF(std::round(a0.x()) - JoinRing_.width() / 2,
                                 std::round(a0.y()) - JoinRing_.height() / 2),
                         JoinRing_);
         }
         if (L.LeftPassWall >= 0 && L.LeftPassWall < count) {
             const CLine& W = Doc_.Line(L.LeftPassWall);
             QPointF from = a0, to = ToScreen(W.X2, W.Y2);
-            if (ClipSegment(from, to, screen)) {
-                p.setPen(QPen(LinkColour, 1, Qt::DashLine));
-                p.drawLine(from, to);
+            if (ClipToRect(from, to, Screen)) {
+                P.setPen(QPen(LinkColour, 1, Qt::DashLine));
+                P.drawLine(from, to);
             }
         }
         if (ShowNumbers_) {
-            p.setPen(Qt::white);
-            p.drawText((a + b) / 2 + QPointF(3, -3), QString::number(i));
+            P.setPen(Qt::white);
+            P.drawText((a + b) / 2 + QPointF(3, -3), QString::number(i));
         }
     }
+}
 
-    // Handles of the one selected line: both ends and the tile's anchor.
-    if (const int32_t c = Current(); c >= 0) {
-        const leveldoc::Record r = Shown(c);
-        p.setPen(QPen(Qt::black, 1));
-        for (const QPointF h : {ToScreen(r.X1, r.Y1), ToScreen(r.X2, r.Y2)}) {
-            if (screen.contains(h)) {
-                p.setBrush(SelectColour);
-                p.drawRect(QRectF(h - QPointF(PickRadius, PickRadius),
-                                  QSizeF(2 * PickRadius, 2 * PickRadius)));
-            }
-        }
-        const QPointF t = ToScreen(r.TileX, r.TileY);
-        if (screen.contains(t)) {
-            p.setBrush(QColor(255, 160, 0));
-            QPolygonF diamond;
-            diamond << t + QPointF(0, -PickRadius - 1) << t + QPointF(PickRadius + 1, 0)
-                    << t + QPointF(0, PickRadius + 1) << t + QPointF(-PickRadius - 1, 0);
-            p.drawPolygon(diamond);
-        }
-        p.setBrush(Qt::NoBrush);
+void LevelView::PaintHandles(QPainter& P, const QRectF& Screen) const {
+    // Of the one selected line: both ends and the tile's anchor.
+    const int32_t c = Current();
+    if (c < 0) {
+        return;
     }
+    const leveldoc::Record r = Shown(c);
+    P.setPen(QPen(Qt::black, 1));
+    for (const QPointF h : {ToScreen(r.X1, r.Y1), ToScreen(r.X2, r.Y2)}) {
+        if (Screen.contains(h)) {
+            P.setBrush(SelectColour);
+            P.drawRect(QRectF(h - QPointF(PickRadius, PickRadius),
+                              QSizeF(2 * PickRadius, 2 * PickRadius)));
+        }
+    }
+    const QPointF t = ToScreen(r.TileX, r.TileY);
+    if (Screen.contains(t)) {
+        P.setBrush(QColor(255, 160, 0));
+        QPolygonF diamond;
+        diamond << t + QPointF(0, -PickRadius - 1) << t + QPointF(PickRadius + 1, 0)
+                << t + QPointF(0, PickRadius + 1) << t + QPointF(-PickRadius - 1, 0);
+        P.drawPolygon(diamond);
+    }
+    P.setBrush(Qt::NoBrush);
+}
 
+void LevelView::PaintStartAndFrame(QPainter& P, const QRectF& Screen) const {
     // The walker's start and the view the player will see.
     const QPointF start = ToScreen(pellory::StartX, pellory::StartY);
-    if (screen.contains(start)) {
-        p.setPen(QPen(Qt::white, 2));
-        p.drawLine(start + QPointF(-8, 0), start + QPointF(8, 0));
-        p.drawLine(start + QPointF(0, -16), start + QPointF(0, 4));
-        p.drawText(start + QPointF(6, -8), QStringLiteral("start"));
+    if (Screen.contains(start)) {
+        P.setPen(QPen(Qt::white, 2));
+        P.drawLine(start + QPointF(-8, 0), start + QPointF(8, 0));
+        P.drawLine(start + QPointF(0, -16), start + QPointF(0, 4));
+        P.drawText(start + QPointF(6, -8), QStringLiteral("start"));
     }
     QRectF frame(ToScreen(ViewFrame_.x(), ViewFrame_.y()),
                  QSizeF(pellory::ViewWidth * Zoom_, pellory::ViewHeight * Zoom_));
-    frame = frame.intersected(screen);
+    frame = frame.intersected(Screen);
     if (!frame.isEmpty()) {
-        p.setPen(QPen(FrameColour, 2, Qt::DashLine));
-        p.drawRect(frame);
+        P.setPen(QPen(FrameColour, 2, Qt::DashLine));
+        P.drawRect(frame);
     }
     const QRectF label = FrameLabel();
-    if (screen.contains(label.topLeft())) {
-        p.fillRect(label, QColor(FrameColour.red(), FrameColour.green(), FrameColour.blue(), 200));
-        p.setPen(Qt::black);
-        p.drawText(
+    if (Screen.contains(label.topLeft())) {
+        P.fillRect(label, QColor(FrameColour.red(), FrameColour.green(), FrameColour.blue(), 200));
+        P.setPen(Qt::black);
+        P.drawText(
             label.adjusted(4, 0, 0, 0), Qt::AlignVCenter,
             QStringLiteral("view %1 x %2 (drag)").arg(pellory::ViewWidth).arg(pellory::ViewHeight));
-    }
-
-    // What is being drawn or boxed.
-    if (Drag_ == Drag::DrawLine) {
-        // What the drag will add: the chain's segments and their tiles.
-        const std::vector<leveldoc::Record> added = Drawn(SnapPoint(PointerScreen_));
-        p.setPen(QPen(SelectColour, 2, Qt::DashLine));
-        for (const leveldoc::Record& r : added) {
-            if (IsPoint(r)) {
-                continue;
-            }
-            const QImage& img = Art_.Tile(r.TileIndex);
-            const QRectF target(ToScreen(r.TileX, r.TileY),
-                                QSizeF(img.width() * Zoom_, img.height() * Zoom_));
-            if (!img.isNull() && target.intersects(screen)) {
-                p.setOpacity(0.6);
-                p.drawImage(target, img);
-                p.setOpacity(1.0);
-            }
-            QPointF a = ToScreen(r.X1, r.Y1);
-            QPointF b = ToScreen(r.X2, r.Y2);
-            if (ClipSegment(a, b, screen)) {
-                p.drawLine(a, b);
-            }
-        }
-        // One line: what it will carry, by the pointer.
-        if (Tool_ == Tool::Draw && added.size() == 1) {
-            const QString text = QString::fromStdString(leveldoc::DescribeDrawnLine(added.front()));
-            const QRectF box =
-                p.fontMetrics().boundingRect(QRect(0, 0, 360, 200), Qt::TextWordWrap, text);
-            const QRectF at(PointerScreen_ + QPointF(16, 16), box.size() + QSizeF(8, 6));
-            p.fillRect(at, QColor(0, 0, 0, 170));
-            p.setPen(Qt::white);
-            p.drawText(at.adjusted(4, 3, -4, -3), Qt::TextWordWrap, text);
-            p.setPen(QPen(SelectColour, 2, Qt::DashLine));
-        }
-    } else if (Drag_ == Drag::Box) {
-        p.setPen(QPen(SelectColour, 1, Qt::DotLine));
-        p.drawRect(QRectF(PressScreen_, PointerScreen_).normalized().intersected(screen));
-    } else if (Tool_ != Tool::Select && viewport()->underMouse()) {
-        const QPoint at = SnapPoint(PointerScreen_);
-        const QPointF s = ToScreen(at.x(), at.y());
-        p.setPen(QPen(SelectColour, 1));
-        p.drawEllipse(s, 3, 3);
-    }
-    if (PaintOverlay) {
-        PaintOverlay(p);
     }
 }
 

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The level as the game draws it (tiles in line order), with the lines,
-// links, platforms, start and view frame over it; zoom, pan, grid, and the
-// select / draw / drag tools. Every change goes to the document as one edit.
+// links, platforms, start and view frame over it; zoom, pan and grid. Its
+// tools (edit_tools.h) take the pointer's presses and drags; every change
+// goes to the document as one edit.
 #pragma once
 
+#include "edit_tools.h"
 #include "level_document.h"
 #include "tile_art.h"
 
@@ -12,9 +14,10 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <array>
 #include <cstdint>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -29,10 +32,13 @@ public:
 
     static constexpr double MinZoom = 0.0625;
     static constexpr double MaxZoom = 8.0;
-    /// Pointer reach for picking and handles, in screen pixels.
-    static constexpr int PickRadius = 5;
+    static constexpr int PickRadius = editor::PickRadius;
 
     LevelView(leveldoc::LevelDocument& Doc, const TileArt& Art, QWidget* Parent = nullptr);
+    ~LevelView() override;
+
+    leveldoc::LevelDocument& Document() const { return Doc_; }
+    const TileArt& Art() const { return Art_; }
 
     double Zoom() const { return Zoom_; }
     /// Zooms to Z (clamped to 6.25 %..800 %) keeping the level point under
@@ -71,6 +77,8 @@ public:
     std::vector<int32_t> LinesAt(QPointF Screen) const;
     /// Zooms and scrolls so the whole level (or the selection) shows.
     void ZoomToFit(bool SelectionOnly);
+    /// Moves the view with the pointer by Delta viewport pixels.
+    void PanBy(QPointF Delta);
 
     /// The document's selection.
     const std::set<int32_t>& Selection() const { return Doc_.Selection(); }
@@ -81,6 +89,8 @@ public:
     /// Top-left corner of the 640x480 preview frame, in level pixels.
     QPoint ViewFrame() const { return ViewFrame_; }
     void SetViewFrame(QPoint P);
+    /// The frame's label, in viewport pixels: the frame is dragged by it.
+    QRectF FrameLabel() const;
 
     /// Call after the document changed: drops selected lines that are gone,
     /// updates the scroll range and repaints.
@@ -88,6 +98,10 @@ public:
 
     /// Drawn over the level at the end of every paint (the Reach overlay).
     std::function<void(QPainter&)> PaintOverlay;
+
+    /// Says what the document answered to an edit: a refusal's reason, or
+    /// the note an edit carries.
+    void Report(const leveldoc::EditResult& Result);
 
 Q_SIGNALS:
     void SelectionChanged();
@@ -107,22 +121,22 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
 
 private:
-    enum class Drag { None, Pan, Box, DrawLine, End1, End2, TileAnchor, Frame, Move };
-
     void UpdateScrollBars();
     void ScrollBarMoved();
     /// The level rectangle the viewport shows.
     QRectF VisibleLevel() const;
     CRect PickRect(QPointF Screen) const;
-    std::optional<Drag> HandleAt(QPointF Screen) const;
-    QRectF FrameLabel() const;
-    void Apply(const leveldoc::EditResult& Result);
-    /// The record as drawn: the document's, or the one being dragged.
+    EditTool& ActiveTool() const { return *Tools_[static_cast<std::size_t>(Tool_)]; }
+    /// The record as drawn: the document's, or the one a drag shows.
     leveldoc::Record Shown(int32_t Position) const;
-    /// What a Draw, Ground or Wall drag from the press to P would add.
-    std::vector<leveldoc::Record> Drawn(QPoint P) const;
-    /// The level offset of a selection move to the pointer at Screen.
-    QPoint MoveOffset(QPointF Screen) const;
+
+    // The layers, bottom first. Screen is the viewport with its margin.
+    void PaintGrid(QPainter& P) const;
+    void PaintTiles(QPainter& P) const;
+    void PaintPlatforms(QPainter& P, const QRectF& Screen) const;
+    void PaintLines(QPainter& P, const QRectF& Screen) const;
+    void PaintHandles(QPainter& P, const QRectF& Screen) const;
+    void PaintStartAndFrame(QPainter& P, const QRectF& Screen) const;
 
     leveldoc::LevelDocument& Doc_;
     const TileArt& Art_;
@@ -138,18 +152,12 @@ private:
     bool ShowNumbers_ = false;
     int EarthDepth_ = 0;
     QPoint ViewFrame_;
-    // The last click's place and what it picked: a click there again picks
-    // the next line under the pointer.
-    QPointF LastClick_{-1e9, -1e9};
-
-    Drag Drag_ = Drag::None;
-    QPointF PressScreen_;
-    QPointF PressLevel_;
-    QPointF PointerScreen_;
-    leveldoc::Record DragRecord_;
-    QPoint PressSnap_; ///< the press, snapped
-    int32_t DragLine_ = -1;
-    QPoint DragFrameStart_;
+    /// One of each, in Tool's order; each keeps what it learnt between
+    /// presses (the select tool's last click).
+    std::array<std::unique_ptr<EditTool>, 4> Tools_;
+    /// The drag in hand, from a press to its release or Esc.
+    std::unique_ptr<Gesture> Gesture_;
+    QPointF Pointer_;
     QImage JoinRing_;
 };
 

@@ -1007,6 +1007,12 @@ private Q_SLOTS:
         QCOMPARE(View()->ToLevel(at + QPointF(-60, 20)), under);
         QCOMPARE(vp->cursor().shape(), Qt::CrossCursor);
         QCOMPARE(Doc().Count(), 0);
+        // The cursor the view had comes back, one a journey mode set too,
+        // and after Esc as after a release.
+        vp->setCursor(Qt::PointingHandCursor);
+        Send(vp, QEvent::MouseButtonPress, at, Qt::MiddleButton, Qt::MiddleButton);
+        QTest::keyClick(View(), Qt::Key_Escape);
+        QCOMPARE(vp->cursor().shape(), Qt::PointingHandCursor);
     }
 
     void zoomKeepsThePointUnderThePointer() {
