@@ -24,6 +24,7 @@ if(BUILD_FUZZERS AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
                                    ${PELLORY_ENGINE_SOURCES})
   target_compile_definitions(fuzz_reach_search PRIVATE PELLORY_FUZZ_ENTRY=FuzzReachSearch)
   target_include_directories(fuzz_reach_search PRIVATE ${PROJECT_SOURCE_DIR}/pellory/engine/include
+                                                       ${PROJECT_SOURCE_DIR}/common/files
                                                        ${PROJECT_SOURCE_DIR}/pellory/reach/include
                                                        ${PROJECT_SOURCE_DIR}/pellory/setup/include
                                                        ${PROJECT_SOURCE_DIR}/pellory/setup/constants)

@@ -4,15 +4,12 @@
 #include "dxsurface.h"
 
 #include "picture_layout.h"
+#include "whole_file.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace dx {
 
@@ -31,42 +28,23 @@ void TPictureCollectionItem::LoadFromMemory(std::span<const std::uint8_t> bmp) {
 }
 
 void TPictureCollectionItem::LoadFromFile(const std::string& path) {
-    auto cannot = [&path](const std::string& why) {
+    // A pipe or a device is never read, and no file costs more than the
+    // largest picture.
+    const pellory::WholeFile file =
+        pellory::ReadWholeFile(path, MaxPictureFileSize, pellory::FileKinds::RegularOnly);
+    const auto cannot = [&path](const std::string& why) {
         return EDXError("Cannot open file \"" + path + "\": " + why);
     };
-    // Opened without waiting and asked what it is first: a pipe or a device
-    // is never read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        throw cannot(std::strerror(errno));
+    if (file.NotRegular) {
+        throw cannot("it is " + file.Kind + ", not a regular file");
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        throw cannot(std::strerror(errno));
+    if (file.Error != 0) {
+        throw cannot(std::strerror(file.Error));
     }
-    if (!S_ISREG(st.st_mode)) {
-        throw cannot("not a regular file");
-    }
-    if (static_cast<unsigned long long>(st.st_size) > MaxPictureFileSize) {
+    if (file.Bytes.size() > MaxPictureFileSize) {
         throw cannot("larger than a picture can be");
     }
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    while (got < data.size()) {
-        const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            throw cannot(n < 0 ? std::strerror(errno) : "it became shorter while read");
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    LoadFromMemory(data);
+    LoadFromMemory(file.Bytes);
 }
 
 const TPictureCollectionItem::Layout& TPictureCollectionItem::RebuildLayout() const {

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "game_sound.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "whole_file.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <span>
 #include <sstream>
 #include <system_error>
 #include <utility>
@@ -23,7 +22,7 @@ TGameSound* GameSound = nullptr;
 namespace {
 
 // A settings file is two short lines; anything much larger is not ours.
-constexpr std::uintmax_t MaxSettingsBytes = 4096;
+constexpr std::size_t MaxSettingsBytes = 4096;
 
 std::string Describe(const std::filesystem::path& File, const std::string& What) {
     return File.string() + ": " + What;
@@ -47,35 +46,26 @@ std::filesystem::path SoundSettingsPath() {
 TSoundSettings ReadSoundSettings(const std::filesystem::path& File, std::string& Problem) {
     Problem.clear();
     TSoundSettings settings;
-    struct stat st {};
-    if (::stat(File.c_str(), &st) != 0) {
-        if (errno != ENOENT) {
-            Problem = Describe(File, std::strerror(errno));
+    // A pipe or a device is never read, and no more than a settings file
+    // can hold.
+    const pellory::WholeFile file =
+        pellory::ReadWholeFile(File.string(), MaxSettingsBytes, pellory::FileKinds::RegularOnly);
+    if (!file.Kind.empty()) {
+        Problem = Describe(File, "it is " + file.Kind + ", not a regular file");
+        return settings;
+    }
+    if (file.Error != 0) {
+        if (file.Error != ENOENT) {
+            Problem = Describe(File, std::strerror(file.Error));
         }
         return settings;
     }
-    if (!S_ISREG(st.st_mode)) {
-        Problem = Describe(File, "not a regular file");
-        return settings;
-    }
-    if (static_cast<std::uintmax_t>(st.st_size) > MaxSettingsBytes) {
+    if (file.Bytes.size() > MaxSettingsBytes) {
         Problem = Describe(File, "larger than " + std::to_string(MaxSettingsBytes) +
                                      " bytes, not a settings file");
         return settings;
     }
-    std::ifstream in(File, std::ios::binary);
-    if (!in) {
-        Problem = Describe(File, std::strerror(errno));
-        return settings;
-    }
-    // Bounded again while reading: the file may have grown since the look.
-    std::string text(MaxSettingsBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > MaxSettingsBytes) {
-        Problem = Describe(File, "larger than " + std::to_string(MaxSettingsBytes) + " bytes");
-        return TSoundSettings{};
-    }
+    const std::string text(file.Bytes.begin(), file.Bytes.end());
     std::istringstream lines(text);
     std::string line;
     int number = 0;
@@ -119,29 +109,13 @@ bool WriteSoundSettings(const std::filesystem::path& File, const TSoundSettings&
         Problem = Describe(File.parent_path(), ec.message());
         return false;
     }
-    const std::filesystem::path temporary =
-        File.string() + ".tmp-" + std::to_string(static_cast<long>(::getpid()));
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            Problem = Describe(temporary, std::strerror(errno));
-            return false;
-        }
-        out << "# Pellory's sound settings\n"
-            << "mute " << (Settings.Muted ? "yes" : "no") << "\n"
-            << "volume " << Settings.Volume << "\n";
-        out.flush();
-        if (!out) {
-            Problem = Describe(temporary, std::strerror(errno));
-            out.close();
-            std::filesystem::remove(temporary, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, File, ec);
-    if (ec) {
-        Problem = Describe(File, ec.message());
-        std::filesystem::remove(temporary, ec);
+    const std::string text = std::string("# Pellory's sound settings\n") + "mute " +
+                             (Settings.Muted ? "yes" : "no") + "\n" + "volume " +
+                             std::to_string(Settings.Volume) + "\n";
+    const pellory::WriteFailure failure = pellory::WriteWholeFile(
+        File.string(), std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    if (failure.Code != 0) {
+        Problem = failure.Detail;
         return false;
     }
     return true;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a small file whole, with a bound, and writing one atomically: the
-// journey's descriptions and its progress file go through these.
+// journey's descriptions and its progress file go through these, which say
+// in the journey's words what the programs' one reader and writer
+// (whole_file.h) found.
 #pragma once
 
 #include <cstddef>

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gamepad_mappings.h"
 
+#include "whole_file.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace dx {
 
@@ -108,53 +107,24 @@ TGamepadMappings ParseGamepadMappings(std::string_view text, std::string_view pl
 
 TMappingsFile ReadGamepadMappingsFile(const std::string& path, std::string_view platform) {
     TMappingsFile file;
-    // Opened without waiting, and asked what it is before a byte is read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT) {
-            file.Error = std::strerror(errno);
+    const pellory::WholeFile read =
+        pellory::ReadWholeFile(path, MaxGamepadMappingsFileSize, pellory::FileKinds::RegularOnly);
+    if (!read.Kind.empty()) {
+        file.Error = "it is " + read.Kind + ", not a regular file; it is not read";
+        return file;
+    }
+    if (read.Error != 0) {
+        if (read.Error != ENOENT) {
+            file.Error = std::strerror(read.Error);
         }
         return file;
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        file.Error = std::strerror(errno);
-        return file;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        file.Error = "not a regular file; it is not read";
-        return file;
-    }
-    std::string text;
-    text.resize(std::min<std::size_t>(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)),
-                                      MaxGamepadMappingsFileSize) +
-                1);
-    std::size_t got = 0;
-    // One byte past the limit tells a file that is longer, even one that
-    // grew since it was measured.
-    while (got < text.size()) {
-        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            file.Error = std::strerror(errno);
-            return file;
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-        if (got == text.size() && got <= MaxGamepadMappingsFileSize) {
-            text.resize(std::min(text.size() * 2, MaxGamepadMappingsFileSize + 1));
-        }
-    }
-    const bool tooLong = got > MaxGamepadMappingsFileSize;
-    text.resize(std::min(got, MaxGamepadMappingsFileSize));
+    // One byte past the limit tells a longer file, even one that grew since
+    // it was measured.
+    const bool tooLong = read.Bytes.size() > MaxGamepadMappingsFileSize;
+    std::string text(read.Bytes.begin(),
+                     read.Bytes.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                              read.Bytes.size(), MaxGamepadMappingsFileSize)));
     if (tooLong) {
         // The last line may be cut: it is left out whole.
         const std::size_t lastBreak = text.rfind('\n');

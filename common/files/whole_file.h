@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a file whole with a bound, and writing one whole: the one place
 // where the programs' files are opened. The map loader and saver, the replay
-// reader, the level text reader and the map tool's pictures all use it.
+// reader, the level text reader, the map tool's pictures, the drawing layer's
+// pictures, the gamepad mappings, the sound settings and the journey's files
+// all use it.
 #pragma once
 
 #include <cstddef>
