@@ -3,6 +3,7 @@
 
 #include "dxclass.h"
 #include "sdl_ptrs.h"
+#include "user_folders.h"
 
 #include <SDL.h>
 
@@ -508,17 +509,8 @@ TDXInputStates TDXInput::ReadJoystick() {
 // Pad mappings
 
 std::string UserGamepadMappingsPath() {
-    // A relative XDG_CONFIG_HOME is to be ignored, as an unset one.
-    std::string base;
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg != nullptr && xdg[0] == '/') {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
-        base = std::string(home) + "/.config";
-    } else {
-        return {};
-    }
-    return base + "/pellory/" + std::string(GamepadMappingsFileName);
+    const std::filesystem::path folder = pellory::UserFolder(pellory::UserFiles::Config, "pellory");
+    return folder.empty() ? std::string() : (folder / GamepadMappingsFileName).string();
 }
 
 void TDXInput::AddFileMappingFor(int device) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "game_sound.h"
 
+#include "user_folders.h"
 #include "whole_file.h"
 
 #include <algorithm>
@@ -31,16 +32,8 @@ std::string Describe(const std::filesystem::path& File, const std::string& What)
 } // namespace
 
 std::filesystem::path SoundSettingsPath() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    std::filesystem::path base;
-    if (xdg != nullptr && xdg[0] == '/') {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
-        base = std::filesystem::path(home) / ".config";
-    } else {
-        return {};
-    }
-    return base / "pellory" / "sound.conf";
+    const std::filesystem::path folder = pellory::UserFolder(pellory::UserFiles::Config, "pellory");
+    return folder.empty() ? folder : folder / "sound.conf";
 }
 
 TSoundSettings ReadSoundSettings(const std::filesystem::path& File, std::string& Problem) {

@@ -2,6 +2,7 @@
 #include "journey_progress.h"
 
 #include "bounded_file.h"
+#include "user_folders.h"
 
 #include <charconv>
 #include <cstdio>
@@ -33,15 +34,8 @@ LevelRecord& Progress::Get(const std::string& Id) {
 }
 
 fs::path ProgressPath() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data != nullptr && data[0] == '/') {
-        return fs::path(data) / "pellory" / "progress.txt";
-    }
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0') {
-        return {};
-    }
-    return fs::path(home) / ".local" / "share" / "pellory" / "progress.txt";
+    const fs::path folder = pellory::UserFolder(pellory::UserFiles::Data, "pellory");
+    return folder.empty() ? folder : folder / "progress.txt";
 }
 
 std::string WriteProgress(const Progress& P) {
