@@ -24,10 +24,6 @@ std::uint16_t U16(std::span<const std::uint8_t> d, std::size_t at) {
     return static_cast<std::uint16_t>(d[at] | (d[at + 1] << 8));
 }
 
-constexpr std::uint16_t Pack(int r, int g, int b) {
-    return static_cast<std::uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-}
-
 } // namespace
 
 TDecodedPicture DecodeBmp(std::span<const std::uint8_t> d) {
@@ -92,7 +88,7 @@ TDecodedPicture DecodeBmp(std::span<const std::uint8_t> d) {
         palette.assign(most, 0);
         for (std::size_t i = 0; i < count; ++i) {
             const std::size_t e = at + i * paletteEntry;
-            palette[i] = Pack(d[e + 2], d[e + 1], d[e]);
+            palette[i] = ColorTo565(RGB(d[e + 2], d[e + 1], d[e]));
         }
     }
     const auto w = static_cast<std::size_t>(width);
@@ -111,12 +107,12 @@ TDecodedPicture DecodeBmp(std::span<const std::uint8_t> d) {
         switch (bits) {
         case 24:
             for (std::size_t x = 0; x < w; ++x) {
-                to[x] = Pack(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+                to[x] = ColorTo565(RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]));
             }
             break;
         case 32:
             for (std::size_t x = 0; x < w; ++x) {
-                to[x] = Pack(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
+                to[x] = ColorTo565(RGB(row[4 * x + 2], row[4 * x + 1], row[4 * x]));
             }
             break;
         default: {

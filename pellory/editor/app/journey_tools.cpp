@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journey_tools.h"
 
-#include "pellory_art.h"
 #include "reach_overlay.h"
+#include "tile_art.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -16,27 +16,9 @@ namespace editor {
 
 namespace {
 
-quint16 To565(int R, int G, int B) {
-    return static_cast<quint16>(((R >> 3) << 11) | ((G >> 2) << 5) | (B >> 3));
-}
-
-// The first pattern of one of the game's embedded pictures, its key colour
-// made transparent as the game's 16-bit surface sees it.
-QImage Pattern(const char* File, int Width, int Height, QColor Key) {
-    const auto bytes = pellory::art::Picture(File);
-    QImage img = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "BMP")
-                     .copy(0, 0, Width, Height)
-                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const quint16 key = To565(Key.red(), Key.green(), Key.blue());
-    for (int y = 0; y < img.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
-            if (To565(qRed(row[x]), qGreen(row[x]), qBlue(row[x])) == key) {
-                row[x] = 0;
-            }
-        }
-    }
-    return img;
+// The first pattern of one of the game's embedded pictures.
+QImage Pattern(const char* File, int Width, int Height, pellory::art::Rgb Key) {
+    return GamePicture(File, Key).copy(0, 0, Width, Height);
 }
 
 leveldoc::SpotKind KindOf(JourneyTools::Mode M) {
@@ -58,10 +40,10 @@ JourneyTools::JourneyTools(leveldoc::LevelDocument& Doc, LevelView& View, const 
                            QObject* Parent)
     : QObject(Parent), Doc_(Doc), View_(View), Reach_(Reach) {
     // The game's sheets: flag and post keyed magenta, the fruit black.
-    const QColor journeyKey(255, 0, 246);
+    const pellory::art::Rgb journeyKey{255, 0, 246};
     Flag_ = Pattern("jspr00.bmp", journey::FlagWidth, journey::FlagHeight, journeyKey);
     Post_ = Pattern("jspr01.bmp", journey::PostWidth, journey::PostHeight, journeyKey);
-    Fruit_ = Pattern("tspr01.bmp", journey::FruitSize, journey::FruitSize, Qt::black);
+    Fruit_ = Pattern("tspr01.bmp", journey::FruitSize, journey::FruitSize, {0, 0, 0});
     Viewport_ = View_.viewport();
     Viewport_->installEventFilter(this);
 }

@@ -1,38 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tile_art.h"
 
-#include "pellory_art.h"
-
 namespace editor {
 
-namespace {
-
-// The game draws at 16 bits a pixel (RGB565), where colours next to the key
-// collapse onto it; compare as the game does so the editor hides the same
-// pixels.
-quint16 To565(int R, int G, int B) {
-    return static_cast<quint16>(((R >> 3) << 11) | ((G >> 2) << 5) | (B >> 3));
+QImage GamePicture(const char* File, std::optional<pellory::art::Rgb> Key) {
+    const auto bytes = pellory::art::Picture(File);
+    QImage img = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "BMP")
+                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull() || !Key) {
+        return img;
+    }
+    for (int y = 0; y < img.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const pellory::art::Rgb pixel{static_cast<std::uint8_t>(qRed(row[x])),
+                                          static_cast<std::uint8_t>(qGreen(row[x])),
+                                          static_cast<std::uint8_t>(qBlue(row[x]))};
+            if (pellory::art::IsKeyColour(pixel, *Key)) {
+                row[x] = 0;
+            }
+        }
+    }
+    return img;
 }
-
-} // namespace
 
 TileArt::TileArt() {
     for (const pellory::art::Tile& t : pellory::art::Tiles()) {
-        const auto bytes = pellory::art::Picture(t.File);
-        QImage img = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "BMP")
-                         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        if (!img.isNull() && t.Key) {
-            const quint16 key = To565(t.Key->R, t.Key->G, t.Key->B);
-            for (int y = 0; y < img.height(); ++y) {
-                auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-                for (int x = 0; x < img.width(); ++x) {
-                    if (To565(qRed(row[x]), qGreen(row[x]), qBlue(row[x])) == key) {
-                        row[x] = 0;
-                    }
-                }
-            }
-        }
-        Tiles_.push_back(img);
+        Tiles_.push_back(GamePicture(t.File, t.Key));
     }
 }
 

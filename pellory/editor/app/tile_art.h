@@ -3,11 +3,20 @@
 // bytes the game draws, with the key colour made transparent.
 #pragma once
 
+#include "pellory_art.h"
+
 #include <QImage>
 #include <QString>
+
+#include <optional>
 #include <vector>
 
 namespace editor {
+
+/// One of the game's embedded pictures by file name, with the pixels the
+/// game's 16-bit surface takes for Key (pellory::art::IsKeyColour) made
+/// transparent; a null image when it does not decode.
+QImage GamePicture(const char* File, std::optional<pellory::art::Rgb> Key);
 
 class TileArt {
 public:

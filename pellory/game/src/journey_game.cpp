@@ -34,10 +34,6 @@ constexpr int PauseRows = 5;
 // The effects' volume moves in steps of this many percent.
 constexpr int VolumeStep = 10;
 
-constexpr std::uint16_t Rgb565(int R, int G, int B) {
-    return static_cast<std::uint16_t>(((R >> 3) << 11) | ((G >> 2) << 5) | (B >> 3));
-}
-
 // A filled rectangle on the back buffer, clipped to it.
 void FillRect(dx::TDirectDrawSurface& S, int Left, int Top, int Right, int Bottom,
               std::uint16_t Colour) {
@@ -65,8 +61,8 @@ void Dim(dx::TDirectDrawSurface& S) {
 
 // A panel of the screens: the backdrop's blue with a light rim.
 void Panel(dx::TDirectDrawSurface& S, int Left, int Top, int Right, int Bottom) {
-    FillRect(S, Left - 2, Top - 2, Right + 2, Bottom + 2, Rgb565(250, 214, 120));
-    FillRect(S, Left, Top, Right, Bottom, Rgb565(18, 28, 66));
+    FillRect(S, Left - 2, Top - 2, Right + 2, Bottom + 2, dx::ColorTo565(dx::RGB(250, 214, 120)));
+    FillRect(S, Left, Top, Right, Bottom, dx::ColorTo565(dx::RGB(18, 28, 66)));
 }
 
 void Text(dx::TCanvas& C, int X, int Y, const std::string& T, dx::TColor Colour, int Size,
@@ -638,7 +634,7 @@ void TJourney::DrawChooser() {
     if (!Levels.empty()) {
         const int row = static_cast<int>(Choice - first);
         FillRect(s, 24, RowTop + row * RowHeight - 3, 616, RowTop + row * RowHeight + 25,
-                 Rgb565(44, 66, 130));
+                 dx::ColorTo565(dx::RGB(44, 66, 130)));
     }
     for (std::size_t i = first; i < Levels.size() && i < first + RowsShown; ++i) {
         const bool open = journey::IsOpen(Records, Levels, i);
@@ -697,7 +693,8 @@ void TJourney::DrawPause() {
     dx::TDirectDrawSurface& s = form_.DXDraw.Surface();
     Dim(s);
     Panel(s, 200, 100, 440, 380);
-    FillRect(s, 230, 158 + PauseRow * 36, 410, 186 + PauseRow * 36, Rgb565(44, 66, 130));
+    FillRect(s, 230, 158 + PauseRow * 36, 410, 186 + PauseRow * 36,
+             dx::ColorTo565(dx::RGB(44, 66, 130)));
     dx::TCanvas& c = s.Canvas();
     Centred(c, 112, "Paused", Gold, 18, true);
     std::string sound = "Sound: no device";
